@@ -1,0 +1,92 @@
+// The test host: the same services as the real host, on the screen model without a tty.
+// Local keys, remote bytes and carrier changes are scripted at virtual times; HostDelay and
+// every empty poll advance a virtual clock instead of sleeping; every service call is
+// logged; HostExit returns control to the test. Construction installs it as the active
+// host, destruction restores the previous one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/screen_model.hpp"
+#include "term/host.hpp"
+
+class TestHost : public Host {
+ public:
+  // How a run of door code ended.
+  enum class Outcome {
+    Returned,        // the code returned normally
+    Exited,          // HostExit was called
+    ScriptExhausted  // the door waited for input that the script never gives
+  };
+
+  TestHost();
+  ~TestHost() override;
+  TestHost(const TestHost&) = delete;
+  TestHost& operator=(const TestHost&) = delete;
+
+  // ---- scripting ----
+  // Each event becomes visible once the virtual clock reaches `atMilliseconds`
+  // (default: at once). Events keep their order.
+  void addLocalKey(uint16_t key, uint32_t atMilliseconds = 0);  // Key:: codes or characters
+  void addLocalKeys(const std::string& characters, uint32_t atMilliseconds = 0);
+  void addRemoteBytes(const std::string& bytes, uint32_t atMilliseconds = 0);
+  void setCarrier(bool present, uint32_t atMilliseconds = 0);  // present at start
+  void setProbeAnswers(const HostProbeAnswers& answers);
+
+  // Runs door code until it returns or ends through HostExit (or the script runs dry).
+  Outcome run(const std::function<void()>& doorCode);
+
+  // ---- inspection ----
+  ScreenModel& screen() { return model; }
+  std::vector<std::string> textRows() const;      // 25 rows of 80 CP437 bytes
+  std::vector<std::string> textRowsUtf8() const;  // the same rows, each byte as its Unicode glyph
+  std::string textRow(int row) const;             // 1-based, CP437
+  // 25 rows of 80 characters: each cell's attribute as the legend's character ('?' if absent).
+  std::vector<std::string> attributeRows(const std::map<uint8_t, char>& legend) const;
+  std::vector<std::string> attributeRowsHex() const;  // 25 rows of 160 hex digits
+  uint32_t now() const;  // virtual milliseconds since construction
+
+  // The call log, one entry per service call, for example
+  //   HostPrintf("Hello")  HostPutChar(0xDB)  HostGotoXY(10,5)  HostSetColor(0x1F)
+  //   HostClrEol()  HostDelay(30)  HostGetKey()=0x000D  HostWaitEnter()  HostWaitKeys("IHAS\r")='S'
+  //   HostInput(3,3)="12"  HostLocalGetKey()=0x61  HostRemoteGetChar()=0x41  HostExit()
+  // Polls that find nothing (an empty HostRemoteGetChar, keyboard status, carrier) are
+  // not logged: they would drown everything else.
+  const std::vector<std::string>& calls() const { return log; }
+  void clearCalls() { log.clear(); }
+
+  // ---- Host ----
+  HostDataBlock& data() override { return dataBlock; }
+  void print(const char* bytes, int length) override;
+  void putChar(int character) override;
+  void gotoXY(int16_t column, int16_t row) override;
+  void setColor(uint8_t attribute) override;
+  void clearToEndOfLine() override;
+  uint16_t getKey() override;
+  void waitEnter() override;
+  char waitKeys(const char* keys) override;
+  void input(char* buffer, int16_t maximum, int16_t mode) override;
+  void delay(uint32_t milliseconds) override;
+  bool localKeyWaiting() override;
+  int16_t localGetKey() override;
+  int16_t remoteGetChar() override;
+  bool carrierDetect() override;
+  void cursorPosition(uint8_t& row, uint8_t& column) override;
+  HostProbeAnswers probeAnswers() override { return probes; }
+  void readIniValue(const char* file, const char* key, char* buffer, int16_t maximum) override;
+  [[noreturn]] void exitDoor() override;
+
+ private:
+  struct Implementation;
+  std::unique_ptr<Implementation> state;  // scripted events, the clock, pending scan code
+  ScreenModel model;
+  HostDataBlock dataBlock;
+  HostProbeAnswers probes;
+  std::vector<std::string> log;
+  Host* previousHost;
+};
