@@ -1,0 +1,177 @@
+#include "message/message_file.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/message/message_test_support.hpp"
+
+namespace fs = std::filesystem;
+
+// ---- bytes and paths ----------------------------------------------------------------------
+
+struct BytesCase {
+  const char* name;
+  int16_t line;
+  const char* subject;
+  const char* body;
+  const char* expected;
+};
+
+TEST(MessageFileBytes, HeaderLinesAndBodyExactlyAsOnDisk) {
+  const BytesCase cases[] = {
+      {"Anna Berg", 4, "Hello", "first\nsecond", "Anna Berg on Line 04\r\nHello\r\nfirst\r\nsecond"},
+      {"Bo", 123, "x", "", "Bo on Line 123\r\nx\r\n"},
+      {"Bo", 5, "", "one\n", "Bo on Line 05\r\n\r\none\r\n"},
+      {"Bo", 7, " (MESSAGE TO ALL)", "\n\nend", "Bo on Line 07\r\n (MESSAGE TO ALL)\r\n\r\n\r\nend"},
+  };
+  for (const BytesCase& c : cases) {
+    EXPECT_EQ(MessageFileBytes(c.name, c.line, c.subject, c.body), c.expected) << c.body;
+  }
+}
+
+TEST(MessageFileBytes, ToAllSuffixFollowsTheSendersLanguage) {
+  const std::pair<int16_t, const char*> cases[] = {
+      {1, " (MESSAGE TO ALL)"}, {2, " (NACHRICHT AN ALLE)"}, {3, ""}, {0, ""}, {-1, ""}};
+  for (const auto& [language, suffix] : cases) EXPECT_STREQ(ToAllSuffix(language), suffix) << language;
+}
+
+TEST(MessageFilePath, NumberWithoutLeadingZerosAndNeverCutShort) {
+  const std::string longDirectory = "/" + std::string(600, 'd') + "/";
+  const std::pair<std::string, int> cases[] = {{"/bbs/", 3}, {"/bbs/", 12}, {"", 999}, {longDirectory, 7}};
+  const char* const expected[] = {"/bbs/VELDRIN/VELDRIN.3", "/bbs/VELDRIN/VELDRIN.12",
+                                  "VELDRIN/VELDRIN.999", nullptr};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::optional<std::string> path = MessageFilePath(cases[i].first, cases[i].second);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(*path, expected[i] ? std::string(expected[i]) : longDirectory + "VELDRIN/VELDRIN.7");
+  }
+  EXPECT_FALSE(MessageFilePath(std::string("/bb\0s/", 6), 3).has_value());
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+class MessageFileWrite : public ::testing::Test {
+ protected:
+  ScratchSystem system;
+  std::string pathOf(int line) { return *MessageFilePath(system.directory(), line); }
+};
+
+TEST_F(MessageFileWrite, WritesTheBytesAndLeavesNoOtherFile) {
+  ASSERT_EQ(WriteMessageFile(pathOf(3), "A on Line 01\r\nS\r\nbody"), 0);
+  EXPECT_EQ(ReadWholeFile(pathOf(3)), "A on Line 01\r\nS\r\nbody");
+  EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.3"});
+}
+
+TEST_F(MessageFileWrite, SecondSendToALineReplacesTheFirst) {
+  ASSERT_EQ(WriteMessageFile(pathOf(2), "first, and longer than the second"), 0);
+  ASSERT_EQ(WriteMessageFile(pathOf(2), "second"), 0);
+  EXPECT_EQ(ReadWholeFile(pathOf(2)), "second");
+}
+
+TEST_F(MessageFileWrite, MissingVeldrinDirectoryIsReportedAndCreatesNothing) {
+  fs::remove_all(system.messageDirectory());
+  EXPECT_EQ(WriteMessageFile(pathOf(3), "text"), -1);
+  EXPECT_FALSE(fs::exists(system.messageDirectory()));
+}
+
+TEST_F(MessageFileWrite, TargetThatCannotBeReplacedKeepsNothingHalfWritten) {
+  fs::create_directory(pathOf(4));  // a directory in the file's place: the rename fails
+  EXPECT_EQ(WriteMessageFile(pathOf(4), "text"), -1);
+  EXPECT_TRUE(fs::is_directory(pathOf(4)));
+  EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.4"});
+}
+
+// A write that fails part way (a file size limit; SIGXFSZ ignored so the write reports
+// EFBIG instead of ending the process) must leave the earlier message exactly as it was.
+TEST_F(MessageFileWrite, WriteFailingPartWayLeavesTheEarlierMessageIntact) {
+  ASSERT_EQ(WriteMessageFile(pathOf(5), "earlier message"), 0);
+  const std::string large(64 * 1024, 'x');
+  int result = RunInChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return WriteMessageFile(pathOf(5), large) == -1 ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadWholeFile(pathOf(5)), "earlier message");
+  EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.5"});
+}
+
+TEST_F(MessageFileWrite, AllLinesGetTheSameBytesAndOneFailureIsReported) {
+  ASSERT_EQ(WriteMessageToAllLines(system.directory(), 8, "same"), 0);
+  for (int line = 1; line <= 8; ++line) EXPECT_EQ(ReadWholeFile(pathOf(line)), "same") << line;
+  EXPECT_FALSE(fs::exists(pathOf(9)));
+
+  fs::create_directory(pathOf(9));
+  EXPECT_EQ(WriteMessageToAllLines(system.directory(), 10, "again"), -1);
+  EXPECT_EQ(ReadWholeFile(pathOf(8)), "again");
+  EXPECT_EQ(ReadWholeFile(pathOf(10)), "again");
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+struct HeaderCase {
+  std::string file;
+  std::string sender;
+  std::string subject;
+  std::string body;
+};
+
+TEST_F(MessageFileWrite, HeaderLinesKeepTheirBreakAndTheBodyIsTheRest) {
+  const std::string long80(80, 'n');
+  const HeaderCase cases[] = {
+      {"Bo on Line 05\r\nHi\r\nline one\r\nline two", "Bo on Line 05\n", "Hi\n", "line one\nline two"},
+      {"Bo on Line 05\r\nHi\r\n", "Bo on Line 05\n", "Hi\n", ""},
+      {"only a sender", "only a sender", "", ""},
+      {"", "", "", ""},
+      // a header line longer than 79 characters: its rest becomes the subject line
+      {long80 + "\r\nSubject\r\nBody", std::string(79, 'n'), "n\n", "Subject\nBody"},
+  };
+  for (const HeaderCase& c : cases) {
+    ASSERT_EQ(WriteMessageFile(pathOf(1), c.file), 0);
+    WaitingMessage message;
+    ASSERT_EQ(message.open(pathOf(1)), 0);
+    EXPECT_EQ(message.sender(), c.sender) << c.file;
+    EXPECT_EQ(message.subject(), c.subject) << c.file;
+    EXPECT_EQ(message.body(), c.body) << c.file;
+  }
+}
+
+TEST_F(MessageFileWrite, MissingFileOpensNothing) {
+  WaitingMessage message;
+  EXPECT_EQ(message.open(pathOf(6)), 1);
+  EXPECT_FALSE(message.isOpen());
+  EXPECT_EQ(message.sender(), "");
+  EXPECT_EQ(message.removeIfShown(), WaitingMessage::Removal::NothingThere);
+}
+
+TEST_F(MessageFileWrite, RemovesOnlyTheMessageThatWasShown) {
+  ASSERT_EQ(WriteMessageFile(pathOf(2), "shown"), 0);
+  WaitingMessage shown;
+  ASSERT_EQ(shown.open(pathOf(2)), 0);
+  EXPECT_TRUE(shown.isCurrent());
+  EXPECT_EQ(shown.removeIfShown(), WaitingMessage::Removal::Removed);
+  EXPECT_FALSE(fs::exists(pathOf(2)));
+
+  ASSERT_EQ(WriteMessageFile(pathOf(2), "shown"), 0);
+  WaitingMessage reader;
+  ASSERT_EQ(reader.open(pathOf(2)), 0);
+  ASSERT_EQ(WriteMessageFile(pathOf(2), "arrived while reading"), 0);
+  EXPECT_FALSE(reader.isCurrent());
+  EXPECT_EQ(reader.rawBytes(), "shown");
+  EXPECT_EQ(reader.removeIfShown(), WaitingMessage::Removal::NewerKept);
+  EXPECT_EQ(ReadWholeFile(pathOf(2)), "arrived while reading");
+  EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.2"});
+
+  WaitingMessage gone;
+  ASSERT_EQ(gone.open(pathOf(2)), 0);
+  fs::remove(pathOf(2));
+  EXPECT_EQ(gone.removeIfShown(), WaitingMessage::Removal::NothingThere);
+}
