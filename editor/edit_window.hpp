@@ -34,6 +34,7 @@ class EditWindow : public TerminalOutput, public TerminalInput {
   char* getText() { return text; }
   uint16_t setCursor(uint16_t offset);  // 0 success, 1 offset beyond textLength
   uint8_t isFailed() const { return failed; }
+  uint32_t textBufferSize() const { return textBufferBytes; }  // bytes allocated for `text`
   void setTextColor(uint8_t attribute) { textColor = attribute; }
   void setEditable(uint8_t flag) { editable = flag; }
   void setFrameStyle(int16_t style) { frameStyle = style; }
@@ -113,4 +114,23 @@ class EditWindow : public TerminalOutput, public TerminalInput {
   uint16_t textLength = 0;
   uint8_t failed = 0;
   uint16_t cursor = 0;
+
+ protected:
+  // Drawing steps shared with QuoteWindow.
+  bool hasDrawableRows() const;  // every row buffer exists, so the rows can be drawn
+  // Columns first..last bound what differs between row image and shown row; false if nothing.
+  bool changedSpan(uint16_t row, uint16_t& first, uint16_t& last) const;
+  void writeRowSpan(uint16_t row, uint16_t first, uint16_t last);
+
+  // Bytes actually allocated for `text`, which bufferSize does not always tell (setText
+  // allocates 1,024 more). Whatever allocates or grows the text buffer keeps it current.
+  uint32_t textBufferBytes = 0;
+
+ private:
+  void allocateRowBuffers();
+  void releaseRowBuffers();
+  void releaseTextAndIndex();
+  void growRowIndex(uint16_t newCapacity, const char* outOfMemoryText);
+  uint16_t layoutStartRow();
+  void findTopRow();
 };

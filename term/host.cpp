@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -52,7 +53,10 @@ int16_t HostCarrierDetect() { return activeHost->carrierDetect() ? 1 : 0; }
 void HostReadIniValue(const char* file, const char* key, char* buffer, int16_t maximum) {
   activeHost->readIniValue(file, key, buffer, maximum);
 }
-void HostExit() { activeHost->exitDoor(); }
+void HostExit() {
+  activeHost->exitDoor();
+  std::abort();  // a host whose exitDoor returned broke its contract
+}
 bool HostKeyboardStatus() { return activeHost->localKeyWaiting(); }
 void HostBiosCursorPosition(uint8_t& row, uint8_t& column) { activeHost->cursorPosition(row, column); }
 HostProbeAnswers HostProbe() { return activeHost->probeAnswers(); }

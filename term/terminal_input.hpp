@@ -36,4 +36,12 @@ class TerminalInput : public TerminalStream {
   FILE* playback = nullptr;
   int16_t held = -1;  // a remote character taken but not yet delivered, -1 for none
   uint16_t inputFlags = 0;
+  uint16_t waitingSource = 0;  // the source the last keyWaiting named, 0 for none
+
+  uint16_t remoteKey();
+  uint16_t decodeRemoteEscape();
+  uint16_t playbackKey();
+  uint32_t playbackLength();
+  void openPlayback();
 };
+

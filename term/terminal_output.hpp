@@ -38,4 +38,8 @@ class TerminalOutput : public TerminalStream {
   uint8_t outputFlags = 0;
   FILE* recording = nullptr;
   char recordingName[128] = {};
+
+  bool recordingActive() const;
+  void recordText(const char* textPart);
+  void recordCharacter(char character);
 };

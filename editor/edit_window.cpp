@@ -1,0 +1,201 @@
+#include "editor/edit_window.hpp"
+
+#include <cstring>
+
+#include "editor/window_memory.hpp"
+
+namespace {
+
+constexpr uint16_t BufferReserve = 1025;     // free room a new text buffer starts with
+constexpr uint16_t SetTextExtraBytes = 1024;  // setText allocates this beyond bufferSize
+constexpr uint32_t LargestText = 65024;      // the growth ceiling of the text buffer
+
+// A longer text would not fit the 16-bit buffer size; it is cut at the largest text.
+uint16_t BoundedLength(const char* source) {
+  size_t length = std::strlen(source);
+  return static_cast<uint16_t>(length > LargestText ? LargestText : length);
+}
+
+uint16_t* AllocateRowIndex(uint16_t entries) {
+  auto* index = static_cast<uint16_t*>(WindowAllocate(size_t{entries} * sizeof(uint16_t)));
+  if (index != nullptr) {
+    for (uint16_t entry = 0; entry < entries; ++entry) index[entry] = EditWindow::NoRow;
+  }
+  return index;
+}
+
+}  // namespace
+
+EditWindow::EditWindow(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom,
+                       const char* initialText) {
+  failed = 0;
+  uint16_t length = BoundedLength(initialText);
+  bufferSize = static_cast<uint16_t>(length + BufferReserve);
+  rowCapacity = bufferSize / 10;
+  text = static_cast<char*>(WindowAllocate(bufferSize));
+  rowStart = AllocateRowIndex(rowCapacity);
+  if (text == nullptr || rowStart == nullptr) failed = 1;
+  if (text != nullptr) {
+    textBufferBytes = bufferSize;
+    std::memcpy(text, initialText, length);
+    text[length] = '\0';
+    textLength = length;
+  }
+  left = newLeft;
+  right = newRight;
+  top = newTop;
+  bottom = newBottom;
+  width = static_cast<uint16_t>(right - left + 1);
+  height = static_cast<uint16_t>(bottom - top + 1);
+  allocateRowBuffers();
+  cursor = 0;
+  cursorLine = 0;
+  scrollUpRow = scrollDownRow = static_cast<uint16_t>((height - 1) / 2);
+  topMargin = bottomMargin = static_cast<uint16_t>(scrollDownRow / 2);
+  insertMode = 1;
+  editable = 1;
+  TerminalOutput::setMode(HostMode);
+  TerminalOutput::setFlags(ToTerminal);
+  TerminalInput::setMode(HostMode);
+  TerminalInput::setFlags(FromKeyboard);
+  topOffset = 0;
+  textColor = 0x75;
+  framePadded = 1;
+  frameStyle = -1;
+  frameColorTopLeft = 0x78;
+  frameColorBottomRight = 0x7F;
+}
+
+EditWindow::~EditWindow() {
+  releaseRowBuffers();
+  releaseTextAndIndex();
+}
+
+void EditWindow::allocateRowBuffers() {
+  rowImage = static_cast<char**>(WindowAllocate(size_t{height} * sizeof(char*)));
+  shownRow = static_cast<char**>(WindowAllocate(size_t{height} * sizeof(char*)));
+  if (rowImage == nullptr || shownRow == nullptr) failed = 1;
+  for (uint16_t row = 0; row < height; ++row) {
+    if (rowImage != nullptr) {
+      rowImage[row] = static_cast<char*>(WindowAllocate(size_t{width} + 1));
+      if (rowImage[row] == nullptr) failed = 1;
+    }
+    if (shownRow != nullptr) {
+      shownRow[row] = static_cast<char*>(WindowAllocate(size_t{width} + 1));
+      if (shownRow[row] == nullptr) {
+        failed = 1;
+      } else {
+        std::memset(shownRow[row], 0, size_t{width} + 1);
+      }
+    }
+  }
+}
+
+void EditWindow::releaseRowBuffers() {
+  for (uint16_t row = 0; row < height; ++row) {
+    if (rowImage != nullptr) WindowRelease(rowImage[row]);
+    if (shownRow != nullptr) WindowRelease(shownRow[row]);
+  }
+  WindowRelease(rowImage);
+  WindowRelease(shownRow);
+  rowImage = nullptr;
+  shownRow = nullptr;
+}
+
+void EditWindow::releaseTextAndIndex() {
+  WindowRelease(text);
+  WindowRelease(rowStart);
+  text = nullptr;
+  rowStart = nullptr;
+  textBufferBytes = 0;
+  textLength = 0;
+}
+
+uint16_t EditWindow::setText(const char* newText) {
+  failed = 1;
+  releaseTextAndIndex();
+  uint16_t length = BoundedLength(newText);
+  bufferSize = static_cast<uint16_t>(length + BufferReserve);
+  rowCapacity = bufferSize / 10;
+  size_t bytes = size_t{bufferSize} + SetTextExtraBytes;
+  text = static_cast<char*>(WindowAllocate(bytes));
+  if (text == nullptr) return 1;
+  textBufferBytes = static_cast<uint32_t>(bytes);
+  text[0] = '\0';
+  rowStart = AllocateRowIndex(rowCapacity);
+  if (rowStart == nullptr) return 1;
+  failed = 0;
+  std::memcpy(text, newText, length);
+  text[length] = '\0';
+  textLength = length;
+  // A new text starts at its top: an old cursor or row number would point into the old one.
+  cursor = 0;
+  cursorLine = 0;
+  topOffset = 0;
+  redraw();
+  return 0;
+}
+
+uint16_t EditWindow::setBounds(int16_t newLeft, int16_t newTop, int16_t newRight,
+                               int16_t newBottom, uint8_t clearFirst) {
+  if (newLeft < 0 || newRight <= newLeft || newTop < 0 || newBottom < newTop) return 1;
+  if (clearFirst != 0) clearArea();
+  releaseRowBuffers();
+  left = newLeft;
+  top = newTop;
+  right = newRight;
+  bottom = newBottom;
+  width = static_cast<uint16_t>(right - left + 1);
+  height = static_cast<uint16_t>(bottom - top + 1);
+  allocateRowBuffers();
+  redraw();
+  return 0;
+}
+
+void EditWindow::clearArea() {
+  if (!hasDrawableRows()) return;
+  for (uint16_t row = 0; row < height; ++row) {
+    std::memset(rowImage[row], ' ', width);
+    rowImage[row][width] = '\0';
+  }
+  for (uint16_t row = 0; row < height; ++row) {
+    gotoXY(left, static_cast<int16_t>(top + row));
+    putString(rowImage[row]);
+  }
+}
+
+uint16_t EditWindow::setCursor(uint16_t offset) {
+  if (offset > textLength) return 1;
+  cursor = offset;
+  return 0;
+}
+
+bool EditWindow::hasDrawableRows() const {
+  if (rowImage == nullptr || shownRow == nullptr) return false;
+  for (uint16_t row = 0; row < height; ++row) {
+    if (rowImage[row] == nullptr || shownRow[row] == nullptr) return false;
+  }
+  return true;
+}
+
+std::string EditWindow::invariantViolation() const {
+  if (text == nullptr || rowStart == nullptr) return failed != 0 ? "" : "buffers missing but not failed";
+  if (std::strlen(text) != textLength) return "textLength differs from the text's length";
+  if (textLength >= textBufferBytes) return "text does not fit its buffer";
+  if (cursor > textLength) return "cursor beyond the text";
+  if (uint32_t{lastRow} + 2 >= rowCapacity) return "row index too small for its markers";
+  if (rowStart[0] != 0) return "row 0 does not start at 0";
+  for (uint32_t row = 1; row <= lastRow; ++row) {
+    // Only a text that begins with a newline has two rows starting at 0.
+    bool emptyFirstRow = row == 1 && rowStart[1] == 0 && text[0] == '\n';
+    if (rowStart[row] <= rowStart[row - 1] && !emptyFirstRow) return "row starts not increasing";
+    if (rowStart[row] > textLength) return "row start beyond the text";
+  }
+  if (rowStart[lastRow + 1] != NoRow || rowStart[lastRow + 2] != NoRow) return "row markers missing";
+  if (cursorLine > lastRow) return "cursor row beyond the last row";
+  if (!hasDrawableRows()) return failed != 0 ? "" : "row buffers missing but not failed";
+  for (uint16_t row = 0; row < height; ++row) {
+    if (std::strlen(rowImage[row]) != width) return "row image not exactly width long";
+  }
+  return "";
+}
