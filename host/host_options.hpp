@@ -1,0 +1,61 @@
+// The host's command line: the long options that configure the host, and every other
+// argument, which goes to the door unchanged. Parsing is pure: no file, no terminal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct HostOptions {
+  enum class Charset { Cp437, Utf8 };
+  enum class Keys { AnsiBbs, Xterm };
+
+  std::string systemDirectory;     // ends with '/'; empty: the current directory
+  std::string extensionDirectory;  // ends with '/'; empty: the system directory
+  std::optional<int16_t> lines;    // highest line number
+  std::optional<int16_t> node;
+  std::optional<std::string> user;  // control characters removed
+  std::optional<uint16_t> level;
+  std::optional<int16_t> screenLines;  // kept within 23..25
+  std::string dropFile;
+  std::optional<int> remoteFd;
+  bool stdio = false;
+  bool telnet = false;
+  std::optional<Charset> charset;  // of the remote caller
+  std::optional<Keys> keys;         // absent: follows the charset
+  bool demo = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> doorArguments;  // without the program name
+};
+
+struct HostOptionsResult {
+  HostOptions options;
+  std::string error;  // one line; non-empty when the command line is refused
+};
+
+// Highest line number the host accepts: 998 and 999 are the door's "leave" and "all lines".
+constexpr int16_t HighestLineLimit = 997;
+
+// Parses arguments[1 .. count-1]; "--name value" and "--name=value" both work, "--" ends
+// the host's options.
+HostOptionsResult ParseHostOptions(int count, const char* const* arguments);
+
+// The remote dialect to rewrite: --keys, else cp437 → ANSI-BBS, utf8 → xterm.
+HostOptions::Keys EffectiveKeys(const HostOptions& options);
+
+// The text of --help and --version.
+std::string HostUsageText();
+std::string HostVersionText();
+
+// Removes every byte below 0x20 and 0x7F, so a name can never start a new line of a file
+// or act on a terminal.
+std::string WithoutControlCharacters(const std::string& text);
+
+// A directory as the data block holds it: ends with '/'; empty stays empty.
+std::string WithTrailingSlash(const std::string& directory);
+
+// Makes a relative directory absolute against `workingDirectory` (which ends with '/'),
+// so that it still names the same place after the host changes its working directory.
+std::string AbsoluteDirectory(const std::string& directory, const std::string& workingDirectory);

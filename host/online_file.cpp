@@ -1,0 +1,142 @@
+#include "host/online_file.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "host/host_options.hpp"
+
+namespace {
+
+// ---- record fields ----------------------------------------------------------------------
+
+void PutText(OnlineRecordBytes& bytes, size_t offset, size_t limit, const std::string& text) {
+  std::string kept = WithoutControlCharacters(text).substr(0, limit);
+  std::copy(kept.begin(), kept.end(), bytes.begin() + static_cast<long>(offset));
+}
+
+std::string GetText(const OnlineRecordBytes& bytes, size_t offset) {
+  auto begin = bytes.begin() + static_cast<long>(offset);
+  return std::string(begin, std::find(begin, bytes.end(), '\0'));
+}
+
+// ---- file handling ----------------------------------------------------------------------
+
+// A file descriptor closed with its owner.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+  ~FileDescriptor() {
+    if (fd >= 0) close(fd);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd; }
+
+ private:
+  int fd;
+};
+
+std::string Failure(const std::string& what, const std::string& path) {
+  return what + " " + WithoutControlCharacters(path) + ": " + std::strerror(errno);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// The file's bytes; false when it exists but cannot be read (a missing file is empty).
+bool ReadWholeFile(const std::string& path, std::string& content) {
+  content.clear();
+  errno = 0;
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) return errno == ENOENT;
+  content.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  return !stream.bad();
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Writes `content` to a temporary file beside `path` and renames it over `path`.
+std::string ReplaceFile(const std::string& path, const std::string& content) {
+  struct stat status {};
+  mode_t mode = stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0644;
+  std::string temporary = path + ".new" + std::to_string(getpid());
+  {
+    FileDescriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (file.get() < 0) return Failure("cannot create", temporary);
+    fchmod(file.get(), mode);
+    if (!WriteAll(file.get(), content) || fsync(file.get()) != 0) {
+      std::string error = Failure("cannot write", temporary);
+      unlink(temporary.c_str());
+      return error;
+    }
+  }
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    std::string error = Failure("cannot replace", path);
+    unlink(temporary.c_str());
+    return error;
+  }
+  return "";
+}
+
+}  // namespace
+
+OnlineRecordBytes EncodeOnlineRecord(const OnlineRecord& record) {
+  OnlineRecordBytes bytes{};
+  PutText(bytes, 0, OnlineNameLimit, record.name);
+  PutText(bytes, OnlineCityOffset, OnlineCityLimit, record.city);
+  return bytes;
+}
+
+OnlineRecord DecodeOnlineRecord(const OnlineRecordBytes& bytes) {
+  OnlineRecordBytes terminated = bytes;
+  terminated[OnlineNameLimit] = '\0';  // a name that fills its field ends where the city begins
+  return {GetText(terminated, 0), GetText(bytes, OnlineCityOffset)};
+}
+
+std::vector<OnlineRecord> ReadOnlineFile(const std::string& path) {
+  std::string content;
+  ReadWholeFile(path, content);
+  std::vector<OnlineRecord> records;
+  for (size_t offset = 0; offset + OnlineRecordSize <= content.size(); offset += OnlineRecordSize) {
+    OnlineRecordBytes bytes{};
+    std::copy_n(content.begin() + static_cast<long>(offset), OnlineRecordSize, bytes.begin());
+    records.push_back(DecodeOnlineRecord(bytes));
+  }
+  return records;
+}
+
+std::string WriteOnlineRecord(const std::string& path, int line, const OnlineRecord& record) {
+  if (line < 1 || line > HighestLineLimit) return "line " + std::to_string(line) + " is not from 1 to 997";
+  std::string directory = DirectoryOf(path);
+  FileDescriptor lock(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (lock.get() < 0) return Failure("cannot open the directory", directory);
+  while (flock(lock.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return Failure("cannot lock the directory", directory);
+  }
+  std::string content;
+  if (!ReadWholeFile(path, content)) return Failure("cannot read", path);
+  size_t offset = static_cast<size_t>(line - 1) * OnlineRecordSize;
+  if (content.size() < offset + OnlineRecordSize) content.resize(offset + OnlineRecordSize, '\0');
+  OnlineRecordBytes bytes = EncodeOnlineRecord(record);
+  std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<long>(offset));
+  return ReplaceFile(path, content);
+}

@@ -1,0 +1,88 @@
+#include "host/demo_bbs.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/online_file.hpp"
+
+namespace {
+
+class DemoBbs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/veldrin-demo-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    parent = std::string(pattern) + "/";
+    directory = parent + "demo/";
+  }
+  void TearDown() override { std::filesystem::remove_all(parent); }
+  std::string Content(const std::string& name) {
+    std::ifstream stream(directory + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  }
+  std::string parent, directory;
+};
+
+TEST_F(DemoBbs, CreatesASampleBbsWithCallersOnline) {
+  ASSERT_EQ(PrepareDemoBbs(directory), "");
+  EXPECT_TRUE(std::filesystem::is_directory(directory + "VELDRIN"));
+  std::vector<OnlineRecord> records = ReadOnlineFile(directory + "ONLINE.PRO");
+  EXPECT_GE(records.size(), 6u);
+  EXPECT_EQ(Content("ONLINE.PRO").size(), records.size() * 64);
+  long online = std::count_if(records.begin(), records.end(), [](const OnlineRecord& r) { return !r.name.empty(); });
+  EXPECT_GE(online, 3);
+  EXPECT_LT(online, static_cast<long>(records.size())) << "some lines are free";
+  HostOptions options;
+  ApplyDemoDefaults(options);
+  EXPECT_EQ(options.lines, static_cast<int16_t>(records.size()));
+  EXPECT_EQ(records[static_cast<size_t>(*options.node - 1)].name, *options.user);
+}
+
+TEST_F(DemoBbs, SettingsAndReplacementsAreDosText) {
+  ASSERT_EQ(PrepareDemoBbs(directory), "");
+  std::string settings = Content("VELDRIN.INI");
+  for (const char* key : {"\r\nLanguage = 1\r\n", "\r\nScrollMode = 1\r\n", "\r\nUserLevel = "}) {
+    EXPECT_NE(settings.find(key), std::string::npos) << key;
+  }
+  std::string list = Content("VELDRIN.LST");
+  long lines = std::count(list.begin(), list.end(), '\n');
+  EXPECT_EQ(lines % 2, 0) << "words and replacements come in pairs";
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\r'), lines);
+  EXPECT_EQ(list.substr(0, 10), "teh\r\nthe\r\n");
+}
+
+TEST_F(DemoBbs, KeepsWhatTheUserChanged) {
+  ASSERT_EQ(PrepareDemoBbs(directory), "");
+  std::ofstream(directory + "VELDRIN.INI", std::ios::binary) << "Language = 2\r\n";
+  ASSERT_EQ(WriteOnlineRecord(directory + "ONLINE.PRO", 3, {"Guest", "Here"}), "");
+  ASSERT_EQ(PrepareDemoBbs(directory), "");
+  EXPECT_EQ(Content("VELDRIN.INI"), "Language = 2\r\n");
+  EXPECT_EQ(ReadOnlineFile(directory + "ONLINE.PRO")[2].name, "Guest");
+}
+
+TEST_F(DemoBbs, OptionsBesideDemoWin) {
+  HostOptions options;
+  options.systemDirectory = "/srv/bbs/";
+  options.node = 4;
+  options.user = "Boris Keller";
+  ApplyDemoDefaults(options);
+  EXPECT_EQ(options.systemDirectory, "/srv/bbs/");
+  EXPECT_EQ(options.node, 4);
+  EXPECT_EQ(options.user, "Boris Keller");
+  HostOptions defaults;
+  ApplyDemoDefaults(defaults);
+  EXPECT_EQ(defaults.systemDirectory, ".demo/");
+}
+
+TEST_F(DemoBbs, ReportsADirectoryThatCannotBeMade) {
+  std::ofstream(parent + "file") << "x";
+  EXPECT_NE(PrepareDemoBbs(parent + "file/demo/").find("cannot create"), std::string::npos);
+}
+
+}  // namespace

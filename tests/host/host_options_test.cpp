@@ -1,0 +1,120 @@
+#include "host/host_options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+HostOptionsResult Parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "veldrin");
+  std::vector<const char*> arguments;
+  for (const std::string& word : words) arguments.push_back(word.c_str());
+  return ParseHostOptions(static_cast<int>(arguments.size()), arguments.data());
+}
+
+struct RefusedCase {
+  std::vector<std::string> words;
+  std::string errorPart;
+};
+
+TEST(HostOptions, RefusesBadValuesWithOneLine) {
+  const RefusedCase cases[] = {
+      {{"--lines", "0"}, "--lines"},
+      {{"--lines", "998"}, "from 1 to 997"},
+      {{"--lines", "8x"}, "'8x'"},
+      {{"--node", "-1"}, "--node"},
+      {{"--node", ""}, "--node"},
+      {{"--node", " 3"}, "--node"},
+      {{"--level", "65536"}, "--level"},
+      {{"--level", "+5"}, "--level"},
+      {{"--screen-lines", "many"}, "--screen-lines"},
+      {{"--remote-fd", "-3"}, "--remote-fd"},
+      {{"--charset", "latin1"}, "--charset"},
+      {{"--keys", "vt52"}, "--keys"},
+      {{"--node"}, "--node needs a value"},
+      {{"--stdio=yes"}, "takes no value"},
+      {{"--colour"}, "unknown option '--colour'"},
+      {{"--stdio", "--remote-fd", "4"}, "exclude each other"},
+      {{"--system-dir", ""}, "--system-dir"},
+      {{"--user", "x", "--node", "1\x1b[2J"}, "'1[2J'"},
+  };
+  for (const RefusedCase& refused : cases) {
+    HostOptionsResult result = Parse(refused.words);
+    EXPECT_NE(result.error.find(refused.errorPart), std::string::npos)
+        << refused.words[0] << " gave: " << result.error;
+    EXPECT_EQ(result.error.find('\n'), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.find('\x1b'), std::string::npos) << "an escape reaches stderr";
+  }
+}
+
+TEST(HostOptions, TakesEveryOptionInBothSpellings) {
+  HostOptionsResult result =
+      Parse({"--system-dir", "/bbs", "--ext-dir=/bbs/doors/veldrin/", "--lines", "8", "--node=3", "--user",
+             "Ann Smith", "--level", "65535", "--screen-lines", "24", "--dropfile", "/tmp/DOOR32.SYS",
+             "--remote-fd", "5", "--telnet", "--charset", "utf8", "--keys", "ansi-bbs", "--demo"});
+  ASSERT_EQ(result.error, "");
+  const HostOptions& options = result.options;
+  EXPECT_EQ(options.systemDirectory, "/bbs/");
+  EXPECT_EQ(options.extensionDirectory, "/bbs/doors/veldrin/");
+  EXPECT_EQ(options.lines, 8);
+  EXPECT_EQ(options.node, 3);
+  EXPECT_EQ(options.user, "Ann Smith");
+  EXPECT_EQ(options.level, 65535);
+  EXPECT_EQ(options.screenLines, 24);
+  EXPECT_EQ(options.dropFile, "/tmp/DOOR32.SYS");
+  EXPECT_EQ(options.remoteFd, 5);
+  EXPECT_TRUE(options.telnet);
+  EXPECT_EQ(options.charset, HostOptions::Charset::Utf8);
+  EXPECT_EQ(options.keys, HostOptions::Keys::AnsiBbs);
+  EXPECT_TRUE(options.demo);
+  EXPECT_TRUE(options.doorArguments.empty());
+}
+
+TEST(HostOptions, PassesEverythingElseToTheDoorInOrder) {
+  HostOptionsResult result = Parse({"/L", "--node", "2", "-x", "L", "--", "--node", "/l"});
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(result.options.node, 2);
+  EXPECT_EQ(result.options.doorArguments, (std::vector<std::string>{"/L", "-x", "L", "--node", "/l"}));
+}
+
+TEST(HostOptions, KeepsScreenLinesWithin23To25) {
+  const std::pair<const char*, int16_t> cases[] = {{"0", 23}, {"22", 23}, {"23", 23}, {"25", 25}, {"60", 25}};
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(Parse({"--screen-lines", value}).options.screenLines, expected) << value;
+  }
+}
+
+TEST(HostOptions, NamesLoseControlCharacters) {
+  EXPECT_EQ(Parse({"--user", "Eve\r\nFrom: Sysop\x1b[31m\x7f"}).options.user, "EveFrom: Sysop[31m");
+  EXPECT_EQ(WithoutControlCharacters("J\xf6rg \x01"), "J\xf6rg ");
+}
+
+TEST(HostOptions, KeyDialectFollowsTheCharsetUnlessGiven) {
+  EXPECT_EQ(EffectiveKeys(Parse({}).options), HostOptions::Keys::AnsiBbs);
+  EXPECT_EQ(EffectiveKeys(Parse({"--charset", "cp437"}).options), HostOptions::Keys::AnsiBbs);
+  EXPECT_EQ(EffectiveKeys(Parse({"--charset", "utf8"}).options), HostOptions::Keys::Xterm);
+  EXPECT_EQ(EffectiveKeys(Parse({"--charset", "utf8", "--keys", "ansi-bbs"}).options), HostOptions::Keys::AnsiBbs);
+}
+
+TEST(HostOptions, DirectoriesEndWithASlashAndBecomeAbsolute) {
+  const struct {
+    std::string directory, expected;
+  } cases[] = {
+      {"", "/home/bbs/"},        {".", "/home/bbs/"},           {"./", "/home/bbs/"},
+      {"./.demo", "/home/bbs/.demo/"}, {"data/bbs", "/home/bbs/data/bbs/"}, {"/srv/bbs", "/srv/bbs/"},
+  };
+  for (const auto& [directory, expected] : cases) {
+    EXPECT_EQ(AbsoluteDirectory(directory, "/home/bbs"), expected) << directory;
+  }
+}
+
+TEST(HostOptions, HelpAndVersionAreOptionsToo) {
+  EXPECT_TRUE(Parse({"--help"}).options.help);
+  EXPECT_TRUE(Parse({"-h"}).options.help);
+  EXPECT_TRUE(Parse({"--version"}).options.version);
+  EXPECT_NE(HostUsageText().find("--remote-fd"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "host/online_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string Bytes(const OnlineRecordBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(OnlineFile, RecordsHoldNameAndCityAtTheirOffsets) {
+  const struct {
+    OnlineRecord record;
+    std::string name, city;
+  } cases[] = {
+      {{"Ann", "Lyon"}, "Ann", "Lyon"},
+      {{"", ""}, "", ""},
+      {{std::string(50, 'N'), std::string(40, 'C')}, std::string(35, 'N'), std::string(27, 'C')},
+      {{"Eve\r\nX", "Ci\x1bty"}, "EveX", "City"},
+  };
+  for (const auto& [record, name, city] : cases) {
+    std::string bytes = Bytes(EncodeOnlineRecord(record));
+    ASSERT_EQ(bytes.size(), 64u);
+    EXPECT_EQ(std::string(bytes.c_str()), name);
+    EXPECT_EQ(std::string(bytes.c_str() + 36), city);
+    EXPECT_EQ(bytes[35], '\0') << "the name is always terminated within its 36 bytes";
+    EXPECT_EQ(bytes[63], '\0');
+    EXPECT_EQ(DecodeOnlineRecord(EncodeOnlineRecord(record)), (OnlineRecord{name, city}));
+  }
+}
+
+TEST(OnlineFile, ReadingAFullNameFieldStopsAtTheCity) {
+  OnlineRecordBytes bytes{};
+  std::fill(bytes.begin(), bytes.begin() + 36, 'N');
+  std::copy_n("Rome", 4, bytes.begin() + 36);
+  EXPECT_EQ(DecodeOnlineRecord(bytes), (OnlineRecord{std::string(35, 'N'), "Rome"}));
+}
+
+class OnlineFileOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/veldrin-online-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = std::string(pattern) + "/";
+    path = directory + "ONLINE.PRO";
+  }
+  void TearDown() override { std::filesystem::remove_all(directory); }
+  std::string Content() {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  }
+  std::string directory, path;
+};
+
+TEST_F(OnlineFileOnDisk, SetGrowsWithEmptyRecordsAndKeepsTheOthers) {
+  ASSERT_EQ(WriteOnlineRecord(path, 3, {"Cleo", "Oslo"}), "");
+  EXPECT_EQ(Content().size(), 192u);
+  ASSERT_EQ(WriteOnlineRecord(path, 1, {"Ann", "Lyon"}), "");
+  ASSERT_EQ(WriteOnlineRecord(path, 3, {"", ""}), "");
+  EXPECT_EQ(ReadOnlineFile(path), (std::vector<OnlineRecord>{{"Ann", "Lyon"}, {"", ""}, {"", ""}}));
+  EXPECT_EQ(Content().size(), 192u) << "clearing a line keeps the records after it";
+}
+
+TEST_F(OnlineFileOnDisk, KeepsBytesOfOtherRecordsAndAnOddTail) {
+  std::string original(64, 'a');
+  original += std::string(64, 'b') + "tail";
+  std::ofstream(path, std::ios::binary) << original;
+  ASSERT_EQ(WriteOnlineRecord(path, 1, {"Ann", ""}), "");
+  std::string content = Content();
+  EXPECT_EQ(content.substr(64), original.substr(64));
+  ASSERT_EQ(WriteOnlineRecord(path, 3, {"Cleo", ""}), "");
+  EXPECT_EQ(Content().size(), 192u);
+  EXPECT_EQ(ReadOnlineFile(path)[2].name, "Cleo");
+}
+
+TEST_F(OnlineFileOnDisk, LeavesNoTemporaryFileAndKeepsTheMode) {
+  std::ofstream(path, std::ios::binary) << std::string(64, '\0');
+  chmod(path.c_str(), 0664);
+  ASSERT_EQ(WriteOnlineRecord(path, 2, {"Ann", ""}), "");
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) entries += entry.is_regular_file();
+  EXPECT_EQ(entries, 1);
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0664u);
+}
+
+TEST_F(OnlineFileOnDisk, RefusesLinesOutOfRangeAndMissingDirectories) {
+  EXPECT_NE(WriteOnlineRecord(path, 0, {"Ann", ""}), "");
+  EXPECT_NE(WriteOnlineRecord(path, 998, {"Ann", ""}), "");
+  EXPECT_NE(WriteOnlineRecord(directory + "none/ONLINE.PRO", 1, {"Ann", ""}).find("cannot open the directory"),
+            std::string::npos);
+  EXPECT_TRUE(ReadOnlineFile(directory + "none/ONLINE.PRO").empty());
+}
+
+TEST_F(OnlineFileOnDisk, AnUnreadableFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  std::ofstream(path, std::ios::binary) << std::string(128, 'x');
+  chmod(path.c_str(), 0200);
+  EXPECT_NE(WriteOnlineRecord(path, 1, {"Ann", ""}).find("cannot read"), std::string::npos);
+  chmod(path.c_str(), 0600);
+  EXPECT_EQ(Content(), std::string(128, 'x'));
+}
+
+}  // namespace
