@@ -3,6 +3,10 @@
 // every empty poll advance a virtual clock instead of sleeping; every service call is
 // logged; HostExit returns control to the test. Construction installs it as the active
 // host, destruction restores the previous one.
+// Clock: HostDelay advances it; every empty poll (HostRemoteGetChar giving -1, keyboard
+// status false) advances it by 100 µs; a wait with nothing to read jumps it to the next
+// scripted event. A door that waits when no scripted event is left (blocking, or polling
+// for more than 10 s of virtual time) ends the run with Outcome::ScriptExhausted.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "host/host_core.hpp"
 #include "host/screen_model.hpp"
 #include "term/host.hpp"
 
-class TestHost : public Host {
+class TestHost : public HostCore {
  public:
   // How a run of door code ended.
   enum class Outcome {
     Returned,        // the code returned normally
-    Exited,          // HostExit was called
+    Exited,          // HostExit was called, or the host ended the door (carrier lost)
     ScriptExhausted  // the door waited for input that the script never gives
   };
 
@@ -38,11 +43,14 @@ class TestHost : public Host {
   void setCarrier(bool present, uint32_t atMilliseconds = 0);  // present at start
   void setProbeAnswers(const HostProbeAnswers& answers);
 
+  static constexpr uint64_t EmptyPollMicroseconds = 100;
+  static constexpr uint64_t IdlePollingLimitMicroseconds = 10'000'000;
+
   // Runs door code until it returns or ends through HostExit (or the script runs dry).
+  // A lost carrier in one of the host's own waits on a remote login ends it as Exited.
   Outcome run(const std::function<void()>& doorCode);
 
   // ---- inspection ----
-  ScreenModel& screen() { return model; }
   std::vector<std::string> textRows() const;      // 25 rows of 80 CP437 bytes
   std::vector<std::string> textRowsUtf8() const;  // the same rows, each byte as its Unicode glyph
   std::string textRow(int row) const;             // 1-based, CP437
@@ -50,18 +58,22 @@ class TestHost : public Host {
   std::vector<std::string> attributeRows(const std::map<uint8_t, char>& legend) const;
   std::vector<std::string> attributeRowsHex() const;  // 25 rows of 160 hex digits
   uint32_t now() const;  // virtual milliseconds since construction
+  uint64_t nowMicroseconds() const;
 
   // The call log, one entry per service call, for example
   //   HostPrintf("Hello")  HostPutChar(0xDB)  HostGotoXY(10,5)  HostSetColor(0x1F)
   //   HostClrEol()  HostDelay(30)  HostGetKey()=0x000D  HostWaitEnter()  HostWaitKeys("IHAS\r")='S'
   //   HostInput(3,3)="12"  HostLocalGetKey()=0x61  HostRemoteGetChar()=0x41  HostExit()
-  // Polls that find nothing (an empty HostRemoteGetChar, keyboard status, carrier) are
-  // not logged: they would drown everything else.
+  //   HostKeyboardStatus()=1  HostCarrierDetect()=0  HostBiosCursorPosition()=5,0
+  //   HostReadIniValue("dir/VELDRIN.INI","Language")="2"  HostProbe()
+  // Numbers in hex are upper case. In quoted text \r \n \f \t \" \\ stand for themselves and
+  // every other byte below 0x20 or from 0x7F is \xHH. Polls that find nothing (an empty
+  // HostRemoteGetChar, keyboard status false, carrier present) are not logged: they would
+  // drown everything else.
   const std::vector<std::string>& calls() const { return log; }
   void clearCalls() { log.clear(); }
 
-  // ---- Host ----
-  HostDataBlock& data() override { return dataBlock; }
+  // ---- Host: each call is logged, then done as every host of ours does it ----
   void print(const char* bytes, int length) override;
   void putChar(int character) override;
   void gotoXY(int16_t column, int16_t row) override;
@@ -77,15 +89,23 @@ class TestHost : public Host {
   int16_t remoteGetChar() override;
   bool carrierDetect() override;
   void cursorPosition(uint8_t& row, uint8_t& column) override;
-  HostProbeAnswers probeAnswers() override { return probes; }
+  HostProbeAnswers probeAnswers() override;
   void readIniValue(const char* file, const char* key, char* buffer, int16_t maximum) override;
   [[noreturn]] void exitDoor() override;
 
+ protected:
+  uint16_t pollLocalKey() override;
+  int16_t pollRemoteByte() override;
+  bool carrierPresent() override;
+  uint64_t clockMicroseconds() override;
+  void emptyPoll() override;
+  void waitForInput(uint64_t timeoutMicroseconds) override;
+  void sleepMilliseconds(uint32_t milliseconds) override;
+  [[noreturn]] void endRun() override;
+
  private:
   struct Implementation;
-  std::unique_ptr<Implementation> state;  // scripted events, the clock, pending scan code
-  ScreenModel model;
-  HostDataBlock dataBlock;
+  std::unique_ptr<Implementation> state;  // scripted events and the clock
   HostProbeAnswers probes;
   std::vector<std::string> log;
   Host* previousHost;

@@ -1,0 +1,70 @@
+#include "host/ini_reader.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr std::string_view Blanks = " \t\r";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(Blanks);
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(Blanks);
+  return text.substr(first, last - first + 1);
+}
+
+char LowerAscii(char character) {
+  return (character >= 'A' && character <= 'Z') ? static_cast<char>(character - 'A' + 'a') : character;
+}
+
+bool SameKey(std::string_view left, std::string_view right) {
+  return left.size() == right.size() &&
+         std::equal(left.begin(), left.end(), right.begin(),
+                    [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
+}
+
+// The value if `line` is "key = value" for the wanted key.
+bool MatchLine(std::string_view line, std::string_view key, std::string_view& value) {
+  line = Trimmed(line);
+  if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '[') return false;
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return false;
+  if (!SameKey(Trimmed(line.substr(0, equals)), key)) return false;
+  value = Trimmed(line.substr(equals + 1));
+  return true;
+}
+
+}  // namespace
+
+std::string FindIniValue(std::string_view text, std::string_view key) {
+  key = Trimmed(key);
+  if (key.empty()) return {};
+  // An editor on another system may have put a byte order mark before the first key.
+  if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark) text.remove_prefix(ByteOrderMark.size());
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    std::string_view value;
+    if (MatchLine(line, key, value)) return std::string(value);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return {};
+}
+
+void ReadIniValue(const char* file, const char* key, char* buffer, int16_t maximum) {
+  if (buffer == nullptr || maximum < 0) return;
+  buffer[0] = '\0';
+  if (file == nullptr || key == nullptr) return;
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream) return;
+  const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  const std::string value = FindIniValue(text, key);
+  const size_t length = std::min(value.size(), static_cast<size_t>(maximum));
+  std::memcpy(buffer, value.data(), length);
+  buffer[length] = '\0';
+}

@@ -1,0 +1,142 @@
+#include "host/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "term/host.hpp"
+
+namespace {
+
+using Keys = std::vector<uint16_t>;
+
+// Feeds all bytes at time 0, then lets the escape wait pass.
+Keys Decode(const std::string& bytes, KeyDecoder::Source source = KeyDecoder::Source::LocalKeyboard) {
+  KeyDecoder decoder(source);
+  for (const char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), 0);
+  decoder.advance(KeyDecoder::EscapeWaitMicroseconds);
+  Keys keys;
+  while (decoder.keyReady()) keys.push_back(decoder.takeKey());
+  return keys;
+}
+
+struct Case {
+  const char* bytes;
+  Keys keys;
+};
+
+void ExpectDecodes(const std::vector<Case>& cases, KeyDecoder::Source source = KeyDecoder::Source::LocalKeyboard) {
+  for (const Case& c : cases) EXPECT_EQ(c.keys, Decode(c.bytes, source)) << ::testing::PrintToString(std::string(c.bytes));
+}
+
+TEST(KeyDecoder, CursorAndEditingKeysInEveryTerminalsForm) {
+  ExpectDecodes({
+      {"\x1b[A", {Key::Up}},        {"\x1b[B", {Key::Down}},      {"\x1b[C", {Key::Right}},
+      {"\x1b[D", {Key::Left}},      {"\x1bOA", {Key::Up}},        {"\x1bOD", {Key::Left}},
+      {"\x1b[H", {Key::Home}},      {"\x1bOH", {Key::Home}},      {"\x1b[1~", {Key::Home}},
+      {"\x1b[7~", {Key::Home}},     {"\x1b[F", {Key::End}},       {"\x1bOF", {Key::End}},
+      {"\x1b[4~", {Key::End}},      {"\x1b[8~", {Key::End}},      {"\x1b[K", {Key::End}},
+      {"\x1b[3~", {Key::Delete}},   {"\x1b[2~", {Key::Insert}},   {"\x1b[@", {Key::Insert}},
+      {"\x1b[5~", {Key::PageUp}},   {"\x1b[6~", {Key::PageDown}}, {"\x1b[V", {Key::PageUp}},
+      {"\x1b[U", {Key::PageDown}},
+  });
+}
+
+TEST(KeyDecoder, FunctionKeysInXtermVt220AndLinuxConsoleForms) {
+  ExpectDecodes({
+      {"\x1bOP", {0x3B00}},   {"\x1bOS", {0x3E00}},   {"\x1b[11~", {0x3B00}}, {"\x1b[14~", {0x3E00}},
+      {"\x1b[15~", {0x3F00}}, {"\x1b[17~", {0x4000}}, {"\x1b[18~", {0x4100}}, {"\x1b[19~", {0x4200}},
+      {"\x1b[20~", {0x4300}}, {"\x1b[21~", {Key::F10}}, {"\x1b[[A", {Key::F1}}, {"\x1b[[E", {0x3F00}},
+  });
+}
+
+TEST(KeyDecoder, ModifiedKeysAreTheKeyItself) {
+  ExpectDecodes({{"\x1b[1;5A", {Key::Up}}, {"\x1b[1;2H", {Key::Home}}, {"\x1b[3;5~", {Key::Delete}}, {"\x1b[15;2~", {0x3F00}}});
+}
+
+TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
+  ExpectDecodes({
+      {"\x1b[Za", {'a'}},
+      {"\x1b[99~b", {'b'}},
+      {"\x1b[2Ac", {'c'}},
+      {"\x1bOxd", {'d'}},
+      {"\x1b[[1Ae", {'e'}},
+      {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12Af", {'f'}},
+      {"\x1b[?1;2c" "g", {'g'}},
+  });
+}
+
+TEST(KeyDecoder, PlainBytesEnterAndTheEscapeKey) {
+  ExpectDecodes({
+      {"ab", {'a', 'b'}},
+      {"\x81\xFE", {0x81, 0xFE}},
+      {"\x08", {Key::Backspace}},
+      {"\x7f", {Key::Backspace}},
+      {"\r", {Key::Enter}},
+      {"\r\n", {Key::Enter}},
+      {"\r\r", {Key::Enter, Key::Enter}},
+      {"\r\n\n", {Key::Enter, '\n'}},
+      {"\n", {'\n'}},
+      {"\x1f", {Key::CtrlUnderscore}},
+      {"\x1b", {Key::Escape}},
+      {"\x1b\x1b[A", {Key::Escape, Key::Up}},
+      {"\x1bx", {Key::Escape, 'x'}},
+      {"\x1b[\r", {Key::Enter}},
+  });
+}
+
+TEST(KeyDecoder, NulIsNoKeyAndCrNulIsOneEnter) {
+  KeyDecoder decoder;
+  for (const uint8_t byte : {uint8_t{'\r'}, uint8_t{0}, uint8_t{0}, uint8_t{'z'}}) decoder.feed(byte, 0);
+  EXPECT_EQ(Key::Enter, decoder.takeKey());
+  EXPECT_EQ('z', decoder.takeKey());
+  EXPECT_EQ(Key::None, decoder.takeKey());
+}
+
+TEST(KeyDecoder, DeleteByteOnTheRemoteLineIsDelete) {
+  ExpectDecodes({{"\x7f", {Key::Delete}}, {"\x08", {Key::Backspace}}, {"\x1b[A", {Key::Up}}}, KeyDecoder::Source::RemoteLine);
+}
+
+// Bytes with their arrival times, in milliseconds.
+struct TimedCase {
+  std::vector<std::pair<uint32_t, std::string>> arrivals;
+  uint32_t checkAtMilliseconds;
+  Keys keys;
+};
+
+TEST(KeyDecoder, LoneEscapeIsToldFromASequenceByTime) {
+  const TimedCase cases[] = {
+      {{{0, "\x1b"}}, 29, {}},
+      {{{0, "\x1b"}}, 30, {Key::Escape}},
+      {{{0, "\x1b"}, {20, "["}, {40, "A"}}, 100, {Key::Up}},
+      {{{0, "\x1b"}, {40, "[A"}}, 100, {Key::Escape, '[', 'A'}},
+      {{{0, "\x1b["}, {50, "A"}}, 100, {'A'}},
+      {{{0, "\x1b"}, {10, "\x1b"}}, 35, {Key::Escape}},
+      {{{0, "\x1b"}, {10, "\x1b"}}, 40, {Key::Escape, Key::Escape}},
+  };
+  for (const TimedCase& c : cases) {
+    KeyDecoder decoder;
+    for (const auto& [at, bytes] : c.arrivals)
+      for (const char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), uint64_t{at} * 1000);
+    decoder.advance(uint64_t{c.checkAtMilliseconds} * 1000);
+    Keys keys;
+    while (decoder.keyReady()) keys.push_back(decoder.takeKey());
+    EXPECT_EQ(c.keys, keys) << "checked at " << c.checkAtMilliseconds;
+  }
+}
+
+TEST(KeyDecoder, DeadlineIsTheEndOfTheEscapeWait) {
+  KeyDecoder decoder;
+  EXPECT_EQ(KeyDecoder::NoDeadline, decoder.deadline());
+  decoder.feed(0x1B, 5000);
+  EXPECT_TRUE(decoder.partial());
+  EXPECT_EQ(5000 + KeyDecoder::EscapeWaitMicroseconds, decoder.deadline());
+  decoder.feed('[', 9000);
+  EXPECT_EQ(9000 + KeyDecoder::EscapeWaitMicroseconds, decoder.deadline());
+  decoder.feed('A', 9500);
+  EXPECT_FALSE(decoder.partial());
+  EXPECT_EQ(KeyDecoder::NoDeadline, decoder.deadline());
+}
+
+}  // namespace
