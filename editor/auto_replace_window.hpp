@@ -18,4 +18,10 @@ class AutoReplaceWindow : public EditWindow {
   const char* delimiters;
   uint8_t replaceEnabled = 1;
   int16_t replaceCount = 0;
+
+ private:
+  void releaseList();
+  bool isDelimiter(char character) const;
+  int16_t findListedWord(const char* word, size_t length) const;
+  void replaceWordBeforeCursor();
 };

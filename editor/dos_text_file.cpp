@@ -1,0 +1,62 @@
+#include "editor/dos_text_file.hpp"
+
+#include <cstring>
+
+DosTextFile::DosTextFile(const char* path, Mode mode) {
+  file = std::fopen(path, mode == Mode::Read ? "rb" : "ab");
+}
+
+DosTextFile::~DosTextFile() { close(); }
+
+bool DosTextFile::close() {
+  if (file == nullptr) return true;
+  const bool closed = std::fclose(file) == 0;
+  file = nullptr;
+  return closed;
+}
+
+int DosTextFile::readCharacter() {
+  const int character = std::getc(file);
+  if (character != '\r') return character;
+  const int next = std::getc(file);
+  if (next == '\n') return '\n';
+  if (next != EOF) std::ungetc(next, file);
+  return '\r';  // a CR on its own stays what it is
+}
+
+bool DosTextFile::readLine(char* buffer, size_t size) {
+  if (size == 0) return false;
+  size_t count = 0;
+  while (count + 1 < size) {
+    const int character = readCharacter();
+    if (character == EOF) break;
+    buffer[count++] = static_cast<char>(character);
+    if (character == '\n') break;
+  }
+  buffer[count] = '\0';
+  return count > 0;
+}
+
+size_t DosTextFile::readBlock(char* buffer, size_t count) {
+  size_t read = 0;
+  while (read < count) {
+    const int character = readCharacter();
+    if (character == EOF) break;
+    buffer[read++] = static_cast<char>(character);
+  }
+  return read;
+}
+
+bool DosTextFile::writeText(const char* text) {
+  static const char lineEnd[] = "\r\n";
+  while (*text != '\0') {
+    const size_t run = std::strcspn(text, "\n");
+    if (run > 0 && std::fwrite(text, 1, run, file) != run) return false;
+    text += run;
+    if (*text == '\n') {
+      if (std::fwrite(lineEnd, 1, 2, file) != 2) return false;
+      ++text;
+    }
+  }
+  return std::fflush(file) == 0;
+}

@@ -1,0 +1,254 @@
+// The editing operations behind the keys: typing, deleting and moving the cursor. They
+// change only the text and the cursor; the next refresh lays out and draws the result.
+#include <cstdint>
+#include <cstring>
+
+#include "editor/edit_window.hpp"
+#include "editor/window_memory.hpp"
+
+namespace {
+
+constexpr uint16_t GrowthMargin = 512;  // the buffer grows when fewer bytes than this are free
+constexpr uint16_t GrowthStep = 1024;
+constexpr uint16_t LastStepBelowCeiling = 0xFBFF;  // above this the buffer goes to the ceiling
+
+bool IsBlank(char character) { return character == ' '; }
+bool IsNewline(char character) { return character == '\n'; }
+
+// Makes room for one more character, keeping `allocatedBytes` current. False when the
+// character must be dropped: the buffer is at its ceiling or did not grow; the text is
+// whole either way, so the window goes on reading keys.
+bool RoomForOneMore(EditWindow& window, uint32_t& allocatedBytes) {
+  if (uint32_t{window.textLength} + GrowthMargin <= window.bufferSize) return true;
+  if (window.bufferSize == EditWindow::MaximumBufferSize) return false;
+  const uint32_t grown = window.bufferSize > LastStepBelowCeiling
+                             ? uint32_t{EditWindow::MaximumBufferSize}
+                             : uint32_t{window.bufferSize} + GrowthStep;
+  void* block = WindowReallocate(window.text, grown);
+  if (block == nullptr) return false;
+  window.text = static_cast<char*>(block);
+  window.bufferSize = static_cast<uint16_t>(grown);
+  allocatedBytes = grown;
+  return true;
+}
+
+// Removes `count` characters at `offset`, the terminator moving along.
+void RemoveCharacters(EditWindow& window, uint16_t offset, uint16_t count) {
+  std::memmove(window.text + offset, window.text + offset + count,
+               size_t{window.textLength} - offset - count + 1u);
+  window.textLength = static_cast<uint16_t>(window.textLength - count);
+}
+
+bool CanEdit(const EditWindow& window) { return window.editable != 0 && window.failed == 0; }
+bool CanMove(const EditWindow& window) { return window.failed == 0; }
+
+// The positions that belong to one row as the layout assigns the cursor to rows, and the
+// row's start entry (the offset its columns count from).
+struct RowPositions {
+  bool exists = false;
+  uint32_t entry = 0;
+  uint32_t first = 0;
+  uint32_t last = 0;
+};
+
+// Scans the text from the start of row `from` with the wrapping rules of the layout until
+// row `target` (>= from) has ended. Starting at a row's start gives the same rows as a
+// scan from the top of the text.
+RowPositions FindRowPositions(const EditWindow& window, uint16_t from, uint16_t target) {
+  const char* text = window.text;
+  const uint32_t length = window.textLength;
+  const uint32_t width = window.width;
+  RowPositions found;
+  uint32_t row = from;
+  uint32_t column = 0;
+  uint32_t lastBlank = 0;
+  uint32_t entry = window.rowStart[from];
+  uint32_t i = entry;
+  if (from > 0 && i < length && IsNewline(text[i])) ++i;  // it ends the row above
+  if (row == target) found = {true, entry, i, 0};
+  const auto droppedAt = [&](uint32_t offset) {  // a lone blank that opens a row
+    return IsBlank(text[offset]) && column == 0 && row != 0 && offset > 0 &&
+           !IsBlank(text[offset - 1]);
+  };
+  const auto storeAt = [&](uint32_t offset) {
+    entry = offset - column;
+    ++column;
+  };
+  while (i < length && row <= target) {
+    const char character = text[i];
+    if (IsNewline(character) || column >= width) {
+      const bool wraps = !IsBlank(character) && !IsNewline(character) && lastBlank != 0;
+      column = wraps ? width - lastBlank - 1 : 0;
+      ++row;  // a moved word goes down with its trigger; any other break stays above
+      const uint32_t firstPosition = wraps ? i - column : i + 1;
+      if (row == target) found = {true, 0, firstPosition, 0};
+      if (row == uint32_t{target} + 1) found.last = firstPosition - 1;
+      if (IsNewline(character) || droppedAt(i)) {
+        entry = i;
+      } else {
+        storeAt(i);
+      }
+      lastBlank = 0;
+    } else {
+      if (IsBlank(character)) lastBlank = column;
+      if (!droppedAt(i)) storeAt(i);
+    }
+    if (row == target) found.entry = entry;
+    ++i;
+  }
+  if (row == target) found.last = length;  // the end of the text belongs to the last row
+  return found;
+}
+
+// Moves the cursor onto `target` at the cursor's column, or onto the row's last position
+// when the row is shorter.
+void MoveToRow(EditWindow& window, uint16_t from, uint16_t target) {
+  const RowPositions positions = FindRowPositions(window, from, target);
+  if (!positions.exists) return;
+  uint32_t position = positions.entry + window.cursorCol;
+  if (position < positions.first) position = positions.first;
+  if (position > positions.last) position = positions.last;
+  window.cursor = static_cast<uint16_t>(position);
+}
+
+// The column at which a page move lands: the cursor's distance from its row's start.
+uint32_t ColumnFromRowStart(const EditWindow& window) {
+  const uint16_t start = window.rowStart[window.cursorLine];
+  return window.cursor > start ? uint32_t{window.cursor} - start : 0;
+}
+
+void MoveToRowStartAtColumn(EditWindow& window, uint16_t row, uint32_t column) {
+  window.cursor = window.rowStart[row];
+  while (!IsNewline(window.text[window.cursor]) && window.text[window.cursor] != '\0' &&
+         column != 0) {
+    ++window.cursor;
+    --column;
+  }
+}
+
+}  // namespace
+
+void EditWindow::insertChar(uint8_t character) {
+  if (!CanEdit(*this)) return;
+  const char stored = static_cast<char>(character);
+  if (insertMode != 0) {
+    if (!RoomForOneMore(*this, textBufferBytes)) return;
+    std::memmove(text + cursor + 1, text + cursor, size_t{textLength} - cursor + 1u);
+    text[cursor] = stored;
+    ++cursor;
+    ++textLength;
+  } else if (cursor == textLength) {
+    if (!RoomForOneMore(*this, textBufferBytes)) return;
+    text[cursor] = stored;
+    text[cursor + 1] = '\0';
+    ++cursor;
+    ++textLength;
+  } else {
+    text[cursor] = stored;  // over a newline too, which joins two lines
+    ++cursor;
+  }
+}
+
+void EditWindow::backspace() {
+  if (!CanEdit(*this) || cursor == 0) return;
+  --cursor;
+  if (insertMode != 0) {
+    RemoveCharacters(*this, cursor, 1);
+  } else {
+    text[cursor] = ' ';
+  }
+}
+
+void EditWindow::deleteChar() {
+  if (!CanEdit(*this) || cursor >= textLength) return;
+  RemoveCharacters(*this, cursor, 1);
+}
+
+void EditWindow::cursorLeft() {
+  if (CanMove(*this) && cursor > 0) --cursor;
+}
+
+void EditWindow::cursorRight() {
+  if (!CanMove(*this)) return;
+  if (IsNewline(text[cursor])) {
+    insertChar(' ');
+  } else if (cursor < textLength) {
+    ++cursor;
+  }
+}
+
+void EditWindow::toggleInsert() { insertMode = insertMode == 0 ? 1 : 0; }
+
+void EditWindow::cursorDown() {
+  if (!CanMove(*this)) return;
+  MoveToRow(*this, cursorLine, static_cast<uint16_t>(cursorLine + 1));
+}
+
+void EditWindow::cursorUp() {
+  if (!CanMove(*this) || cursorLine == 0) return;
+  const uint16_t target = static_cast<uint16_t>(cursorLine - 1);
+  MoveToRow(*this, target == 0 ? 0 : static_cast<uint16_t>(target - 1), target);
+}
+
+void EditWindow::pageDown() {
+  if (!CanMove(*this)) return;
+  const uint32_t below = uint32_t{cursorLine} + height;
+  const uint16_t row = below < lastRow ? static_cast<uint16_t>(below) : lastRow;
+  MoveToRowStartAtColumn(*this, row, ColumnFromRowStart(*this));
+}
+
+void EditWindow::pageUp() {
+  if (!CanMove(*this)) return;
+  const uint16_t row = cursorLine > height ? static_cast<uint16_t>(cursorLine - height) : 0;
+  MoveToRowStartAtColumn(*this, row, ColumnFromRowStart(*this));
+}
+
+void EditWindow::enterKey() {
+  if (editable != 0) {
+    insertChar('\n');
+  } else {
+    cursorDown();
+  }
+}
+
+void EditWindow::cursorHome() {
+  if (CanMove(*this)) cursor = rowStart[cursorLine];
+}
+
+void EditWindow::cursorEnd() {
+  if (!CanMove(*this)) return;
+  const int32_t next = rowStart[cursorLine + 1];
+  int32_t position = rowStart[cursorLine];
+  while (position < next - 1 && position < textLength) ++position;
+  if (position + 1 < textLength && IsNewline(text[position + 1])) ++position;
+  cursor = static_cast<uint16_t>(position);
+}
+
+void EditWindow::deleteLine() {
+  if (!CanEdit(*this) || cursor >= textLength) return;
+  uint16_t start = rowStart[cursorLine];
+  const uint32_t nextRow = uint32_t{cursorLine} + 1;
+  uint16_t end = rowStart[nextRow < lastRow ? nextRow : lastRow];
+  if (cursorLine == lastRow) end = textLength;
+  // An empty row starts at the newline that ends the row above: that newline stays, so
+  // that the rows above and below stay apart; the row's own characters and newline go.
+  if (cursorLine > 0 && IsNewline(text[start])) {
+    ++start;
+    if (end == start && end < textLength) ++end;
+  }
+  if (start < end) {
+    RemoveCharacters(*this, start, static_cast<uint16_t>(end - start));
+    cursor = start;
+  } else {
+    deleteChar();
+    cursor = static_cast<uint16_t>(start + 1u <= textLength ? start + 1u : textLength);
+  }
+}
+
+void EditWindow::deleteWord() {
+  if (!CanEdit(*this)) return;
+  uint16_t end = cursor;
+  while (end < textLength && !IsBlank(text[end]) && !IsNewline(text[end])) ++end;
+  const uint16_t count = static_cast<uint16_t>(end < textLength ? end - cursor + 1 : end - cursor);
+  if (count > 0) RemoveCharacters(*this, cursor, count);
+}

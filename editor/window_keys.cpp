@@ -1,0 +1,61 @@
+// Reading keys and turning each into one editing operation followed by a refresh.
+#include <cstdint>
+
+#include "editor/edit_window.hpp"
+#include "term/host.hpp"
+
+namespace {
+
+constexpr uint16_t FirstTypedCode = 32;
+constexpr uint16_t EndOfTypedCodes = 128;
+constexpr uint8_t CtrlT = 0x14;
+constexpr uint8_t CtrlY = 0x19;
+
+struct KeyOperation {
+  uint16_t key;
+  void (EditWindow::*operation)();
+};
+
+constexpr KeyOperation KeyOperations[] = {
+    {Key::Backspace, &EditWindow::backspace},  {Key::Enter, &EditWindow::enterKey},
+    {CtrlT, &EditWindow::deleteWord},          {CtrlY, &EditWindow::deleteLine},
+    {Key::Home, &EditWindow::cursorHome},      {Key::Up, &EditWindow::cursorUp},
+    {Key::PageUp, &EditWindow::pageUp},        {Key::Left, &EditWindow::cursorLeft},
+    {Key::Right, &EditWindow::cursorRight},    {Key::End, &EditWindow::cursorEnd},
+    {Key::Down, &EditWindow::cursorDown},      {Key::PageDown, &EditWindow::pageDown},
+    {Key::Insert, &EditWindow::toggleInsert},  {Key::Delete, &EditWindow::deleteChar},
+};
+
+}  // namespace
+
+uint16_t EditWindow::pollKey() {
+  if (failed != 0) return Key::None;
+  if (keyWaiting() == 0) return Key::None;
+  return getKey();
+}
+
+void EditWindow::handleKey(uint16_t key) {
+  if (key >= FirstTypedCode && key < EndOfTypedCodes) {
+    insertChar(static_cast<uint8_t>(key));
+  } else {
+    bool known = false;
+    for (const KeyOperation& entry : KeyOperations) {
+      if (entry.key == key) {
+        (this->*entry.operation)();
+        known = true;
+        break;
+      }
+    }
+    if (!known) onOtherKey(key);
+  }
+  refresh();
+}
+
+// A failed window never sees a key, so it returns at once instead of polling forever.
+void EditWindow::runUntilEscape() {
+  uint16_t key = Key::None;
+  while (failed == 0 && key != Key::Escape) {
+    key = pollKey();
+    if (key != Key::None) handleKey(key);
+  }
+}
