@@ -1,0 +1,51 @@
+// The telnet side of a caller's connection: takes commands out of the bytes received,
+// answers option negotiations, and escapes the bytes sent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Doubles every 0xFF (IAC) so that the caller's telnet client shows it as a byte.
+std::string TelnetEscapeOutput(std::string_view bytes);
+
+// Stateful across reads: a command, a negotiation or a CR pair may be split between reads.
+// Options are negotiated as RFC 1143 describes, so that no answer can start a loop.
+class TelnetFilter {
+ public:
+  static constexpr uint8_t Binary = 0;
+  static constexpr uint8_t Echo = 1;
+  static constexpr uint8_t SuppressGoAhead = 3;
+
+  // The offer a door makes when the connection opens: we echo, we suppress go-ahead, both
+  // sides binary (so 0xFF and CP437 pass), and the client suppresses go-ahead.
+  std::string openingOffer();
+
+  // The caller's data in `bytes`: commands removed, IAC IAC as 0xFF, CR NUL and CR LF as CR.
+  std::string receive(std::string_view bytes);
+  // The negotiation answers gathered by receive, to send back; empties them.
+  std::string takeAnswer();
+
+  bool localEnabled(uint8_t option) const { return local[option] == Side::Yes; }
+  bool remoteEnabled(uint8_t option) const { return remote[option] == Side::Yes; }
+
+ private:
+  enum class Side : uint8_t { No, Yes, WantNo, WantYes };
+  enum class Phase : uint8_t { Data, Command, Option, Subnegotiation, SubnegotiationCommand };
+
+  void takeData(uint8_t byte, std::string& data);
+  void takeCommand(uint8_t byte);
+  void takeOption(uint8_t option);
+  void request(uint8_t verb, uint8_t option);
+  void onOffer(std::array<Side, 256>& sides, bool supported, uint8_t option, uint8_t agree,
+               uint8_t refuse);
+  void onRefusal(std::array<Side, 256>& sides, uint8_t option, uint8_t acknowledge);
+
+  Phase phase = Phase::Data;
+  uint8_t verb = 0;
+  bool afterCarriageReturn = false;
+  std::array<Side, 256> local{};   // options we perform (WILL/WONT from us)
+  std::array<Side, 256> remote{};  // options the client performs (DO/DONT from us)
+  std::string answer;
+};

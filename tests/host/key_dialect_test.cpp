@@ -1,0 +1,103 @@
+#include "host/key_dialect.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct RewriteCase {
+  std::string received;
+  std::string door;
+};
+
+std::string RewriteAll(KeyDialect dialect, const std::string& received) {
+  KeyDialectRewriter rewriter(dialect);
+  std::string door = rewriter.rewrite(received, 0);
+  return door + rewriter.release(1000);
+}
+
+// Forms that mean the same in both dialects.
+const RewriteCase SharedCases[] = {
+    {"abc\r", "abc\r"},
+    {"\x08", "\x08"},
+    {"\x1b[A\x1b[B\x1b[C\x1b[D", "\x1b[A\x1b[B\x1b[C\x1b[D"},
+    {"\x1bOA\x1bOB\x1bOC\x1bOD", "\x1b[A\x1b[B\x1b[C\x1b[D"},
+    {"\x1b[H\x1b[1~\x1b[7~\x1bOH", "\x1b[H\x1b[H\x1b[H\x1b[H"},
+    {"\x1b[K\x1b[4~\x1b[8~\x1b[F\x1bOF", "\x1b[K\x1b[K\x1b[K\x1b[K\x1b[K"},
+    {"x\x1b[3~y", "x\x7fy"},
+    {"\x1b[2~\x1b[5~\x1b[6~", "\x16\x12\x03"},
+    {"\x1b[@\x1b[V\x1b[U", "\x16\x12\x03"},
+    {"\x1b[1;5A\x1b[3;2~", "\x1b[A\x7f"},     // modifiers dropped
+    {"a\x1bOPb\x1b[15~c\x1b[Zd\x1b[[Ae", "abcde"},  // function keys, Shift-Tab: nothing
+    {"\x1bx", "\x1bx"},                        // ESC then a letter is not a sequence
+    {"\x1b\x1b[A", "\x1b\x1b[A"},
+    {"\x1b[1\r", "\x1b[1\r"},                  // broken sequence passes unchanged
+    {"\x1b", "\x1b"},
+};
+
+TEST(KeyDialect, AnsiBbsTable) {
+  for (const RewriteCase& test : SharedCases) EXPECT_EQ(RewriteAll(KeyDialect::AnsiBbs, test.received), test.door);
+  EXPECT_EQ(RewriteAll(KeyDialect::AnsiBbs, "\x7f"), "\x7f");  // SyncTERM's Delete
+}
+
+TEST(KeyDialect, XtermTable) {
+  for (const RewriteCase& test : SharedCases) EXPECT_EQ(RewriteAll(KeyDialect::Xterm, test.received), test.door);
+  EXPECT_EQ(RewriteAll(KeyDialect::Xterm, "ab\x7f"), "ab\x08");  // xterm's Backspace
+  EXPECT_EQ(RewriteAll(KeyDialect::Xterm, "\x1b[3~\x7f"), "\x7f\x08");
+}
+
+TEST(KeyDialect, Names) {
+  EXPECT_EQ(KeyDialectFromName("ansi-bbs"), KeyDialect::AnsiBbs);
+  EXPECT_EQ(KeyDialectFromName("xterm"), KeyDialect::Xterm);
+  EXPECT_EQ(KeyDialectFromName("vt100"), std::nullopt);
+}
+
+// Reads of one sequence, each at its time, and what the door gets from each read.
+struct TimedRead {
+  std::string bytes;
+  uint64_t at;
+  std::string door;
+};
+
+TEST(KeyDialect, SequenceSplitAcrossReadsIsKeptUntilComplete) {
+  const std::vector<std::vector<TimedRead>> scripts = {
+      {{"\x1b", 0, ""}, {"[", 10, ""}, {"3", 20, ""}, {"~", 30, "\x7f"}},
+      {{"ab\x1b[", 0, "ab"}, {"Acd", 35, "\x1b[Acd"}},
+      {{"\x1bO", 0, ""}, {"H", 39, "\x1b[H"}},
+      {{"\x1b", 0, ""}, {"x", 5, "\x1bx"}},
+  };
+  for (const auto& script : scripts) {
+    KeyDialectRewriter rewriter(KeyDialect::Xterm);
+    for (const TimedRead& read : script) EXPECT_EQ(rewriter.rewrite(read.bytes, read.at), read.door) << read.bytes;
+    EXPECT_FALSE(rewriter.holding());
+  }
+}
+
+TEST(KeyDialect, LoneEscapeIsReleasedAfterTheHoldTime) {
+  KeyDialectRewriter rewriter(KeyDialect::AnsiBbs);
+  EXPECT_EQ(rewriter.rewrite("\x1b", 100), "");
+  EXPECT_TRUE(rewriter.holding());
+  EXPECT_EQ(rewriter.release(100 + KeyDialectRewriter::HoldMilliseconds - 1), "");
+  EXPECT_EQ(rewriter.release(100 + KeyDialectRewriter::HoldMilliseconds), "\x1b");
+  EXPECT_FALSE(rewriter.holding());
+}
+
+TEST(KeyDialect, StaleIncompleteSequenceGoesOutBeforeNewBytes) {
+  KeyDialectRewriter rewriter(KeyDialect::Xterm);
+  EXPECT_EQ(rewriter.rewrite("\x1b[", 0), "");
+  EXPECT_EQ(rewriter.rewrite("A", 500), "\x1b[A");  // released as it was, then the letter
+  EXPECT_EQ(rewriter.rewrite("\x1b", 600), "");
+  EXPECT_EQ(rewriter.rewrite("\x1b", 700), "\x1b");  // the first ESC alone; the second waits
+  EXPECT_EQ(rewriter.release(800), "\x1b");
+}
+
+TEST(KeyDialect, EachByteOfALongReadInItsOwnCall) {
+  const std::string typed = "Hi\x1b[D\x1bOA\x1b[3~\x7f!";
+  KeyDialectRewriter rewriter(KeyDialect::Xterm);
+  std::string door;
+  for (char byte : typed) door += rewriter.rewrite(std::string(1, byte), 0);
+  EXPECT_EQ(door, "Hi\x1b[D\x1b[A\x7f\x08!");
+}
+
+}  // namespace

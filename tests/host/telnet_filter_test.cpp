@@ -1,0 +1,107 @@
+#include "host/telnet_filter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Telnet bytes, spelled out.
+const std::string Iac = "\xff";
+const std::string Will = "\xfb";
+const std::string Wont = "\xfc";
+const std::string Do = "\xfd";
+const std::string Dont = "\xfe";
+const std::string Sb = "\xfa";
+const std::string Se = "\xf0";
+const std::string Echo = "\x01";
+const std::string Sga = "\x03";
+const std::string Binary = std::string(1, '\0');
+const std::string TerminalType = "\x18";
+const std::string WindowSize = "\x1f";
+
+struct FilterCase {
+  std::string received;
+  std::string data;
+  std::string answer;
+};
+
+TEST(TelnetFilter, CommandsLeaveOnlyTheCallersBytes) {
+  const FilterCase cases[] = {
+      {"abc", "abc", ""},
+      {"a" + Iac + Iac + "b", "a\xff" "b", ""},
+      {"a\r" + std::string(1, '\0') + "b", "a\rb", ""},
+      {"a\r\nb", "a\rb", ""},
+      {"\r\r\n", "\r\r", ""},
+      {std::string("\n\0", 2), std::string("\n\0", 2), ""},  // only after a CR
+      {"x" + Iac + "\xf1" + "y" + Iac + "\xf9" + "z", "xyz", ""},  // NOP, GA
+      {"k" + Iac + Sb + WindowSize + std::string("\0\x50\0\x18", 4) + Iac + Se + "l", "kl", ""},
+      {Iac + Sb + TerminalType + Iac + Iac + "x" + Iac + Se + "m", "m", ""},  // IAC IAC inside
+      {"1" + Iac + Will + WindowSize + "2", "12", Iac + Dont + WindowSize},
+      {"1" + Iac + Do + TerminalType + "2", "12", Iac + Wont + TerminalType},
+      {Iac + Will + Echo, "", Iac + Dont + Echo},  // the client must not echo our output
+      {Iac + Will + Sga + Iac + Do + Echo, "", Iac + Do + Sga + Iac + Will + Echo},
+      {Iac + Wont + TerminalType + Iac + Dont + WindowSize, "", ""},  // already off: silence
+  };
+  for (const FilterCase& test : cases) {
+    TelnetFilter filter;
+    EXPECT_EQ(filter.receive(test.received), test.data) << testing::PrintToString(test.received);
+    EXPECT_EQ(filter.takeAnswer(), test.answer) << testing::PrintToString(test.received);
+  }
+}
+
+TEST(TelnetFilter, OpeningOfferIsAcknowledgedWithoutLoops) {
+  TelnetFilter filter;
+  EXPECT_EQ(filter.openingOffer(), Iac + Will + Echo + Iac + Will + Sga + Iac + Will + Binary + Iac + Do + Sga +
+                                       Iac + Do + Binary);
+  // A client agreeing to everything: its answers need no answer.
+  std::string agreement = Iac + Do + Echo + Iac + Do + Sga + Iac + Do + Binary + Iac + Will + Sga + Iac + Will + Binary;
+  EXPECT_EQ(filter.receive(agreement + "hi"), "hi");
+  EXPECT_EQ(filter.takeAnswer(), "");
+  EXPECT_TRUE(filter.localEnabled(TelnetFilter::Echo));
+  EXPECT_TRUE(filter.remoteEnabled(TelnetFilter::Binary));
+  // The same agreement again changes nothing and is not answered.
+  filter.receive(agreement);
+  EXPECT_EQ(filter.takeAnswer(), "");
+  // Later the client turns binary off: acknowledged once.
+  filter.receive(Iac + Wont + Binary);
+  EXPECT_EQ(filter.takeAnswer(), Iac + Dont + Binary);
+  EXPECT_FALSE(filter.remoteEnabled(TelnetFilter::Binary));
+  filter.receive(Iac + Wont + Binary);
+  EXPECT_EQ(filter.takeAnswer(), "");
+}
+
+TEST(TelnetFilter, RefusedOfferStaysOffWithoutAnAnswer) {
+  TelnetFilter filter;
+  filter.openingOffer();
+  filter.receive(Iac + Dont + Echo + Iac + Wont + Binary);
+  EXPECT_EQ(filter.takeAnswer(), "");
+  EXPECT_FALSE(filter.localEnabled(TelnetFilter::Echo));
+  EXPECT_FALSE(filter.remoteEnabled(TelnetFilter::Binary));
+}
+
+TEST(TelnetFilter, NegotiationInterleavedWithKeysSplitAtEveryByte) {
+  const std::string received = "ab" + Iac + Will + WindowSize + "\r" + std::string(1, '\0') + "c" + Iac + Iac + Iac +
+                               Sb + WindowSize + "\x01\x02" + Iac + Se + "\x1b[A\r\nd";
+  TelnetFilter whole;
+  std::string expected = whole.receive(received);
+  EXPECT_EQ(expected, "ab\rc\xff\x1b[A\rd");
+  TelnetFilter split;
+  std::string data;
+  for (char byte : received) data += split.receive(std::string(1, byte));
+  EXPECT_EQ(data, expected);
+  EXPECT_EQ(split.takeAnswer(), whole.takeAnswer());
+}
+
+TEST(TelnetFilter, UnterminatedSubnegotiationEndsAtTheNextCommand) {
+  TelnetFilter filter;
+  EXPECT_EQ(filter.receive(Iac + Sb + TerminalType + "junk" + Iac + Do + Echo + "ok"), "ok");
+  EXPECT_EQ(filter.takeAnswer(), Iac + Will + Echo);
+}
+
+TEST(TelnetEscapeOutput, DoublesEveryIac) {
+  EXPECT_EQ(TelnetEscapeOutput("a\xff" "b\xff\xff"), "a\xff\xff" "b\xff\xff\xff\xff");
+  EXPECT_EQ(TelnetEscapeOutput("plain \xc4"), "plain \xc4");
+}
+
+}  // namespace
