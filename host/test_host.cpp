@@ -125,15 +125,17 @@ void TestHost::setCarrier(bool present, uint32_t atMilliseconds) {
 void TestHost::setProbeAnswers(const HostProbeAnswers& answers) { probes = answers; }
 
 TestHost::Outcome TestHost::run(const std::function<void()>& doorCode) {
+  Outcome outcome = Outcome::Returned;
   try {
     doorCode();
   } catch (const TestHostExit&) {
-    return Outcome::Exited;
+    outcome = Outcome::Exited;
   } catch (const TestHostScriptExhausted&) {
-    return Outcome::ScriptExhausted;
+    outcome = Outcome::ScriptExhausted;
   }
+  // The attached terminals end with what the screen shows, however the run ended.
   flushTerminals();
-  return Outcome::Returned;
+  return outcome;
 }
 
 // ---- inspection -----------------------------------------------------------------------------
@@ -318,11 +320,12 @@ bool TestHost::carrierPresent() { return state->carrier(); }
 
 uint64_t TestHost::clockMicroseconds() { return state->clock; }
 
+// Polling that finds nothing for long after the script's last event can never end.
 void TestHost::emptyPoll() {
   state->clock += EmptyPollMicroseconds;
+  if (state->nextEventTime() != UINT64_MAX) return;
   const uint64_t quietSince = std::max(state->lastDelivery, state->latestEvent);
-  if (state->nextEventTime() == UINT64_MAX && state->clock - std::min(quietSince, state->clock) > IdlePollingLimitMicroseconds)
-    throw TestHostScriptExhausted{};
+  if (state->clock > quietSince + IdlePollingLimitMicroseconds) throw TestHostScriptExhausted{};
 }
 
 void TestHost::waitForInput(uint64_t timeoutMicroseconds) {

@@ -1,0 +1,37 @@
+// Bytes with arbitrary gaps between them: the decoder never gives a key outside the key-code
+// set, never gives 0, and ends every sequence once its wait is over.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "host/key_decoder.hpp"
+
+namespace {
+
+bool IsKnownKey(uint16_t key) {
+  if (key == 0) return false;
+  if (key <= 0xFF) return true;
+  const uint16_t scanCode = key >> 8;
+  return (key & 0xFF) == 0 && ((scanCode >= 0x3B && scanCode <= 0x44) || (scanCode >= 0x47 && scanCode <= 0x53));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  for (const auto source : {KeyDecoder::Source::LocalKeyboard, KeyDecoder::Source::RemoteLine}) {
+    KeyDecoder decoder(source);
+    uint64_t now = 0;
+    // Each pair is a gap (0–63 ms) and a byte.
+    for (size_t index = 0; index + 1 < size; index += 2) {
+      now += uint64_t{data[index] % 64u} * 1000;
+      decoder.feed(data[index + 1], now);
+      while (decoder.keyReady())
+        if (!IsKnownKey(decoder.takeKey())) std::abort();
+    }
+    decoder.advance(now + KeyDecoder::EscapeWaitMicroseconds);
+    if (decoder.partial()) std::abort();
+    while (decoder.keyReady())
+      if (!IsKnownKey(decoder.takeKey())) std::abort();
+  }
+  return 0;
+}
