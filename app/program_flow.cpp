@@ -1,0 +1,132 @@
+#include "app/program_flow.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/file_paths.hpp"
+#include "app/info_screen.hpp"
+#include "app/line_prompt.hpp"
+#include "app/online_list.hpp"
+#include "app/settings.hpp"
+#include "message/compose_and_send.hpp"
+#include "message/receive_and_show.hpp"
+#include "screen/language_choice.hpp"
+#include "screen/markup_printer.hpp"
+#include "screen/screen_effects.hpp"
+#include "term/host.hpp"
+#include "term/run_state.hpp"
+
+namespace {
+
+const LanguageText AccessDenied = {"~012~  ! Write Access denied !", "~012~! Schreib Zugriff verweigert !"};
+const LanguageText PressEnter = {"~015~Press Enter to continue....", "~015~ Mit ENTER geht's weiter..... "};
+const LanguageText WrongEntry = {"\n\nWrong Entry !! - Press Enter to continue",
+                                 "\n\nFalsche Eingabe !! - ENTER fuer Weiter"};
+
+constexpr int16_t RefusalColumn = 27;
+constexpr uint16_t InfoKey = Key::CtrlUnderscore;
+
+std::string PathOrNothing(const std::optional<std::string>& path) { return path.value_or(std::string()); }
+
+void OpenScreen(const RunState& run) {
+  if (run.ScrollMode == 1) {
+    WipeScreen();
+  } else {
+    ClearScreen();
+  }
+}
+
+void RunShowPath(RunState& run) {
+  run.MessagePath = PathOrNothing(MessageFilePath(HostData(), HostData().lineNumber));
+  std::error_code error;
+  if (run.MessagePath.empty() || !std::filesystem::exists(run.MessagePath, error)) HostExit();
+  ShowWaitingMessage(run);
+}
+
+// Ends the run with the refusal when the caller's level is below UserLevel; both are
+// compared as unsigned 16-bit numbers, so UserLevel -1 admits only level 65535.
+void CheckWriteAccess(const RunState& run, int16_t row) {
+  if (HostData().user.level >= static_cast<uint16_t>(run.UserLevel)) return;
+  PrintMarkup(RefusalColumn, static_cast<int16_t>(row + 1), ByLanguageOneTest(run.Language, AccessDenied));
+  PrintMarkup(RefusalColumn, static_cast<int16_t>(row + 3), ByLanguageOneTest(run.Language, PressEnter));
+  ParkCursor(79, 24);
+  HostWaitEnter();
+  HostExit();
+}
+
+// The wrong-entry text on row R + 3, then one key; code 31 first shows the info screen.
+void AnswerWrongEntry(RunState& run, int16_t row) {
+  HostSetColor(0x0C);
+  HostGotoXY(1, static_cast<int16_t>(row + 1));
+  HostPrintf("%s", ByLanguageOneTest(run.Language, WrongEntry));
+  ParkCursor(79, 24);
+  if (HostGetKey() == InfoKey) ShowInfo(run, row);
+}
+
+// One pass of the menu: the whole screen afresh, the access check, the prompt. Returns
+// true when the caller chose a line or all lines.
+bool RunMenuPass(RunState& run) {
+  DrawMenuHead();
+  ListOnlineLines(run);
+  DrawSeparator();
+  const int16_t column = CursorColumn();
+  const int16_t row = CursorRow();
+  CheckWriteAccess(run, row);
+  DrawInstructions(run, row);
+  const int16_t choice = PromptLineNumber(run, column, row);
+  if (!IsValidLineChoice(choice, HostData().config.highestLine)) {
+    AnswerWrongEntry(run, row);
+    return false;
+  }
+  if (choice == LeaveChoice) HostExit();
+  run.AllLines = choice == AllLinesChoice;
+  run.TargetLine = choice;
+  return true;
+}
+
+// Passes until a valid choice; a refusal or a leave ends the run from inside a pass.
+void RunMenuPath(RunState& run) {
+  while (!RunMenuPass(run)) {
+  }
+  ReadOnlineRecord(run, run.TargetLine);
+  run.MessagePath = PathOrNothing(MessageFilePath(HostData(), run.TargetLine));
+  ComposeAndSend(run);
+}
+
+}  // namespace
+
+std::string FormatBuildStamp(const char* date, const char* time) {
+  std::string singleBlanked;
+  for (const char* character = date; *character != '\0'; ++character) {
+    if (*character == ' ' && (singleBlanked.empty() || singleBlanked.back() == ' ')) continue;
+    singleBlanked += *character;
+  }
+  return "        Compiled on " + singleBlanked + ",  " + time + "         ";
+}
+
+bool HasShowSwitch(int argumentCount, char** arguments) {
+  for (int index = 1; index < argumentCount; ++index) {
+    const char* argument = arguments[index];
+    if (argument != nullptr && argument[0] == '/' && (argument[1] == 'L' || argument[1] == 'l')) return true;
+  }
+  return false;
+}
+
+bool IsValidLineChoice(int16_t choice, int16_t highestLine) {
+  return (choice >= 1 && choice <= highestLine) || choice == LeaveChoice || choice == AllLinesChoice;
+}
+
+int VeldrinEntry(int argumentCount, char** arguments) {
+  RunState run;
+  run.AllLines = false;
+  run.BuildStamp = FormatBuildStamp(__DATE__, __TIME__);
+  const bool showSwitch = HasShowSwitch(argumentCount, arguments);
+  ReadSettings(run);
+  OpenScreen(run);
+  if (showSwitch) {
+    RunShowPath(run);
+  } else {
+    RunMenuPath(run);
+  }
+  return 0;
+}

@@ -1,0 +1,52 @@
+#include "app/settings.hpp"
+
+#include <array>
+#include <cctype>
+
+#include "app/file_paths.hpp"
+#include "term/host.hpp"
+
+namespace {
+
+// One key of the file: the longest value the reader is asked for, and the default.
+struct SettingKey {
+  const char* key;
+  int16_t RunState::*setting;
+  int16_t maximumLength;
+  int16_t defaultValue;
+};
+
+constexpr std::array<SettingKey, 3> SettingKeys = {{
+    {"Language", &RunState::Language, 2, 1},
+    {"ScrollMode", &RunState::ScrollMode, 2, 1},
+    {"UserLevel", &RunState::UserLevel, 4, 0},
+}};
+
+// Room for the longest value and its terminator, reused for every key.
+constexpr size_t ValueBufferSize = 5;
+
+}  // namespace
+
+int16_t DecimalValue(const char* text) {
+  const unsigned char* position = reinterpret_cast<const unsigned char*>(text);
+  while (std::isspace(*position)) ++position;
+  const bool negative = *position == '-';
+  if (*position == '-' || *position == '+') ++position;
+  int32_t value = 0;
+  for (; std::isdigit(*position); ++position) {
+    if (value < 1000000) value = value * 10 + (*position - '0');
+  }
+  return static_cast<int16_t>(negative ? -value : value);
+}
+
+void ReadSettings(RunState& run) {
+  const std::optional<std::string> path = SettingsFilePath(HostData());
+  std::array<char, ValueBufferSize> value{};
+  for (const SettingKey& key : SettingKeys) {
+    value.fill('\0');
+    if (path) HostReadIniValue(path->c_str(), key.key, value.data(), key.maximumLength);
+    value.back() = '\0';
+    run.*key.setting = value[0] == '\0' ? key.defaultValue : DecimalValue(value.data());
+  }
+  if (run.ScrollMode != 1) run.ScrollMode = 0;
+}

@@ -1,0 +1,14 @@
+// The door's own settings from VELDRIN.INI: language, screen clear style, writing level.
+#pragma once
+
+#include <cstdint>
+
+#include "term/run_state.hpp"
+
+// Reads Language, ScrollMode and UserLevel once per run through the host's INI reader;
+// a missing file, key or value gives the default (1, 1, 0). ScrollMode is 1 or 0.
+void ReadSettings(RunState& run);
+
+// A decimal number read the ordinary way: leading blanks skipped, an optional sign, the
+// digits up to the first other character; a text without digits gives 0.
+int16_t DecimalValue(const char* text);

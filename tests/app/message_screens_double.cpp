@@ -1,0 +1,21 @@
+#include "tests/app/message_screens_double.hpp"
+
+#include "message/compose_and_send.hpp"
+#include "message/receive_and_show.hpp"
+
+MessageScreensRecord& MessageScreens() {
+  static MessageScreensRecord record;
+  return record;
+}
+
+int ComposeAndSend(RunState& run) {
+  ++MessageScreens().composeCalls;
+  MessageScreens().handed = run;
+  return 0;
+}
+
+int ShowWaitingMessage(RunState& run) {
+  ++MessageScreens().showCalls;
+  MessageScreens().handed = run;
+  return 0;
+}

@@ -1,0 +1,16 @@
+// Stand-ins for the compose and show screens in the flow tests: they record the shared
+// state of the run they are handed, and draw nothing.
+#pragma once
+
+#include <optional>
+
+#include "term/run_state.hpp"
+
+struct MessageScreensRecord {
+  int composeCalls = 0;
+  int showCalls = 0;
+  std::optional<RunState> handed;  // a copy of the state at the last call
+};
+
+// Reset before every flow test.
+MessageScreensRecord& MessageScreens();
