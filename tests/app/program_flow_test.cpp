@@ -341,26 +341,34 @@ TEST(WrongEntry, OtherKeyRedrawsTheMenuAtOnce) {
   EXPECT_EQ(MessageScreens().composeCalls, 0);
 }
 
-TEST(WrongEntry, GermanTextAndPrompt) {
-  WrongEntryFixture fixture("Language=2\nScrollMode=0\n");
-  fixture.host.addLocalKeys("0\r");
-  EXPECT_EQ(RunEntry(fixture.host, {}), TestHost::Outcome::ScriptExhausted);
-  EXPECT_EQ(TrimRight(fixture.host.textRow(10)), "An welche Line willst Du schreiben: 0");
-  EXPECT_EQ(TrimRight(fixture.host.textRow(12)), "Falsche Eingabe !! - ENTER fuer Weiter");
-  EXPECT_EQ(TrimRight(fixture.host.textRow(14)),
-            "ENTER ohne Eingabe oder 998 - Programm verlassen       999 - Nachricht an ALLE");
-}
+struct LanguageCase {
+  const char* settings;
+  const char* prompt;     // language-1 test
+  const char* wrongText;  // language-1 test
+  const char* hint;       // language-2 test
+};
 
-// Language 3: German under the language-1 test (prompt, wrong entry), English under the
-// language-2 test (instruction lines).
-TEST(WrongEntry, LanguageThreeMixesByTest) {
-  WrongEntryFixture fixture("Language=3\nScrollMode=0\n");
-  fixture.host.addLocalKeys("0\r");
-  EXPECT_EQ(RunEntry(fixture.host, {}), TestHost::Outcome::ScriptExhausted);
-  EXPECT_EQ(TrimRight(fixture.host.textRow(10)), "An welche Line willst Du schreiben: 0");
-  EXPECT_EQ(TrimRight(fixture.host.textRow(12)), "Falsche Eingabe !! - ENTER fuer Weiter");
-  EXPECT_EQ(TrimRight(fixture.host.textRow(14)),
-            "  ENTER without entry or 998 - Leave Veldrin       999 - Message to ALL");
+// Language 3 is German under the language-1 test and English under the language-2 test.
+TEST(WrongEntry, TextsByLanguage) {
+  const char* englishHint = "  ENTER without entry or 998 - Leave Veldrin       999 - Message to ALL";
+  const char* germanHint = "ENTER ohne Eingabe oder 998 - Programm verlassen       999 - Nachricht an ALLE";
+  const LanguageCase cases[] = {
+      {"Language=1\nScrollMode=0\n", "Please Enter Linenumber to write..: 0", "Wrong Entry !! - Press Enter to continue",
+       englishHint},
+      {"Language=2\nScrollMode=0\n", "An welche Line willst Du schreiben: 0", "Falsche Eingabe !! - ENTER fuer Weiter",
+       germanHint},
+      {"Language=3\nScrollMode=0\n", "An welche Line willst Du schreiben: 0", "Falsche Eingabe !! - ENTER fuer Weiter",
+       englishHint},
+  };
+  for (const LanguageCase& languageCase : cases) {
+    SCOPED_TRACE(languageCase.settings);
+    WrongEntryFixture fixture(languageCase.settings);
+    fixture.host.addLocalKeys("0\r");
+    EXPECT_EQ(RunEntry(fixture.host, {}), TestHost::Outcome::ScriptExhausted);
+    EXPECT_EQ(TrimRight(fixture.host.textRow(10)), languageCase.prompt);
+    EXPECT_EQ(TrimRight(fixture.host.textRow(12)), languageCase.wrongText);
+    EXPECT_EQ(TrimRight(fixture.host.textRow(14)), languageCase.hint);
+  }
 }
 
 }  // namespace
