@@ -14,4 +14,7 @@ class QuoteWindow : public AutoReplaceWindow {
   uint8_t getQuoteColor() const { return quoteColor; }
 
   uint8_t quoteColor = 0x7C;
+
+ private:
+  void switchColor(bool quoted, bool& quoteColorActive);
 };
