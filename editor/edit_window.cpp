@@ -1,5 +1,6 @@
 #include "editor/edit_window.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor/window_memory.hpp"
@@ -8,12 +9,16 @@ namespace {
 
 constexpr uint16_t BufferReserve = 1025;     // free room a new text buffer starts with
 constexpr uint16_t SetTextExtraBytes = 1024;  // setText allocates this beyond bufferSize
-constexpr uint32_t LargestText = 65024;      // the growth ceiling of the text buffer
+constexpr size_t LongestText = EditWindow::MaximumBufferSize - 1;  // offsets stay below NoRow
 
-// A longer text would not fit the 16-bit buffer size; it is cut at the largest text.
 uint16_t BoundedLength(const char* source) {
-  size_t length = std::strlen(source);
-  return static_cast<uint16_t>(length > LargestText ? LargestText : length);
+  return static_cast<uint16_t>(std::min(std::strlen(source), LongestText));
+}
+
+// The length plus the reserve, saturating at the largest buffer: in 16 bits the sum would
+// wrap for long texts and the buffer would come out smaller than the text.
+uint16_t BufferSizeFor(uint16_t length) {
+  return static_cast<uint16_t>(std::min<uint32_t>(uint32_t{length} + BufferReserve, EditWindow::MaximumBufferSize));
 }
 
 uint16_t* AllocateRowIndex(uint16_t entries) {
@@ -30,7 +35,7 @@ EditWindow::EditWindow(int16_t newLeft, int16_t newTop, int16_t newRight, int16_
                        const char* initialText) {
   failed = 0;
   uint16_t length = BoundedLength(initialText);
-  bufferSize = static_cast<uint16_t>(length + BufferReserve);
+  bufferSize = BufferSizeFor(length);
   rowCapacity = bufferSize / 10;
   text = static_cast<char*>(WindowAllocate(bufferSize));
   rowStart = AllocateRowIndex(rowCapacity);
@@ -115,7 +120,7 @@ uint16_t EditWindow::setText(const char* newText) {
   failed = 1;
   releaseTextAndIndex();
   uint16_t length = BoundedLength(newText);
-  bufferSize = static_cast<uint16_t>(length + BufferReserve);
+  bufferSize = BufferSizeFor(length);
   rowCapacity = bufferSize / 10;
   size_t bytes = size_t{bufferSize} + SetTextExtraBytes;
   text = static_cast<char*>(WindowAllocate(bytes));

@@ -127,24 +127,27 @@ uint16_t EditWindow::layout() {
   return cursorRow;
 }
 
-// Steps 7-10: scroll so that the cursor keeps its margins, then the cursor's display row.
+// Scrolls so that the cursor keeps its margins, then gives the cursor's display row.
 void EditWindow::findTopRow() {
   // Row starts are increasing up to lastRow, so the first row with a start is found by halving.
-  auto firstRowStartingAt = [this](uint16_t offset) -> uint32_t {
+  auto firstRowStartingAt = [this](uint16_t offset) -> int32_t {
     const uint16_t* begin = rowStart;
     const uint16_t* end = begin + uint32_t{lastRow} + 1;
     const uint16_t* found = std::lower_bound(begin, end, offset);
-    return found != end && *found == offset ? static_cast<uint32_t>(found - begin) : uint32_t{lastRow} + 1;
+    return found != end && *found == offset ? static_cast<int32_t>(found - begin) : int32_t{lastRow} + 1;
   };
-  int32_t j = static_cast<int32_t>(firstRowStartingAt(topOffset));
+  // The top row never lies below the cursor's row: scroll values that do not suit the
+  // height (a window of one or two rows, or one made smaller by setBounds) would otherwise
+  // hide the cursor or point past the last row.
+  auto topRowStart = [this](int32_t row) { return rowStart[std::clamp<int32_t>(row, 0, cursorLine)]; };
+
+  int32_t j = firstRowStartingAt(topOffset);
   if (j == lastRow) j = 0;
-  if (int32_t{cursorLine} < j + topMargin) {
-    topOffset = rowStart[std::max<int32_t>(0, int32_t{cursorLine} - scrollUpRow + 1)];
-  }
+  if (int32_t{cursorLine} < j + topMargin) topOffset = topRowStart(int32_t{cursorLine} - scrollUpRow + 1);
   if (int32_t{cursorLine} + bottomMargin > j + height) {
-    topOffset = rowStart[std::max<int32_t>(0, int32_t{scrollDownRow} + cursorLine - height - 1)];
+    topOffset = topRowStart(int32_t{scrollDownRow} + cursorLine - height - 1);
   }
-  j = static_cast<int32_t>(firstRowStartingAt(topOffset));
+  j = firstRowStartingAt(topOffset);
   cursorRow = static_cast<uint16_t>(cursorLine - j);
 }
 
@@ -155,7 +158,7 @@ void EditWindow::renderRows() {
     rowImage[row][width] = '\0';
   }
   layout();
-  if (text == nullptr) return;
+  if (text == nullptr || topOffset > textLength) return;
 
   uint16_t r = 0;
   uint16_t column = 0;

@@ -1,0 +1,209 @@
+#include "editor/edit_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "editor_test_support.hpp"
+#include "host/test_host.hpp"
+
+namespace {
+
+class EditWindowTest : public ::testing::Test {
+ protected:
+  TestHost host;
+};
+
+TEST_F(EditWindowTest, GeometryAndSizesFollowTheCornersAndTheText) {
+  struct Case {
+    int16_t left, top, right, bottom;
+    std::string text;
+    uint16_t width, height, scrollRow, margin, bufferSize, rowCapacity;
+  };
+  const Case cases[] = {
+      {10, 9, 70, 17, "", 61, 9, 4, 2, 1025, 102},  // the message windows
+      {1, 1, 80, 1, "abc", 80, 1, 0, 0, 1028, 102},
+      {5, 3, 20, 12, std::string(50, 'x'), 16, 10, 4, 2, 1075, 107},
+      {3, 2, 3, 7, "", 1, 6, 2, 1, 1025, 102},
+  };
+  for (const Case& c : cases) {
+    TestWindow window(c.left, c.top, c.right, c.bottom, c.text.c_str());
+    SCOPED_TRACE(c.left);
+    EXPECT_EQ(window.width, c.width);
+    EXPECT_EQ(window.height, c.height);
+    EXPECT_EQ(window.scrollUpRow, c.scrollRow);
+    EXPECT_EQ(window.scrollDownRow, c.scrollRow);
+    EXPECT_EQ(window.topMargin, c.margin);
+    EXPECT_EQ(window.bottomMargin, c.margin);
+    EXPECT_EQ(window.bufferSize, c.bufferSize);
+    EXPECT_EQ(window.rowCapacity, c.rowCapacity);
+    EXPECT_EQ(window.textBufferSize(), c.bufferSize);
+    EXPECT_EQ(window.getText(), c.text);
+    EXPECT_EQ(window.textLength, c.text.size());
+  }
+}
+
+TEST_F(EditWindowTest, ANewWindowHasItsDefaultsAndDrawsNothing) {
+  TestWindow window(10, 9, 70, 17, "hello");
+  EXPECT_EQ(window.isFailed(), 0);
+  EXPECT_EQ(window.textColor, 0x75);
+  EXPECT_EQ(window.topOffset, 0);
+  EXPECT_EQ(window.cursor, 0);
+  EXPECT_EQ(window.cursorLine, 0);
+  EXPECT_EQ(window.editable, 1);
+  EXPECT_EQ(window.insertMode, 1);
+  EXPECT_EQ(window.getFrameStyle(), -1);
+  EXPECT_EQ(window.getFrameColorTopLeft(), 0x78);
+  EXPECT_EQ(window.getFrameColorBottomRight(), 0x7F);
+  EXPECT_EQ(window.framePadded, 1);
+  EXPECT_EQ(window.TerminalOutput::mode(), TerminalStream::HostMode);
+  EXPECT_EQ(window.TerminalOutput::flags(), TerminalOutput::ToTerminal);
+  EXPECT_EQ(window.TerminalInput::mode(), TerminalStream::HostMode);
+  EXPECT_EQ(window.TerminalInput::flags(), TerminalInput::FromKeyboard);
+  for (uint16_t row = 0; row < window.height; ++row) EXPECT_EQ(window.shownRow[row][0], '\0');
+  EXPECT_TRUE(host.calls().empty());
+}
+
+TEST_F(EditWindowTest, SetCursorAcceptsOffsetsUpToTheTextLength) {
+  TestWindow window(10, 9, 70, 17, "abc");
+  EXPECT_EQ(window.setCursor(3), 0);
+  EXPECT_EQ(window.cursor, 3);
+  EXPECT_EQ(window.setCursor(4), 1);
+  EXPECT_EQ(window.cursor, 3);
+}
+
+TEST_F(EditWindowTest, SetBoundsRefusesImpossibleCornersAndKeepsTheScrollValues) {
+  struct Case {
+    int16_t left, top, right, bottom;
+    uint16_t result;
+  };
+  const Case cases[] = {
+      {20, 5, 20, 9, 1},   // one column wide
+      {20, 5, 19, 9, 1},   // right before left
+      {-1, 5, 30, 9, 1},   // left off the screen
+      {20, -1, 30, 9, 1},  // top off the screen
+      {20, 5, 30, 4, 1},   // bottom above top
+      {20, 5, 30, 5, 0},   // one row high
+      {20, 5, 21, 9, 0},   // two columns wide
+  };
+  for (const Case& c : cases) {
+    TestWindow window(10, 9, 70, 17, "text");
+    host.clearCalls();
+    EXPECT_EQ(window.setBounds(c.left, c.top, c.right, c.bottom, 0), c.result) << c.left << "," << c.right;
+    if (c.result == 1) {
+      EXPECT_EQ(window.left, 10);
+      EXPECT_EQ(window.width, 61);
+      EXPECT_EQ(window.height, 9);
+      EXPECT_TRUE(host.calls().empty());
+    } else {
+      EXPECT_EQ(window.width, c.right - c.left + 1);
+      EXPECT_EQ(window.height, c.bottom - c.top + 1);
+      EXPECT_EQ(window.scrollUpRow, 4);
+      EXPECT_EQ(window.topMargin, 2);
+      EXPECT_FALSE(host.calls().empty());  // redrawn
+      EXPECT_EQ(window.invariantViolation(), "");
+    }
+  }
+}
+
+TEST_F(EditWindowTest, SetBoundsCanClearTheOldAreaFirst) {
+  TestWindow window(3, 2, 6, 3, "abcdefgh");
+  window.redraw();
+  EXPECT_EQ(host.textRow(2).substr(2, 4), "abcd");
+  EXPECT_EQ(window.setBounds(10, 10, 14, 10, 1), 0);
+  EXPECT_EQ(host.textRow(2).substr(2, 4), "    ");
+  EXPECT_EQ(host.textRow(3).substr(2, 4), "    ");
+  EXPECT_EQ(host.textRow(10).substr(9, 5), "abcde");
+}
+
+TEST_F(EditWindowTest, ClearAreaBlanksTheTextAreaWithoutSettingAColour) {
+  TestWindow window(3, 2, 6, 3, "abcdefgh");
+  window.redraw();
+  host.clearCalls();
+  window.clearArea();
+  const std::vector<std::string> expected = {"HostGotoXY(3,2)", "HostPrintf(\"    \")", "HostGotoXY(3,3)",
+                                             "HostPrintf(\"    \")"};
+  EXPECT_EQ(host.calls(), expected);
+  EXPECT_STREQ(window.shownRow[0], "abcd");  // what a refresh compares with stays
+}
+
+TEST_F(EditWindowTest, SetTextReplacesTheTextStartsAtItsTopAndRedraws) {
+  TestWindow window(3, 2, 12, 3, "first text");
+  window.setCursor(7);
+  window.layout();
+  host.clearCalls();
+  EXPECT_EQ(window.setText(""), 0);
+  EXPECT_EQ(window.bufferSize, 1025);
+  EXPECT_EQ(window.textBufferSize(), 2049u);
+  EXPECT_EQ(window.rowCapacity, 102);
+  EXPECT_EQ(window.textLength, 0);
+  EXPECT_EQ(window.cursor, 0);
+  EXPECT_FALSE(host.calls().empty());
+  EXPECT_EQ(window.setText("second"), 0);
+  EXPECT_EQ(host.textRow(2).substr(2, 10), "second    ");
+  EXPECT_EQ(window.invariantViolation(), "");
+}
+
+// Regression: the 16-bit buffer size wrapped for a text of 64,511 characters or more, and
+// the copy overran the much smaller buffer.
+TEST_F(EditWindowTest, ATextNearTheCeilingGetsTheLargestBuffer) {
+  std::string longText(65000, 'x');
+  TestWindow window(10, 9, 70, 17, longText.c_str());
+  EXPECT_EQ(window.bufferSize, EditWindow::MaximumBufferSize);
+  EXPECT_EQ(window.textLength, 65000);
+  EXPECT_EQ(window.setText(longText.c_str()), 0);
+  EXPECT_EQ(window.bufferSize, EditWindow::MaximumBufferSize);
+  EXPECT_EQ(std::strlen(window.getText()), 65000u);
+}
+
+// Every allocation of the construction, made to fail one at a time: the window is failed,
+// and drawing, layout and text replacement never reach a buffer it does not have.
+TEST_F(EditWindowTest, AFailedAllocationLeavesAFailedWindowThatStaysSafe) {
+  int allocations = 0;
+  {
+    AllocationFailure counting([&](size_t) {
+      ++allocations;
+      return false;
+    });
+    TestWindow window(10, 9, 14, 11, "hello");
+  }
+  ASSERT_EQ(allocations, 2 + 2 + 2 * 3);  // text, index, two arrays, two buffers per row
+  for (int failing = 0; failing < allocations; ++failing) {
+    SCOPED_TRACE(failing);
+    int seen = 0;
+    AllocationFailure failure([&](size_t) { return seen++ == failing; });
+    TestWindow window(10, 9, 14, 11, "hello");
+    EXPECT_EQ(window.isFailed(), 1);
+    window.redraw();
+    window.refresh();
+    window.layout();
+    window.renderRows();
+    window.clearArea();
+    window.commitRows();
+    EXPECT_EQ(window.invariantViolation(), "");
+  }
+}
+
+TEST_F(EditWindowTest, SetTextReportsAFailedAllocationAndRecoversOnTheNext) {
+  struct Case {
+    int failingAllocation;  // 0 the text buffer, 1 the row index
+  };
+  for (Case c : {Case{0}, Case{1}}) {
+    TestWindow window(10, 9, 14, 11, "hello");
+    int seen = 0;
+    {
+      AllocationFailure failure([&](size_t) { return seen++ == c.failingAllocation; });
+      EXPECT_EQ(window.setText("new"), 1);
+    }
+    EXPECT_EQ(window.isFailed(), 1);
+    window.redraw();
+    window.refresh();
+    EXPECT_EQ(window.invariantViolation(), "");
+    EXPECT_EQ(window.setText("again"), 0);
+    EXPECT_EQ(window.isFailed(), 0);
+    EXPECT_STREQ(window.getText(), "again");
+  }
+}
+
+}  // namespace

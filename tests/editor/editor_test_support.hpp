@@ -1,0 +1,34 @@
+// Small helpers shared by the editor tests: a concrete window, a failing allocator, row dumps.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/edit_window.hpp"
+#include "editor/window_memory.hpp"
+
+// The base window with the one operation it leaves open.
+class TestWindow : public EditWindow {
+ public:
+  using EditWindow::EditWindow;
+  uint16_t onOtherKey(uint16_t key) override { return key; }
+};
+
+// Makes window allocations fail while it lives, as the predicate decides.
+class AllocationFailure {
+ public:
+  explicit AllocationFailure(std::function<bool(size_t bytes)> shouldFail) {
+    SetWindowAllocationFailure(std::move(shouldFail));
+  }
+  ~AllocationFailure() { SetWindowAllocationFailure(nullptr); }
+  AllocationFailure(const AllocationFailure&) = delete;
+  AllocationFailure& operator=(const AllocationFailure&) = delete;
+};
+
+// The row images of a window after renderRows, each exactly as stored.
+std::vector<std::string> RowImages(const EditWindow& window);
+// The row index entries 0 .. lastRow + 2.
+std::vector<uint16_t> RowStarts(const EditWindow& window);
+// The window's text-area row `row` (0-based) as the test host's screen shows it.
+std::string ScreenCells(const std::vector<std::string>& screenRows, const EditWindow& window, int row);

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor_test_support.hpp"
+#include "host/test_host.hpp"
+
+namespace {
+
+constexpr uint16_t NoRow = EditWindow::NoRow;
+
+struct LayoutCase {
+  const char* name;
+  std::string text;
+  uint16_t width;
+  uint16_t cursor;
+  std::vector<std::string> rows;  // the first row images, blanks at the end left out
+  std::vector<uint16_t> rowStarts;  // 0 .. lastRow + 2
+  uint16_t cursorLine;
+  uint16_t cursorCol;
+};
+
+std::string Padded(const std::string& row, uint16_t width) { return row + std::string(width - row.size(), ' '); }
+
+class RowLayoutTest : public ::testing::Test {
+ protected:
+  TestHost host;
+};
+
+TEST_F(RowLayoutTest, RowsRowStartsAndTheCursorFollowTheWrappingRules) {
+  const LayoutCase cases[] = {
+      {"blanks stay at the end of the rows they end", "hello world foo", 8, 0,
+       {"hello ", "world ", "foo"}, {0, 6, 12, NoRow, NoRow}, 0, 0},
+      {"a word longer than the row is cut", "abcdefghij", 8, 8, {"abcdefgh", "ij"}, {0, 8, NoRow, NoRow}, 0, 8},
+      {"the end of the text is on the last row", "abcdefghij", 8, 10, {"abcdefgh", "ij"}, {0, 8, NoRow, NoRow}, 1, 2},
+      {"an empty line starts at the newline above it", "ab\n\ncd", 10, 2, {"ab", "", "cd"},
+       {0, 2, 4, NoRow, NoRow}, 0, 2},
+      {"the cursor on the newline of an empty line", "ab\n\ncd", 10, 3, {"ab", "", "cd"},
+       {0, 2, 4, NoRow, NoRow}, 1, 0},
+      {"the cursor after an empty line", "ab\n\ncd", 10, 4, {"ab", "", "cd"}, {0, 2, 4, NoRow, NoRow}, 2, 0},
+      {"a text that begins with a newline", "\nabc", 10, 0, {"", "abc"}, {0, 1, NoRow, NoRow}, 0, 0},
+      {"one leading blank after a newline is dropped", "ab\n cd", 10, 6, {"ab", "cd"}, {0, 4, NoRow, NoRow}, 1, 2},
+      {"of two leading blanks one is shown", "ab\n  cd", 10, 7, {"ab", " cd"}, {0, 4, NoRow, NoRow}, 1, 3},
+      {"a leading blank of the text stays", " ab", 10, 0, {" ab"}, {0, NoRow, NoRow}, 0, 0},
+      {"the wrap blank is dropped", "hello world", 5, 11, {"hello", "world"}, {0, 6, NoRow, NoRow}, 1, 5},
+      {"a cursor on a moved word moves with it", "ab cdefgh", 5, 4, {"ab", "cdefg", "h"},
+       {0, 3, 8, NoRow, NoRow}, 1, 1},
+      {"a cursor on the wrap blank stays above", "ab cdefgh", 5, 2, {"ab", "cdefg", "h"},
+       {0, 3, 8, NoRow, NoRow}, 0, 2},
+      {"a newline arriving at a full row ends it once", "hello\nx", 5, 7, {"hello", "x"}, {0, 6, NoRow, NoRow}, 1, 1},
+      // A row opened by a dropped blank and ended at once starts at that blank.
+      {"a dropped blank before a newline", "hello \nx", 5, 8, {"hello", "", "x"}, {0, 5, 7, NoRow, NoRow}, 2, 1},
+      {"a dropped blank at the end of the text", "hello ", 5, 6, {"hello", ""}, {0, 5, NoRow, NoRow}, 1, 1},
+      {"width 1 cuts every character", "ab c", 1, 4, {"a", "b", "c"}, {0, 1, 3, NoRow, NoRow}, 2, 1},
+      {"an empty text", "", 10, 0, {""}, {0, NoRow, NoRow}, 0, 0},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWindow window(1, 1, static_cast<int16_t>(c.width), 6, c.text.c_str());
+    ASSERT_EQ(window.setCursor(c.cursor), 0);
+    window.renderRows();
+    std::vector<std::string> rows = RowImages(window);
+    for (size_t row = 0; row < c.rows.size(); ++row) EXPECT_EQ(rows[row], Padded(c.rows[row], c.width)) << row;
+    for (size_t row = c.rows.size(); row < rows.size(); ++row) EXPECT_EQ(rows[row], Padded("", c.width)) << row;
+    EXPECT_EQ(RowStarts(window), c.rowStarts);
+    EXPECT_EQ(window.lastRow, c.rowStarts.size() - 3);
+    EXPECT_EQ(window.cursorLine, c.cursorLine);
+    EXPECT_EQ(window.cursorCol, c.cursorCol);
+    EXPECT_EQ(window.invariantViolation(), "");
+  }
+}
+
+// 30 one-word lines in a 9-row window: the cursor moves freely down to display row 7; the
+// next step scrolls so that it shows on row 6, and every second step scrolls by 2 again.
+TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
+  std::string text;
+  for (int line = 0; line < 30; ++line) text += "word" + std::to_string(line) + "\n";
+  TestWindow window(10, 9, 70, 17, text.c_str());
+  window.layout();
+  struct Step {
+    int presses;
+    uint16_t topRow;  // the text row shown on the window's top display row
+    uint16_t cursorRow;
+  };
+  const Step steps[] = {{1, 0, 1}, {7, 0, 7}, {8, 2, 6}, {9, 2, 7}, {10, 4, 6}, {12, 6, 6}, {20, 14, 6}};
+  int pressed = 0;
+  for (const Step& step : steps) {
+    while (pressed < step.presses) {
+      window.cursorDown();
+      window.layout();
+      ++pressed;
+    }
+    EXPECT_EQ(window.cursorLine, step.presses);
+    EXPECT_EQ(window.topOffset, window.rowStart[step.topRow]) << step.presses << " presses";
+    EXPECT_EQ(window.cursorRow, step.cursorRow) << step.presses << " presses";
+  }
+  // Up: stepping onto display row 1 scrolls so that the cursor shows on row 3.
+  const Step upSteps[] = {{1, 14, 5}, {4, 14, 2}, {5, 12, 3}};
+  for (const Step& step : upSteps) {
+    while (pressed > 20 - step.presses) {
+      window.cursorUp();
+      window.layout();
+      --pressed;
+    }
+    EXPECT_EQ(window.topOffset, window.rowStart[step.topRow]) << step.presses << " up";
+    EXPECT_EQ(window.cursorRow, step.cursorRow) << step.presses << " up";
+  }
+}
+
+// Every second row is empty, so the layout starts at a row whose start is the newline of
+// the row above; it must build the same rows as a layout from the top of the text.
+TEST_F(RowLayoutTest, ALayoutStartedAtAnEmptyRowBuildsTheSameRows) {
+  std::string text;
+  for (int line = 0; line < 40; ++line) text += "line " + std::to_string(line) + "\n\n";
+  TestWindow moved(10, 9, 70, 17, text.c_str());
+  moved.setCursor(moved.rowStart[0]);
+  moved.layout();
+  while (moved.cursorLine < 20) {
+    moved.cursorDown();
+    moved.layout();
+  }
+  uint16_t startRow = static_cast<uint16_t>(moved.cursorLine - moved.height);
+  ASSERT_EQ(moved.getText()[moved.rowStart[startRow]], '\n');  // the next layout starts at an empty row
+  moved.layout();
+
+  TestWindow fresh(10, 9, 70, 17, text.c_str());
+  fresh.setCursor(moved.cursor);
+  fresh.layout();
+  EXPECT_EQ(RowStarts(moved), RowStarts(fresh));
+  EXPECT_EQ(moved.cursorLine, fresh.cursorLine);
+  EXPECT_EQ(moved.cursorCol, fresh.cursorCol);
+
+  uint16_t line = moved.cursorLine;
+  uint16_t lastRow = moved.lastRow;
+  for (int again = 0; again < 3; ++again) {
+    moved.renderRows();
+    EXPECT_EQ(moved.cursorLine, line);
+    EXPECT_EQ(moved.lastRow, lastRow);
+  }
+}
+
+// Regression: the scan limit cursor + height × width wrapped in 16 bits when the cursor
+// stood within 549 characters of 65,536, so the scan stopped at once.
+TEST_F(RowLayoutTest, TheCursorNearTheEndOfTheLargestTextsGetsItsRowAndColumn) {
+  std::string line = std::string(60, 'x') + "\n";  // 61 characters, one row each
+  std::string text;
+  for (int row = 0; row < 1065; ++row) text += line;
+  text += std::string(35, 'x');
+  ASSERT_EQ(text.size(), 65000u);
+  struct Case {
+    uint16_t cursor;
+    uint16_t cursorLine;
+    uint16_t cursorCol;
+  };
+  const Case cases[] = {{64400, 1055, 45}, {64987, 1065, 22}, {64990, 1065, 25}, {65000, 1065, 35}};
+  for (const Case& c : cases) {
+    TestWindow window(10, 9, 70, 17, text.c_str());
+    window.setCursor(c.cursor);
+    window.renderRows();
+    EXPECT_EQ(window.cursorLine, c.cursorLine) << c.cursor;
+    EXPECT_EQ(window.cursorCol, c.cursorCol) << c.cursor;
+    EXPECT_EQ(window.cursorRow, 6) << c.cursor;  // scrolled down onto display row 6
+    EXPECT_EQ(window.invariantViolation(), "");
+  }
+}
+
+// Regression: with the marker 0x7FFF a text longer than 32,767 characters had real rows
+// starting past the marker value, and Down from the last row walked into them.
+TEST_F(RowLayoutTest, TheRowMarkerLiesAboveEveryRealRowStart) {
+  std::string text;
+  while (text.size() < 40000) text += "abcdefghi ";
+  TestWindow window(10, 9, 70, 17, text.c_str());
+  window.setCursor(window.textLength);
+  window.layout();
+  ASSERT_GT(window.rowStart[window.lastRow], 0x7FFF);
+  EXPECT_EQ(window.rowStart[window.lastRow + 1], NoRow);
+  uint16_t cursorBefore = window.cursor;
+  window.cursorDown();
+  EXPECT_EQ(window.cursor, cursorBefore);
+}
+
+TEST_F(RowLayoutTest, AnIndexThatCannotGrowEndsTheDoorWithItsText) {
+  struct Case {
+    int newlines;  // a text of newlines only: one row per newline
+    const char* message;
+  };
+  // 200 rows pass the 122 entries during the scan; 112 rows leave no room for the markers.
+  const Case cases[] = {{200, "HostPrintf(\"out of memory allocating index array\\n\")"},
+                        {112, "HostPrintf(\"ERROR: Out of memory\\n\")"}};
+  for (const Case& c : cases) {
+    TestWindow window(1, 1, 20, 9, std::string(c.newlines, '\n').c_str());
+    ASSERT_LT(window.rowCapacity, c.newlines + 3);
+    AllocationFailure failure([](size_t) { return true; });
+    EXPECT_EQ(host.run([&] { window.layout(); }), TestHost::Outcome::Exited);
+    ASSERT_GE(host.calls().size(), 2u);
+    EXPECT_EQ(host.calls()[host.calls().size() - 2], c.message);
+    EXPECT_EQ(host.calls().back(), "HostExit()");
+    host.clearCalls();
+  }
+}
+
+TEST_F(RowLayoutTest, TheIndexGrowsInStepsOf32) {
+  TestWindow window(1, 1, 20, 9, std::string(200, '\n').c_str());
+  ASSERT_EQ(window.rowCapacity, 122);
+  window.layout();
+  EXPECT_EQ(window.lastRow, 180);  // the scan stops one window of characters past the cursor
+  EXPECT_EQ(window.rowCapacity, 122 + 2 * 32);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editor_test_support.hpp"
+#include "host/test_host.hpp"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class WindowDrawingTest : public ::testing::Test {
+ protected:
+  TestHost host;
+};
+
+TEST_F(WindowDrawingTest, TheFirstRefreshWritesEveryRowInFullAndAnUnchangedOneOnlyTheCursor) {
+  TestWindow window(3, 2, 8, 4, "abc def ghi");
+  window.refresh();
+  const Calls first = {"HostSetColor(0x75)", "HostGotoXY(3,2)", "HostPrintf(\"abc   \")",
+                       "HostGotoXY(3,3)",    "HostPrintf(\"def   \")", "HostGotoXY(3,4)",
+                       "HostPrintf(\"ghi   \")", "HostGotoXY(3,2)"};
+  EXPECT_EQ(host.calls(), first);
+  host.clearCalls();
+  window.refresh();
+  EXPECT_EQ(host.calls(), (Calls{"HostSetColor(0x75)", "HostGotoXY(3,2)"}));
+}
+
+// What one typed character costs a remote caller: one cursor move and one string per
+// changed row, covering only the changed columns.
+TEST_F(WindowDrawingTest, ARefreshAfterOneCharacterChangesWritesOnlyTheChangedSpans) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int16_t right;
+    uint8_t insertMode;
+    uint16_t at;
+    char typed;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"inserted in the middle of a row", "hello world", 29, 1, 3, 'X',
+       {"HostSetColor(0x75)", "HostGotoXY(13,5)", "HostPrintf(\"Xlo world\")", "HostGotoXY(14,5)"}},
+      {"overwritten in the middle of a row", "hello world", 29, 0, 4, 'O',
+       {"HostSetColor(0x75)", "HostGotoXY(14,5)", "HostPrintf(\"O\")", "HostGotoXY(15,5)"}},
+      {"inserted so that a word wraps", "abc defg", 17, 1, 0, 'X',
+       {"HostSetColor(0x75)", "HostGotoXY(10,5)", "HostPrintf(\"Xabc    \")", "HostGotoXY(10,6)",
+        "HostPrintf(\"defg\")", "HostGotoXY(11,5)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWindow window(10, 5, c.right, 7, c.text);
+    window.redraw();
+    window.insertMode = c.insertMode;
+    window.setCursor(c.at);
+    window.insertChar(static_cast<uint8_t>(c.typed));
+    host.clearCalls();
+    window.refresh();
+    EXPECT_EQ(host.calls(), c.calls);
+  }
+}
+
+TEST_F(WindowDrawingTest, RedrawDrawsFrameRowsAndCursorInTheirColours) {
+  TestWindow window(4, 3, 8, 4, "ab cdefgh");
+  window.setFrameStyle(0);
+  window.setCursor(4);
+  window.redraw();
+  const std::vector<std::string> colours = {
+      "LLLLLLLSS",
+      "LLTTTTTSS",
+      "LLTTTTTSS",
+      "LLSSSSSSS",
+  };
+  std::vector<std::string> attributes = host.attributeRows({{0x78, 'L'}, {0x7F, 'S'}, {0x75, 'T'}});
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(attributes[1 + row].substr(1, 9), colours[row]) << "row " << row + 2;
+  }
+  std::vector<std::string> cp437 = host.textRows();
+  EXPECT_EQ(cp437[1].substr(1, 9), " \xC9\xCD\xCD\xCD\xCD\xCD\xBB ");
+  EXPECT_EQ(cp437[2].substr(1, 9), " \xBA" "ab   \xBA ");
+  EXPECT_EQ(cp437[3].substr(1, 9), " \xBA" "cdefg\xBA ");
+  EXPECT_EQ(cp437[4].substr(1, 9), " \xC8\xCD\xCD\xCD\xCD\xCD\xBC ");
+  EXPECT_EQ(host.calls().back(), "HostGotoXY(5,4)");  // "d" of the moved word, row 1 column 1
+}
+
+TEST_F(WindowDrawingTest, TheFrameCornersAndItsBlankBorderLieAtTheirCells) {
+  TestWindow window(10, 9, 70, 17, "");
+  window.setFrameStyle(1);
+  window.setFrameColorTopLeft(0x1E);
+  window.setFrameColorBottomRight(0x13);
+  window.drawFrame();
+  struct Cell {
+    int column, row;
+    char character;
+    uint8_t attribute;
+  };
+  const Cell cells[] = {
+      {9, 8, '\xDA', 0x1E},  {71, 8, '\xBF', 0x13},  {9, 18, '\xC0', 0x1E}, {71, 18, '\xD9', 0x13},
+      {10, 8, '\xC4', 0x1E}, {70, 8, '\xC4', 0x1E},  {10, 18, '\xC4', 0x13}, {70, 18, '\xC4', 0x13},
+      {9, 9, '\xB3', 0x1E},  {9, 17, '\xB3', 0x1E},  {71, 9, '\xB3', 0x13}, {71, 17, '\xB3', 0x13},
+      {8, 8, ' ', 0x1E},     {72, 8, ' ', 0x13},     {8, 13, ' ', 0x1E},    {72, 13, ' ', 0x13},
+      {8, 18, ' ', 0x1E},    {72, 18, ' ', 0x13},
+  };
+  std::vector<std::string> screen = host.textRows();
+  std::vector<std::string> attributes = host.attributeRowsHex();
+  for (const Cell& cell : cells) {
+    EXPECT_EQ(screen[cell.row - 1][cell.column - 1], cell.character) << cell.column << "," << cell.row;
+    EXPECT_EQ(std::stoi(attributes[cell.row - 1].substr(2 * (cell.column - 1), 2), nullptr, 16), cell.attribute)
+        << cell.column << "," << cell.row;
+  }
+  for (int row = 8; row <= 18; ++row) {
+    EXPECT_EQ(screen[row - 1][7], ' ') << row;
+    EXPECT_EQ(screen[row - 1][71], ' ') << row;
+  }
+  EXPECT_EQ(screen[8].substr(9, 61), std::string(61, ' '));  // the text area is not touched
+}
+
+TEST_F(WindowDrawingTest, OnlyStylesZeroToSixDrawAFrame) {
+  for (int16_t style : {-1, 7}) {
+    TestWindow window(10, 9, 20, 10, "");
+    window.setFrameStyle(style);
+    host.clearCalls();
+    window.drawFrame();
+    EXPECT_TRUE(host.calls().empty()) << style;
+  }
+  TestWindow window(10, 9, 20, 10, "");
+  window.setFrameStyle(6);
+  window.drawFrame();
+  std::vector<std::string> screen = host.textRows();
+  for (int column = 9; column <= 21; ++column) {
+    EXPECT_EQ(screen[7][column - 1], '\0') << column;
+    EXPECT_EQ(screen[10][column - 1], '\0') << column;
+  }
+  EXPECT_EQ(screen[8][8], '\0');
+  EXPECT_EQ(screen[8][20], '\0');
+  EXPECT_EQ(screen[8][7], ' ');
+}
+
+TEST_F(WindowDrawingTest, TheCursorAfterAFullRowIsShownOnItsLastColumn) {
+  TestWindow window(10, 5, 17, 7, "abcdefghij");
+  window.setCursor(8);
+  window.redraw();
+  EXPECT_EQ(window.cursorCol, 8);
+  EXPECT_EQ(host.calls().back(), "HostGotoXY(17,5)");
+}
+
+}  // namespace
