@@ -1,0 +1,97 @@
+#include "host/door_runner.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/program_flow.hpp"
+#include "host/local_charset.hpp"
+#include "host/online_file.hpp"
+#include "host/real_host.hpp"
+#include "host/run_setup.hpp"
+#include "host/signal_watch.hpp"
+
+namespace {
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+int Refuse(const std::string& error) {
+  std::fprintf(stderr, "veldrin: %s\n", error.c_str());
+  return RefusedRunStatus;
+}
+
+// ---- connections --------------------------------------------------------------------------
+
+TerminalCharset RemoteCharset(const HostOptions& options) {
+  return options.charset == HostOptions::Charset::Utf8 ? TerminalCharset::Utf8 : TerminalCharset::Cp437;
+}
+
+KeyDialect RemoteKeys(const HostOptions& options) {
+  return EffectiveKeys(options) == HostOptions::Keys::Xterm ? KeyDialect::Xterm : KeyDialect::AnsiBbs;
+}
+
+// A terminal of the process's own that is not the caller's connection.
+int OwnTerminal(int fd, int remoteFd) { return fd != remoteFd && isatty(fd) ? fd : -1; }
+
+RealHost::Connections ConnectionsFor(const HostOptions& options) {
+  RealHost::Connections connections;
+  connections.localCharset = LocalCharset();
+  connections.remoteCharset = RemoteCharset(options);
+  if (options.stdio) {
+    connections.remote = RemoteLine::Settings{STDIN_FILENO, STDOUT_FILENO, options.telnet, RemoteKeys(options)};
+  } else if (options.remoteFd) {
+    int fd = *options.remoteFd;
+    connections.remote = RemoteLine::Settings{fd, fd, options.telnet, RemoteKeys(options)};
+    connections.localInputFd = OwnTerminal(STDIN_FILENO, fd);
+    connections.localOutputFd = OwnTerminal(STDOUT_FILENO, fd);
+  } else {
+    connections.localInputFd = STDIN_FILENO;
+    connections.localOutputFd = STDOUT_FILENO;
+  }
+  return connections;
+}
+
+// ---- the door's call ----------------------------------------------------------------------
+
+void CallDoor(const HostOptions& options, const char* programName) {
+  std::vector<std::string> words{programName};
+  words.insert(words.end(), options.doorArguments.begin(), options.doorArguments.end());
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  VeldrinEntry(static_cast<int>(words.size()), arguments.data());
+}
+
+}  // namespace
+
+int RunDoor(HostOptions options, const char* programName) {
+  std::string error = CompleteHostOptions(options, CurrentDirectory());
+  if (!error.empty()) return Refuse(error);
+  HostDataBlock block =
+      MakeDataBlock(options, static_cast<int>(ReadOnlineFile(options.systemDirectory + "ONLINE.PRO").size()));
+  error = EnterLineDirectory(block.systemDirectory, block.lineNumber);
+  if (!error.empty()) return Refuse(error);
+
+  SignalWatch signals;
+  RealHost host(ConnectionsFor(options));
+  host.data() = block;
+  Host* previous = HostInstall(&host);
+  try {
+    CallDoor(options, programName);
+  } catch (const RealHostExit&) {
+  }
+  host.finish();
+  host.restoreTerminals();
+  HostInstall(previous);
+  return 0;
+}

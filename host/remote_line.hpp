@@ -1,0 +1,60 @@
+// The remote caller's connection: an inherited socket, or standard input and output that
+// the BBS bridges to the caller. Reads never wait; telnet commands are taken out and
+// answered, the caller's key dialect is rewritten into the ANSI-BBS forms, and what is left
+// waits here for the door. The carrier drops for good once the peer has gone.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/key_dialect.hpp"
+#include "host/telnet_filter.hpp"
+#include "host/terminal_mode.hpp"
+
+class RemoteLine {
+ public:
+  struct Settings {
+    int inputFd = 0;
+    int outputFd = 1;
+    bool telnet = false;
+    KeyDialect keys = KeyDialect::AnsiBbs;
+  };
+
+  explicit RemoteLine(const Settings& settings);
+
+  // Reads whatever has arrived; true when any byte came (commands included).
+  bool pump(uint64_t nowMilliseconds);
+  int16_t takeByte();  // the next byte for the door, or -1
+  bool hasBytes() const { return !doorBytes.empty(); }
+  bool connected() const { return carrier; }
+  // When a sequence held back by the key rewriter is due to be released.
+  std::optional<uint64_t> heldUntilMilliseconds() const;
+
+  // Sends bytes as they are (the encoder has already escaped them for telnet); a peer that
+  // has gone or that stops reading for StallLimitMilliseconds drops the carrier.
+  void send(std::string_view bytes);
+
+  // -1 once the peer has gone, so that a wait no longer wakes for it.
+  int inputFd() const { return carrier ? settings.inputFd : -1; }
+  void restore() { terminalMode.restore(); }  // the pty behind --stdio gets its modes back
+
+ private:
+  static constexpr int StallLimitMilliseconds = 20000;
+
+  long readSome(char* buffer, size_t size);
+  long writeSome(std::string_view bytes);
+  bool waitWritable(int& stalledMilliseconds);
+  void takeReceived(std::string_view bytes, uint64_t nowMilliseconds);
+
+  Settings settings;
+  RawTerminalMode terminalMode;  // of a pty behind --stdio; nothing on a socket or a pipe
+  bool socket = false;  // sockets are read and written per call without blocking
+  bool carrier = true;
+  TelnetFilter telnetFilter;
+  KeyDialectRewriter rewriter;
+  uint64_t lastReceived = 0;
+  std::deque<uint8_t> doorBytes;
+};

@@ -1,0 +1,18 @@
+// The signals that end a run (SIGINT, SIGTERM, SIGHUP) only set a flag, which the host's
+// next service call turns into the end of the door, so that the terminal is restored and
+// the windows' temporary files are deleted on the ordinary way out. SIGPIPE is ignored: a
+// caller who hangs up is a lost carrier, not a killed process.
+#pragma once
+
+class SignalWatch {
+ public:
+  SignalWatch();   // installs the handlers, without SA_RESTART, so that a wait returns EINTR
+  ~SignalWatch();  // puts back the previous dispositions
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  // The signal that asked for the end, or 0.
+  static int received();
+  // Readable once a signal has come (-1 when no watch is installed): waits include it.
+  static int wakeFd();
+};

@@ -1,0 +1,156 @@
+#include "host/remote_line.hpp"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+// A caller on one end of a socket pair; the line under test owns the other end.
+class RemoteLineOnSocket : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0); }
+  void TearDown() override {
+    for (int fd : ends) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  RemoteLine::Settings Settings(bool telnet, KeyDialect keys) { return {ends[1], ends[1], telnet, keys}; }
+  void CallerSends(const std::string& bytes) {
+    ASSERT_EQ(write(ends[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  std::string CallerReceives() {
+    std::string received;
+    char buffer[1024];
+    ssize_t count;
+    while ((count = recv(ends[0], buffer, sizeof buffer, MSG_DONTWAIT)) > 0) received.append(buffer, static_cast<size_t>(count));
+    return received;
+  }
+  static std::string DoorReads(RemoteLine& line) {
+    std::string bytes;
+    for (int16_t byte; (byte = line.takeByte()) >= 0;) bytes.push_back(static_cast<char>(byte));
+    return bytes;
+  }
+  void HangUp() {
+    close(ends[0]);
+    ends[0] = -1;
+  }
+  int ends[2] = {-1, -1};
+};
+
+TEST_F(RemoteLineOnSocket, TelnetCommandsNeverReachTheDoor) {
+  RemoteLine line(Settings(true, KeyDialect::AnsiBbs));
+  EXPECT_NE(CallerReceives(), "") << "the opening offer";
+  CallerSends("\xff\xfd\x01" "a\xff\xff" "b\xff\xfa\x18\x00xterm\xff\xf0" "c\r\n"s);
+  EXPECT_TRUE(line.pump(0));
+  EXPECT_EQ(DoorReads(line), "a\xff" "bc\r");
+}
+
+TEST_F(RemoteLineOnSocket, WithoutTelnetEveryByteIsData) {
+  RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
+  EXPECT_EQ(CallerReceives(), "");
+  CallerSends("\xff\xfd\x01\r\n");
+  line.pump(0);
+  EXPECT_EQ(DoorReads(line), "\xff\xfd\x01\r\n");
+}
+
+TEST_F(RemoteLineOnSocket, XtermKeysReachTheDoorInAnsiBbsForms) {
+  RemoteLine line(Settings(false, KeyDialect::Xterm));
+  CallerSends("a\x7f" "\x1b[3~" "\x1bOA" "\x1b[1~");
+  line.pump(0);
+  EXPECT_EQ(DoorReads(line), "a\x08\x7f\x1b[A\x1b[H");
+}
+
+TEST_F(RemoteLineOnSocket, ASplitSequenceIsHeldThenALoneEscapeReleased) {
+  RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
+  CallerSends("\x1b[");
+  line.pump(100);
+  EXPECT_EQ(DoorReads(line), "");
+  ASSERT_TRUE(line.heldUntilMilliseconds());
+  CallerSends("A");
+  line.pump(110);
+  EXPECT_EQ(DoorReads(line), "\x1b[A");
+  CallerSends("\x1b");
+  line.pump(200);
+  EXPECT_EQ(DoorReads(line), "");
+  line.pump(*line.heldUntilMilliseconds());
+  EXPECT_EQ(DoorReads(line), "\x1b");
+}
+
+TEST_F(RemoteLineOnSocket, HangUpDropsTheCarrierAfterTheLastBytes) {
+  RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
+  CallerSends("bye");
+  HangUp();
+  line.pump(0);
+  EXPECT_FALSE(line.connected());
+  EXPECT_EQ(DoorReads(line), "bye");
+  EXPECT_EQ(line.inputFd(), -1) << "a wait no longer wakes for a line that has gone";
+}
+
+TEST_F(RemoteLineOnSocket, SendingToAPeerThatHasGoneDropsTheCarrierWithoutSigpipe) {
+  struct sigaction previous {};
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &fallback, &previous);  // a SIGPIPE would kill the test
+  RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
+  HangUp();
+  line.send("hello");
+  line.send("again");
+  EXPECT_FALSE(line.connected());
+  sigaction(SIGPIPE, &previous, nullptr);
+}
+
+std::string DoorReadsFrom(RemoteLine& line) {
+  std::string bytes;
+  for (int16_t byte; (byte = line.takeByte()) >= 0;) bytes.push_back(static_cast<char>(byte));
+  return bytes;
+}
+
+TEST(RemoteLineOnPty, StdioPtyIsRawDuringTheRunAndRestoredAfter) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  {
+    RemoteLine line({slave, slave, false, KeyDialect::Xterm});
+    termios during{};
+    ASSERT_EQ(tcgetattr(slave, &during), 0);
+    EXPECT_EQ(during.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    EXPECT_EQ(during.c_oflag & OPOST, 0u);
+    ASSERT_EQ(write(master, "x\x7f\r", 3), 3);
+    pollfd ready{slave, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 5000), 1);
+    line.pump(0);
+    EXPECT_EQ(DoorReadsFrom(line), "x\x08\r") << "no line editing, no CR to LF";
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  close(slave);
+  close(master);
+}
+
+TEST(RemoteLineOnPty, APtyWhoseOtherSideClosedHasHungUp) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  RemoteLine line({slave, slave, false, KeyDialect::AnsiBbs});
+  line.pump(0);
+  EXPECT_TRUE(line.connected());
+  close(master);
+  line.pump(0);
+  EXPECT_FALSE(line.connected());
+  close(slave);
+}
+
+}  // namespace
