@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "host/signal_watch.hpp"
 
@@ -16,7 +17,24 @@ namespace {
 constexpr unsigned long TimerSlackNanoseconds = 10000;
 
 constexpr const char* PlainAttribute = "\x1b[0m";
-constexpr const char* PlainAttributeNewLine = "\x1b[0m\r\n";  // the shell's prompt starts on a line of its own
+
+// The last row that shows anything, or 0 for a blank screen.
+int LastUsedRow(const ScreenModel& model) {
+  for (int row = ScreenModel::Rows; row >= 1; --row) {
+    for (int column = 1; column <= ScreenModel::Columns; ++column) {
+      const ScreenModel::Cell& cell = model.cell(column, row);
+      if (cell.character != ' ' || (cell.attribute & 0x70) != 0) return row;
+    }
+  }
+  return 0;
+}
+
+// Plain colours, and the cursor on a line of its own below the door's screen, so that the
+// shell's prompt does not land in the middle of it.
+std::string LocalClosing(const ScreenModel& model) {
+  int row = LastUsedRow(model);
+  return std::string(PlainAttribute) + "\x1b[" + std::to_string(std::max(row, 1)) + ";1H" + (row > 0 ? "\r\n" : "");
+}
 
 uint64_t MonotonicMicroseconds() {
   timespec now{};
@@ -48,7 +66,7 @@ RealHost::~RealHost() { restoreTerminals(); }
 
 void RealHost::finish() {
   flushTerminals();
-  if (local) local->send(PlainAttributeNewLine);
+  if (local) local->send(LocalClosing(screen()));
   if (remote) remote->send(PlainAttribute);
 }
 
