@@ -12,7 +12,10 @@ constexpr uint8_t Blink = 0x80;
 constexpr uint8_t ResetAttribute = 0x07;  // what SGR 0 leaves: white on black
 
 std::string Csi(const std::string& parameters, char final) {
-  return "\x1b[" + parameters + final;
+  std::string sequence = "\x1b[";
+  sequence += parameters;
+  sequence += final;
+  return sequence;
 }
 
 // Parameter text of a count that defaults to 1.
@@ -38,7 +41,10 @@ std::string Additions(uint8_t from, uint8_t to) {
 std::string WithReset(uint8_t to) {
   std::string parameters = "0";
   std::string additions = Additions(ResetAttribute, to);
-  if (!additions.empty()) parameters += ";" + additions;
+  if (!additions.empty()) {
+    parameters += ';';
+    parameters += additions;
+  }
   return Csi(parameters, 'm');
 }
 
@@ -50,7 +56,10 @@ std::string Repeated(char byte, int count) { return std::string(static_cast<size
 
 std::string Absolute(int column, int row) {
   std::string parameters = row == 1 ? "" : std::to_string(row);
-  if (column != 1) parameters += ";" + std::to_string(column);
+  if (column != 1) {
+    parameters += ';';
+    parameters += std::to_string(column);
+  }
   return Csi(parameters, 'H');
 }
 
@@ -70,7 +79,10 @@ std::string Horizontal(int columns) {
 
 // Through column 1: CR, then up or down, then right.
 std::string ThroughLineStart(const CursorPlace& from, int column, int row) {
-  return "\r" + Vertical(row - from.row, column == 1) + Horizontal(column - 1);
+  std::string move = "\r";
+  move += Vertical(row - from.row, column == 1);
+  move += Horizontal(column - 1);
+  return move;
 }
 
 }  // namespace
