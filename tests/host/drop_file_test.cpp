@@ -105,7 +105,7 @@ TEST(DropFile, RefusesMissingLinesAndGarbage) {
       {Join(Door32("2", "7", "", "", "100", "3"), "\n"), "name is empty"},
       {Join(DoorSys("COM1:", "x", "Carl", "50", "24", ""), "\n"), "node 'x'"},
       {"[General]\nName=Ann\n", "neither"},
-      {std::string("2\n7\n\0\x01\x02garbage\n", 17), "binary"},
+      {std::string("2\n7\n\0\x01\x02garbage\n", 15), "binary"},
   };
   for (const auto& [content, errorPart] : cases) {
     DropFileResult result = ParseDropFile(content);
