@@ -1,4 +1,205 @@
 #include "message/compose_and_send.hpp"
 
-// Composing is not built yet: the menu path ends after a valid choice.
-int ComposeAndSend(RunState&) { return 0; }
+#include <iterator>
+#include <string>
+
+#include "message/message_file.hpp"
+#include "message/message_screen.hpp"
+#include "screen/framed_box.hpp"
+#include "screen/language_choice.hpp"
+#include "screen/markup_printer.hpp"
+#include "screen/screen_effects.hpp"
+#include "screen/window_colors.hpp"
+#include "term/host.hpp"
+
+namespace {
+
+// ---- texts --------------------------------------------------------------------------------
+
+const LanguageText SubjectPrompt = {"~031~ Please enter Msg Subject: ", "~031~ Geben Sie ein Subject an: "};
+const char* const SubjectField = "~015~                        ";
+const LanguageText RecipientLabel = {"~031~To / Node........: ~030~", "~031~Empfaenger.......: ~030~"};
+const LanguageText AllLinesValue = {"Message to ALL", "Nachricht an ALLE"};
+const char* const SubjectLabel = "~031~Subject..........: ~030~";
+const LanguageText EscapeHint = {
+    "~031~   Press <ESC> for menu options                                          ",
+    "~031~   Druecke <ESC> fuer die Menue Optionen                                 "};
+const char* const MenuLine =
+    "~028~<I> ~031~Info  ~028~<H>~031~ Help  ~028~<A>~031~ Abort  ~028~<S>~031~ Save Message  "
+    "~028~<Enter>~031~ continue writing";
+const char* const MenuKeys = "IHAS\r";
+const char* const PressAnyKey = "~030~Press any Key to continue...                                             ";
+const LanguageText SaveFailed = {
+    "~028~   ERROR: Message could not be saved !   ~030~Press <Enter> to continue...    ",
+    "~028~   FEHLER: Nachricht nicht gespeichert !   ~030~Weiter mit <ENTER>...         "};
+
+// The information page: logo, copyright and rights lines, each 51 columns.
+const char* const InformationLines[] = {
+    "~031~      \xB7   \xD6 \xD6\xC4\xC4\xC4 \xD6    \xD6\xC4\xC4\xB7  \xD6\xC4\xC4\xB7 \xD6 \xD6\xB7  \xD6           ",
+    "~031~      \xBA   \xBA \xC7\xC4   \xBA    \xBA  \xBA  \xC7\xC4\xD2\xBD \xBA \xBA\xD3\xB7 \xBA           ",
+    "~031~      \xD3\xB7 \xD6\xBD \xBA    \xBA    \xBA  \xBA  \xBA \xD3\xB7 \xBA \xBA \xD3\xB7\xBA           ",
+    "~031~       \xD3\xC4\xBD  \xD3\xC4\xC4\xC4 \xD3\xC4\xC4\xC4 \xD3\xC4\xC4\xBD  \xD3  \xD3 \xD3 \xD3  \xD3\xBD  V1.00    ",
+    "~028~        Copyright (c) 2026 The Veldrin Authors     ",
+    "~019~   Online messages between the lines of a BBS  ~027~    ",
+};
+
+// The help page: title and key table, each 57 columns.
+const char* const HelpLines[] = {
+    "~027~  Help page for ~029~Veldrin V1.00 ~027~ Copyright (c) 2026 Veldrin",
+    "~031~\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCB"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
+    "~031~\xBA CursorKeys Cursor position  \xBA  Ctrl T  Delete word    \xBA",
+    "~031~\xBA BackSpace  Del Char To Left \xBA  Ctrl Y  Delete line    \xBA",
+    "~031~\xBA Del        Delete Current   \xBA  Ctrl V  Toggle Insert  \xBA",
+    "~031~\xBA Home       Cursor HOME      \xBA  End     Cursor END     \xBA",
+    "~031~\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCA"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
+};
+
+constexpr int16_t ParkColumn = 79;
+constexpr int16_t ParkRow = 19;
+
+// ---- the compose screen -------------------------------------------------------------------
+
+// Everything one call of ComposeAndSend works with.
+struct ComposeScreen {
+  RunState& run;
+  int16_t statusRow;
+  MessageWindow& window;
+  std::string subject;
+};
+
+void BuildComposeScreen(ComposeScreen& screen) {
+  const HostDataBlock& data = HostData();
+  InitWindowColors(screen.run.Colors);
+  OpenMessageScreen(screen.run);
+  DrawScreenHeader();
+  DrawMessageFrames(screen.run, screen.statusRow);
+  SetUpMessageWindow(screen.window, screen.run.Colors);
+  // The list sits beside VELDRIN.INI, joined the same way; a missing list only means no
+  // replacements.
+  screen.window.loadReplacements((data.config.extensionDirectory + "VELDRIN.LST").c_str());
+  screen.window.redraw();
+}
+
+void AskForSubject(ComposeScreen& screen) {
+  PrintMarkup(15, 12, ByLanguageOneTest(screen.run.Language, SubjectPrompt));
+  PrintMarkup(42, 12, SubjectField);
+  HostGotoXY(42, 12);
+  char typed[24] = {};
+  HostInput(typed, 23, 128);
+  screen.subject = typed;
+}
+
+void PrintHeaderLines(const ComposeScreen& screen) {
+  const RunState& run = screen.run;
+  PrintMarkup(5, 4, ByLanguageOneTest(run.Language, RecipientLabel));
+  if (run.AllLines) {
+    HostPrintf("%s", ByLanguageOneTest(run.Language, AllLinesValue));
+  } else if (run.Language == 1) {
+    HostPrintf("%s on Line %02i", run.RecipientName.c_str(), run.TargetLine);
+  } else {
+    HostPrintf("%s auf Line %02i", run.RecipientName.c_str(), run.TargetLine);
+  }
+  PrintMarkup(5, 5, SubjectLabel);
+  HostPrintf("%s", screen.subject.c_str());
+}
+
+// Writing until Esc; every pass also watches the connection.
+void WriteUntilEscape(ComposeScreen& screen) {
+  escapePressed = 0;
+  if (const char* hint = ByStrictTest(screen.run.Language, EscapeHint)) PrintMarkup(4, screen.statusRow, hint);
+  screen.window.placeCursor();
+  while (escapePressed == 0) {
+    uint16_t key = screen.window.pollKey();
+    if (key != 0) screen.window.handleKey(key);
+    EndDoorIfCarrierLost();
+  }
+}
+
+// ---- pages --------------------------------------------------------------------------------
+
+void ShowPage(ComposeScreen& screen, int16_t left, int16_t right, int16_t bottom, const char* const* lines,
+              size_t lineCount, const char* lastLine) {
+  PanelWindow page(left, 10, right, bottom, "");
+  SetUpPanel(page, screen.run.Colors, 0);
+  page.drawFrame();
+  for (size_t i = 0; i < lineCount; ++i) PrintMarkup(left, static_cast<int16_t>(10 + i), lines[i]);
+  if (lastLine != nullptr) PrintMarkup(left, static_cast<int16_t>(10 + lineCount), lastLine);
+  PrintMarkup(4, screen.statusRow, PressAnyKey);
+  ParkCursor(ParkColumn, ParkRow);
+  HostWaitEnter();
+  screen.window.redraw();
+}
+
+void ShowInformationPage(ComposeScreen& screen) {
+  ShowPage(screen, 15, 65, 16, InformationLines, std::size(InformationLines), screen.run.BuildStamp.c_str());
+}
+
+void ShowHelpPage(ComposeScreen& screen) {
+  ShowPage(screen, 12, 68, static_cast<int16_t>(screen.statusRow - 5), HelpLines, std::size(HelpLines), nullptr);
+}
+
+// ---- ending -------------------------------------------------------------------------------
+
+// 0 when every file was written, -1 otherwise.
+int16_t WriteMessage(const ComposeScreen& screen) {
+  const RunState& run = screen.run;
+  const HostDataBlock& data = HostData();
+  const char* body = screen.window.text;
+  if (body == nullptr) return -1;
+  if (!run.AllLines) {
+    return WriteMessageFile(run.MessagePath, MessageFileBytes(data.user.name, data.lineNumber, screen.subject, body));
+  }
+  std::string subject = screen.subject + ToAllSuffix(run.Language);
+  return WriteMessageToAllLines(data.systemDirectory, data.config.highestLine,
+                                MessageFileBytes(data.user.name, data.lineNumber, subject, body));
+}
+
+// A message that could not be written is said so, and the caller confirms it.
+void SaveMessage(const ComposeScreen& screen) {
+  if (WriteMessage(screen) != 0) {
+    PrintMarkup(4, screen.statusRow, ByLanguageOneTest(screen.run.Language, SaveFailed));
+    ParkCursor(ParkColumn, ParkRow);
+    HostWaitEnter();
+  }
+  HostSetColor(0x0F);
+  WipeScreen();
+  HostGotoXY(1, 2);
+}
+
+void AbortMessage() {
+  HostSetColor(0x0F);
+  WipeScreen();
+}
+
+// The Esc menu; returns once the message is saved or dropped.
+void RunMenu(ComposeScreen& screen) {
+  for (;;) {
+    WriteUntilEscape(screen);
+    PrintMarkup(4, screen.statusRow, MenuLine);
+    ParkCursor(ParkColumn, ParkRow);
+    char menuKey = HostWaitKeys(MenuKeys);
+    if (menuKey == 'I') ShowInformationPage(screen);
+    if (menuKey == 'H') ShowHelpPage(screen);
+    if (menuKey == 'S') return SaveMessage(screen);
+    if (menuKey == 'A') return AbortMessage();
+  }
+}
+
+}  // namespace
+
+int ComposeAndSend(RunState& run) {
+  MessageWindow window(10, 9, 70, 17, "");
+  ComposeScreen screen{run, StatusRow(), window, {}};
+  BuildComposeScreen(screen);
+  PanelWindow subjectPanel(15, 12, 65, 12, "");
+  SetUpPanel(subjectPanel, run.Colors, 0);
+  subjectPanel.drawFrame();
+  AskForSubject(screen);
+  PrintHeaderLines(screen);
+  window.redraw();
+  RunMenu(screen);
+  HostPrintf("%s", "\n");
+  return 0;
+}

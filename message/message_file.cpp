@@ -138,6 +138,11 @@ std::string TextModeFromDisk(const std::string& bytes) {
   return text;
 }
 
+bool MessageFileExists(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0;
+}
+
 WaitingMessage::~WaitingMessage() { close(); }
 
 void WaitingMessage::close() {

@@ -39,6 +39,9 @@ int16_t WriteMessageToAllLines(const std::string& systemDirectory, int16_t highe
 
 // ---- reading ------------------------------------------------------------------------------
 
+// True when something of that name exists.
+bool MessageFileExists(const std::string& path);
+
 // One message file as a reader opened it: its bytes and the identity of the file, which is
 // held open so that the identity cannot pass to a newer file while the message is shown.
 class WaitingMessage {

@@ -1,4 +1,121 @@
 #include "message/receive_and_show.hpp"
 
-// Showing is not built yet: the show path ends after the existence test.
-int ShowWaitingMessage(RunState&) { return 0; }
+#include <optional>
+#include <string>
+
+#include "message/message_file.hpp"
+#include "message/message_screen.hpp"
+#include "screen/framed_box.hpp"
+#include "screen/language_choice.hpp"
+#include "screen/markup_printer.hpp"
+#include "screen/screen_effects.hpp"
+#include "screen/window_colors.hpp"
+#include "term/host.hpp"
+
+namespace {
+
+// ---- texts --------------------------------------------------------------------------------
+
+const LanguageText BrokenMessage = {"ERROR: empty or broken Message !", "FEHLER: Leere oder beschaedigte Nachricht !"};
+const char* const SenderLabel = "~031~From / Node......: ~030~";
+const char* const SubjectLabel = "~031~Subject..........: ~030~";
+const LanguageText Announcement = {"~031~ Oh, here is a Online Message for you !!  ",
+                                   "~031~ Oh, hier ist eine Online Nachricht fuer Sie !!  "};
+const LanguageText LeaveHint = {"~031~   Press <ESC> to leave...                   ",
+                                "~031~   Mit <ESC> geht's weiter...                   "};
+
+// The notice panel: the word in box characters and an OK button, each row 51 columns.
+const char* const NoticeLines[] = {
+    "~031~          \xDA\xC4\xC2\xC2\xC4\xBF ~022~\xDA\xBF ~023~\xDA\xC2\xC4\xC4\xBF ~025~\xDA\xBF \xDA\xC4 "
+    "~026~\xDA\xC2\xC4\xC4\xBF ~029~\xDA\xC2\xC4\xC4\xBF        ",
+    "~031~            \xC3\xB4   ~022~\xC3\xB4 ~023~\xC3\xB4    ~025~\xC3\xC5\xC4\xC1\xBF ~026~\xC3\xC5\xC4   "
+    "~029~\xC3\xC5\xC4\xC2\xD9        ",
+    "~031~            \xC0\xD9   ~022~\xC0\xD9 ~023~\xC0\xC1\xC4\xC4\xD9 ~025~\xC0\xD9  \xC0 ~026~\xC0\xC1\xC4\xC4\xD9 "
+    "~029~\xC0\xD9 \xC0         ",
+    "~031~                                                   ",
+    "                      ~025~\xDA\xC4\xC4\xC4\xC4~016~\xBF                       ",
+    "                      ~025~\xB3 ~030~OK~016~ \xB3                       ",
+    "                      ~025~\xC0~016~\xC4\xC4\xC4\xC4\xD9                       ",
+};
+
+const char* const AnnouncementKeys = "\r\x07";  // Enter or Ctrl-G
+
+constexpr int16_t ParkColumn = 79;
+constexpr int16_t ParkRow = 24;
+// A newer message that keeps arriving while the body loads is taken again this many times.
+constexpr int LoadAttempts = 8;
+
+// ---- loading ------------------------------------------------------------------------------
+
+// Opens the message and loads its body into the window. Sender, subject and body come from
+// one file: when the file was replaced while the body loaded, both are taken again.
+void LoadWaitingMessage(WaitingMessage& message, MessageWindow& window, const std::string& path,
+                        int16_t language) {
+  bool loaded = false;
+  for (int attempt = 0; attempt < LoadAttempts; ++attempt) {
+    if (message.open(path) != 0) break;
+    loaded = window.loadMessage(path.c_str()) == 0;
+    if (message.isCurrent()) break;
+  }
+  // A file that is there but cannot be read is broken; a missing one leaves all empty.
+  if (!loaded && (message.isOpen() || MessageFileExists(path))) {
+    window.setText(ByLanguageOneTest(language, BrokenMessage));
+  }
+}
+
+// ---- the show screen ----------------------------------------------------------------------
+
+void DrawShowScreen(RunState& run, MessageWindow& window, const WaitingMessage& message, int16_t statusRow) {
+  OpenMessageScreen(run);
+  DrawScreenHeader();
+  DrawMessageFrames(run, statusRow);
+  SetUpMessageWindow(window, run.Colors);
+  window.redraw();
+  PrintMarkup(5, 4, SenderLabel);
+  HostPrintf("%s", message.sender().c_str());
+  PrintMarkup(5, 5, SubjectLabel);
+  HostPrintf("%s", message.subject().c_str());
+}
+
+void Announce(RunState& run, int16_t statusRow) {
+  PanelWindow notice(15, 10, 65, 16, "");
+  SetUpPanel(notice, run.Colors, 1);
+  notice.drawFrame();
+  for (size_t i = 0; i < std::size(NoticeLines); ++i) PrintMarkup(15, static_cast<int16_t>(10 + i), NoticeLines[i]);
+  PrintMarkup(4, statusRow, ByLanguageOneTest(run.Language, Announcement));
+  ParkCursor(ParkColumn, ParkRow);
+  HostWaitKeys(AnnouncementKeys);
+}
+
+// Reading until Esc; a lost carrier ends the door here, so the message stays for later.
+// False when the window cannot take keys (it failed): the caller has not read the message.
+bool ReadUntilEscape(MessageWindow& window) {
+  uint16_t key = 0;
+  do {
+    if (window.isFailed()) return false;
+    key = window.pollKey();
+    if (key != 0) window.handleKey(key);
+    EndDoorIfCarrierLost();
+  } while (key != Key::Escape);
+  return true;
+}
+
+}  // namespace
+
+int ShowWaitingMessage(RunState& run) {
+  const HostDataBlock& data = HostData();
+  int16_t statusRow = StatusRow();
+  MessageWindow window(10, 9, 70, 17, "");
+  InitWindowColors(run.Colors);
+  std::optional<std::string> path = MessageFilePath(data.systemDirectory, data.lineNumber);
+  run.MessagePath = path.value_or("");
+  WaitingMessage message;
+  if (path) LoadWaitingMessage(message, window, *path, run.Language);
+  DrawShowScreen(run, window, message, statusRow);
+  Announce(run, statusRow);
+  window.redraw();
+  PrintMarkup(4, statusRow, ByLanguageOneTest(run.Language, LeaveHint));
+  ParkCursor(ParkColumn, ParkRow);
+  if (ReadUntilEscape(window)) message.removeIfShown();
+  return 0;
+}

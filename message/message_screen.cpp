@@ -1,0 +1,47 @@
+#include "message/message_screen.hpp"
+
+#include "screen/framed_box.hpp"
+#include "screen/screen_effects.hpp"
+#include "term/host.hpp"
+
+int16_t StatusRow() { return static_cast<int16_t>(HostData().user.screenLines - 3); }
+
+void OpenMessageScreen(const RunState& run) {
+  if (run.ScrollMode == 1) {
+    WipeScreen();
+  } else {
+    ClearScreen();
+  }
+}
+
+void DrawMessageFrames(const RunState& run, int16_t statusRow) {
+  FramedBox messageFrame(9, 9, 71, 17);
+  messageFrame.setFirstColor(0x3F);
+  messageFrame.setSecondColor(0x30);
+  messageFrame.draw();
+  FramedBox statusBox(3, statusRow, 78, statusRow);
+  statusBox.setFirstColor(run.Colors.BoxColorFirst);
+  statusBox.setSecondColor(run.Colors.BoxColorSecond);
+  statusBox.draw();
+}
+
+void SetUpMessageWindow(MessageWindow& window, const WindowColors& colors) {
+  window.setTextColor(colors.TextColor);
+  window.setQuoteColor(colors.QuoteColor);
+  window.TerminalInput::setFlags(TerminalInput::FromKeyboard | TerminalInput::FromRemote);
+  window.TerminalInput::setMode(TerminalStream::HostMode);
+  window.TerminalOutput::setMode(TerminalStream::HostMode);
+  window.TerminalOutput::setFlags(TerminalOutput::ToTerminal);
+}
+
+void SetUpPanel(PanelWindow& panel, const WindowColors& colors, uint8_t editable) {
+  panel.setTextColor(1);
+  panel.setEditable(editable);
+  panel.setFrameColorTopLeft(colors.FrameColorTopLeft);
+  panel.setFrameColorBottomRight(colors.FrameColorBottomRight);
+  panel.setFrameStyle(1);
+}
+
+void EndDoorIfCarrierLost() {
+  if (HostData().remoteIndicator != 0 && HostCarrierDetect() == 0) HostExit();
+}
