@@ -1,0 +1,295 @@
+#include "message/compose_and_send.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "tests/message/message_screen_fixture.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint16_t Escape = Key::Escape;
+
+class ComposeAndSendTest : public MessageScreenTest {
+ protected:
+  ComposeAndSendTest() { toLine(3, "Carl Dorn"); }
+
+  void toLine(int16_t line, const char* recipient) {
+    run.TargetLine = line;
+    run.AllLines = false;
+    run.MessagePath = pathOf(line);
+    run.RecipientName = recipient;
+  }
+  void toAllLines() {
+    run.TargetLine = 999;
+    run.AllLines = true;
+    run.MessagePath = pathOf(999);
+    run.RecipientName = "Next User";
+  }
+
+  // Subject and text typed, then Esc and the menu keys.
+  void script(const std::string& subject, const std::string& text, const std::string& menuKeys) {
+    host.addLocalKeys(subject + "\r");
+    host.addLocalKeys(text);
+    host.addLocalKey(Escape);
+    host.addLocalKeys(menuKeys);
+  }
+  TestHost::Outcome compose() {
+    return host.run([this] { ComposeAndSend(run); });
+  }
+  int16_t statusRow() const { return static_cast<int16_t>(host.data().user.screenLines - 3); }
+};
+
+// ---- what is written ----------------------------------------------------------------------
+
+TEST_F(ComposeAndSendTest, SaveToOneLineWritesSenderSubjectAndTheWrappedText) {
+  host.data().lineNumber = 2;
+  const std::string text = "This is a longer text that wraps over the end of the first row of the window";
+  script("Greetings", text + "\rSecond line", "S");
+  ASSERT_EQ(compose(), TestHost::Outcome::Returned);
+  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 02\r\nGreetings\r\n" + text + "\r\nSecond line");
+  EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.3"});
+}
+
+TEST_F(ComposeAndSendTest, SaveToAllLinesWritesEveryLineTheSendersOwnIncluded) {
+  host.data().config.highestLine = 8;
+  host.data().lineNumber = 5;
+  toAllLines();
+  script("News", "Hello all", "S");
+  ASSERT_EQ(compose(), TestHost::Outcome::Returned);
+  const std::string expected = "Anna Berg on Line 05\r\nNews (MESSAGE TO ALL)\r\nHello all";
+  for (int line = 1; line <= 8; ++line) EXPECT_EQ(ReadWholeFile(pathOf(line)), expected) << line;
+  EXPECT_FALSE(fs::exists(pathOf(9)));
+  EXPECT_FALSE(fs::exists(pathOf(999)));
+}
+
+struct EmptyCase {
+  bool allLines;
+  int16_t language;
+  const char* expected;
+};
+
+TEST_F(ComposeAndSendTest, EmptySubjectAndEmptyBodyAreAccepted) {
+  const EmptyCase cases[] = {
+      {false, 1, "Anna Berg on Line 01\r\n\r\n"},
+      {true, 1, "Anna Berg on Line 01\r\n (MESSAGE TO ALL)\r\n"},
+      {true, 2, "Anna Berg on Line 01\r\n (NACHRICHT AN ALLE)\r\n"},
+      {true, 3, "Anna Berg on Line 01\r\n\r\n"},
+  };
+  for (const EmptyCase& c : cases) {
+    TestHost fresh;
+    fresh.data() = host.data();
+    run.Language = c.language;
+    if (c.allLines) toAllLines(); else toLine(3, "Carl Dorn");
+    fresh.addLocalKeys("\r");
+    fresh.addLocalKey(Escape);
+    fresh.addLocalKeys("S");
+    ASSERT_EQ(fresh.run([this] { ComposeAndSend(run); }), TestHost::Outcome::Returned);
+    EXPECT_EQ(ReadWholeFile(pathOf(3)), c.expected) << c.language << c.allLines;
+  }
+}
+
+TEST_F(ComposeAndSendTest, AbortWritesNothingAndWipesTheScreen) {
+  script("Subject", "text", "A");
+  ASSERT_EQ(compose(), TestHost::Outcome::Returned);
+  EXPECT_TRUE(system.messageDirectoryNames().empty());
+  EXPECT_EQ(rows(1, 24), std::string(24, '\n'));
+}
+
+TEST_F(ComposeAndSendTest, ListedWordIsReplacedWhileTyping) {
+  WriteWholeFile(system.directory() + "VELDRIN.LST", "teh\r\nthe\r\nbbs\r\nBulletin Board\r\n");
+  script("", "teh bbs, done", "S");
+  ASSERT_EQ(compose(), TestHost::Outcome::Returned);
+  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\n\r\nthe Bulletin Board, done");
+}
+
+TEST_F(ComposeAndSendTest, WithoutAListTheTextStaysAsTyped) {
+  script("", "teh bbs, done", "S");
+  ASSERT_EQ(compose(), TestHost::Outcome::Returned);
+  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\n\r\nteh bbs, done");
+}
+
+// ---- the menu -----------------------------------------------------------------------------
+
+TEST_F(ComposeAndSendTest, MenuAcceptsOnlyItsKeysAndEnterGoesOnWritingWhereItWas) {
+  host.addLocalKeys("Menu\r");
+  host.addLocalKeys("abc");
+  host.addLocalKey(Key::Left);
+  host.addLocalKey(Escape);
+  host.addLocalKeys("xQ\r");  // x and Q are not menu keys; Enter goes back to writing
+  host.addLocalKeys("X");     // typed at the cursor, which stood before the c
+  host.addLocalKey(Escape);
+  host.addLocalKeys("I\r");   // information page, Enter closes it
+  host.addLocalKeys("Y");
+  host.addLocalKey(Escape);
+  host.addLocalKeys("h\r");   // help page (either case), Enter closes it
+  host.addLocalKey(Escape);
+  host.addLocalKeys("s");
+  ASSERT_EQ(compose(), TestHost::Outcome::Returned);
+  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\nMenu\r\nabXYc");
+}
+
+TEST_F(ComposeAndSendTest, EnterInTheMenuPrintsTheEscapeHintAgain) {
+  script("S", "text", "\r");
+  EXPECT_EQ(compose(), TestHost::Outcome::ScriptExhausted);
+  EXPECT_TRUE(statusRowShows(21, "Press <ESC> for menu options"));
+}
+
+struct LanguageCase {
+  int16_t language;
+  const char* prompt;
+  const char* recipient;
+  const char* hint;  // nullptr: the status row stays blank
+};
+
+TEST_F(ComposeAndSendTest, PromptLabelsAndHintFollowTheLanguage) {
+  const LanguageCase cases[] = {
+      {1, " Please enter Msg Subject: ", "To / Node........: Carl Dorn on Line 03",
+       "   Press <ESC> for menu options"},
+      {2, " Geben Sie ein Subject an: ", "Empfaenger.......: Carl Dorn auf Line 03",
+       "   Druecke <ESC> fuer die Menue Optionen"},
+      {3, " Geben Sie ein Subject an: ", "Empfaenger.......: Carl Dorn auf Line 03", nullptr},
+  };
+  for (const LanguageCase& c : cases) {
+    run.Language = c.language;
+    TestHost fresh;
+    fresh.data() = host.data();
+    EXPECT_EQ(fresh.run([this] { ComposeAndSend(run); }), TestHost::Outcome::ScriptExhausted);
+    EXPECT_EQ(fresh.textRow(12).substr(14, 27), c.prompt) << c.language;
+    TestHost writing;
+    writing.data() = host.data();
+    writing.addLocalKeys("Sub\r");
+    EXPECT_EQ(writing.run([this] { ComposeAndSend(run); }), TestHost::Outcome::ScriptExhausted);
+    EXPECT_EQ(writing.textRow(4).substr(4, std::strlen(c.recipient)), c.recipient) << c.language;
+    EXPECT_EQ(writing.textRow(5).substr(4, 22), "Subject..........: Sub");
+    const std::string status = writing.textRow(21).substr(3, 73);
+    EXPECT_EQ(status, std::string(c.hint ? c.hint : "").append(73 - (c.hint ? std::strlen(c.hint) : 0), ' '))
+        << c.language;
+  }
+}
+
+TEST_F(ComposeAndSendTest, AllLinesShowsMessageToAllInTheRecipientLine) {
+  toAllLines();
+  for (int16_t language : {1, 2}) {
+    run.Language = language;
+    TestHost writing;
+    writing.data() = host.data();
+    writing.addLocalKeys("x\r");
+    EXPECT_EQ(writing.run([this] { ComposeAndSend(run); }), TestHost::Outcome::ScriptExhausted);
+    EXPECT_EQ(writing.textRow(4).substr(4, 37),
+              language == 1 ? "To / Node........: Message to ALL    " : "Empfaenger.......: Nachricht an ALLE ");
+  }
+}
+
+// The help panel ends 5 rows above the status row; its frame runs one row lower.
+TEST_F(ComposeAndSendTest, HelpPanelEndsFiveRowsAboveTheStatusRow) {
+  for (int16_t lines : {24, 25}) {
+    TestHost paging;
+    paging.data() = host.data();
+    paging.data().user.screenLines = lines;
+    paging.addLocalKeys("S\r");
+    paging.addLocalKey(Escape);
+    paging.addLocalKeys("H");
+    EXPECT_EQ(paging.run([this] { ComposeAndSend(run); }), TestHost::Outcome::ScriptExhausted);
+    const int statusRow = lines - 3;
+    const int lastPanelRow = statusRow - 5;
+    EXPECT_EQ(paging.screen().cell(11, lastPanelRow + 1).character, 0xC0) << lines;  // └
+    EXPECT_EQ(paging.screen().cell(11, lastPanelRow).character, 0xB3) << lines;      // │
+    EXPECT_EQ(paging.screen().cell(2, statusRow - 1).character, 0xDA) << lines;      // status box ┌
+    EXPECT_EQ(paging.screen().cell(2, statusRow + 1).character, 0xC0) << lines;      // status box └
+  }
+}
+
+// ---- carrier loss -------------------------------------------------------------------------
+
+struct CarrierCase {
+  const char* where;
+  std::string keysBeforeLoss;
+};
+
+// On a remote login a lost carrier ends the door wherever it waits, and nothing is written.
+TEST_F(ComposeAndSendTest, LostCarrierOnARemoteLoginEndsTheRunWithoutWriting) {
+  const CarrierCase cases[] = {
+      {"subject prompt", "Sub"},
+      {"writing", "Sub\rtext typed"},
+      {"menu", "Sub\rtext\x1b"},
+      {"information page", "Sub\rtext\x1bI"},
+      {"help page", "Sub\rtext\x1bH"},
+  };
+  for (const CarrierCase& c : cases) {
+    TestHost remote;
+    remote.data() = host.data();
+    remote.data().remoteIndicator = 1;
+    remote.addLocalKeys(c.keysBeforeLoss);
+    remote.setCarrier(false, 1000);
+    remote.addLocalKeys("\r\x1bS\r\x1bS", 2000);  // would save, if the run went on
+    EXPECT_EQ(remote.run([this] { ComposeAndSend(run); }), TestHost::Outcome::Exited) << c.where;
+    EXPECT_TRUE(system.messageDirectoryNames().empty()) << c.where;
+  }
+}
+
+TEST_F(ComposeAndSendTest, LocalLoginNeverLooksAtTheCarrier) {
+  host.setCarrier(false);
+  script("Sub", "text", "S");
+  ASSERT_EQ(compose(), TestHost::Outcome::Returned);
+  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\nSub\r\ntext");
+  for (const std::string& call : host.calls()) EXPECT_NE(call, "HostCarrierDetect()=0");
+}
+
+// ---- a failed save ------------------------------------------------------------------------
+
+TEST_F(ComposeAndSendTest, MissingVeldrinDirectoryShowsTheErrorAndWaitsForEnter) {
+  fs::remove_all(system.messageDirectory());
+  for (int16_t language : {1, 2}) {
+    run.Language = language;
+    TestHost failing;
+    failing.data() = host.data();
+    failing.addLocalKeys("Sub\rtext\x1bS");
+    EXPECT_EQ(failing.run([this] { ComposeAndSend(run); }), TestHost::Outcome::ScriptExhausted);
+    EXPECT_EQ(failing.textRow(21).substr(3, 41),
+              language == 1 ? "   ERROR: Message could not be saved !   "
+                            : "   FEHLER: Nachricht nicht gespeichert ! ");
+  }
+  host.addLocalKeys("Sub\rtext\x1bS\r");
+  EXPECT_EQ(compose(), TestHost::Outcome::Returned);
+  EXPECT_FALSE(fs::exists(system.messageDirectory()));
+}
+
+TEST_F(ComposeAndSendTest, AllLinesReportsTheErrorWhenAnyLineFailed) {
+  toAllLines();
+  fs::create_directory(pathOf(2));  // line 2's file cannot be replaced
+  host.addLocalKeys("Sub\rtext\x1bS");
+  EXPECT_EQ(compose(), TestHost::Outcome::ScriptExhausted);
+  EXPECT_TRUE(statusRowShows(21, "ERROR: Message could not be saved !"));
+  EXPECT_EQ(ReadWholeFile(pathOf(4)), "Anna Berg on Line 01\r\nSub (MESSAGE TO ALL)\r\ntext");
+}
+
+TEST_F(ComposeAndSendTest, SuccessfulSaveShowsNoErrorAndDoesNotWait) {
+  script("Sub", "text", "S");
+  ASSERT_EQ(compose(), TestHost::Outcome::Returned);
+  for (const std::string& call : host.calls()) EXPECT_NE(call, "HostWaitEnter()");
+}
+
+// A write that fails part way (a file size limit) shows the error and keeps the message
+// that waited before.
+TEST_F(ComposeAndSendTest, WriteFailingPartWayShowsTheErrorAndKeepsTheEarlierMessage) {
+  WriteWholeFile(pathOf(3), "earlier message");
+  const std::string longText(8000, 'x');
+  int result = RunInChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    host.addLocalKeys("Sub\r" + longText + "\x1bS");
+    if (compose() != TestHost::Outcome::ScriptExhausted) return 1;
+    return statusRowShows(21, "ERROR: Message could not be saved !") ? 0 : 2;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadWholeFile(pathOf(3)), "earlier message");
+  EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.3"});
+}
+
+}  // namespace

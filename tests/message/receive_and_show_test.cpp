@@ -1,0 +1,152 @@
+#include "message/receive_and_show.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "editor/window_memory.hpp"
+#include "tests/message/message_screen_fixture.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReceiveAndShowTest : public MessageScreenTest {
+ protected:
+  ReceiveAndShowTest() { host.data().lineNumber = 2; }
+
+  void waiting(const std::string& bytes) { WriteWholeFile(pathOf(2), bytes); }
+  TestHost::Outcome show() {
+    return host.run([this] { ShowWaitingMessage(run); });
+  }
+  // The window's rows as the screen shows them, columns 10-70 of rows 9-17.
+  std::string windowRows() const {
+    std::string picture;
+    for (int row = 9; row <= 17; ++row) {
+      std::string text = host.textRow(row).substr(9, 61);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      picture += text + "\n";
+    }
+    return picture;
+  }
+};
+
+const char* const Message = "Carl Dorn on Line 03\r\nLunch?\r\nAt noon\r\nin the hall";
+
+TEST_F(ReceiveAndShowTest, EnterShowsSenderSubjectAndBodyAndEscapeDeletesTheFile) {
+  waiting(Message);
+  host.addLocalKeys("\r");
+  host.addLocalKey(Key::Escape);
+  ASSERT_EQ(show(), TestHost::Outcome::Returned);
+  EXPECT_EQ(host.textRow(4).substr(4, 40), "From / Node......: Carl Dorn on Line 03 ");
+  EXPECT_EQ(host.textRow(5).substr(4, 26), "Subject..........: Lunch? ");
+  EXPECT_EQ(windowRows(), "At noon\nin the hall\n\n\n\n\n\n\n\n");
+  EXPECT_FALSE(fs::exists(pathOf(2)));
+  EXPECT_EQ(run.MessagePath, pathOf(2));
+}
+
+// The header texts keep their line break: each is printed with it.
+TEST_F(ReceiveAndShowTest, HeaderTextsArePrintedWithTheirLineBreak) {
+  waiting(Message);
+  EXPECT_EQ(show(), TestHost::Outcome::ScriptExhausted);
+  const std::vector<std::string>& calls = host.calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "HostPrintf(\"Carl Dorn on Line 03\\n\")"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "HostPrintf(\"Lunch?\\n\")"), calls.end());
+}
+
+TEST_F(ReceiveAndShowTest, EmptyBodyShowsAnEmptyWindow) {
+  waiting("Carl Dorn on Line 03\r\nNothing more\r\n");
+  host.addLocalKeys("\r");
+  EXPECT_EQ(show(), TestHost::Outcome::ScriptExhausted);
+  EXPECT_EQ(windowRows(), std::string(9, '\n'));
+}
+
+TEST_F(ReceiveAndShowTest, MissingFileLeavesTextsAndWindowEmpty) {
+  host.addLocalKeys("\r");
+  host.addLocalKey(Key::Escape);
+  ASSERT_EQ(show(), TestHost::Outcome::Returned);
+  EXPECT_EQ(host.textRow(4).substr(4, 30), "From / Node......:           ");
+  EXPECT_EQ(windowRows(), std::string(9, '\n'));
+  EXPECT_TRUE(system.messageDirectoryNames().empty());
+}
+
+// A body that cannot be loaded (no memory for it) shows the error text, in the reader's
+// language, and the file is still deleted.
+TEST_F(ReceiveAndShowTest, BodyThatCannotBeLoadedShowsTheErrorText) {
+  const std::pair<int16_t, const char*> cases[] = {{1, "ERROR: empty or broken Message !"},
+                                                   {2, "FEHLER: Leere oder beschaedigte Nachricht !"},
+                                                   {3, "FEHLER: Leere oder beschaedigte Nachricht !"}};
+  for (const auto& [language, text] : cases) {
+    waiting("Carl Dorn on Line 03\r\nBig\r\n" + std::string(30000, 'b'));
+    run.Language = language;
+    TestHost reading;
+    reading.data() = host.data();
+    reading.addLocalKeys("\r");
+    reading.addLocalKey(Key::Escape);
+    SetWindowAllocationFailure([](size_t bytes) { return bytes > 20000; });
+    TestHost::Outcome outcome = reading.run([this] { ShowWaitingMessage(run); });
+    SetWindowAllocationFailure(nullptr);
+    ASSERT_EQ(outcome, TestHost::Outcome::Returned);
+    EXPECT_EQ(reading.textRow(9).substr(9, std::strlen(text)), text) << language;
+    EXPECT_FALSE(fs::exists(pathOf(2)));
+  }
+}
+
+TEST_F(ReceiveAndShowTest, AnnouncementWaitsForEnterOrCtrlGOnly) {
+  for (const char* keys : {"\r", "\x07"}) {
+    waiting(Message);
+    TestHost reading;
+    reading.data() = host.data();
+    reading.addLocalKeys(std::string("xq ") + keys);
+    EXPECT_EQ(reading.run([this] { ShowWaitingMessage(run); }), TestHost::Outcome::ScriptExhausted);
+    EXPECT_EQ(reading.textRow(21).substr(3, 30), "   Press <ESC> to leave...    ");
+  }
+  waiting(Message);
+  host.addLocalKeys("xq ");
+  EXPECT_EQ(show(), TestHost::Outcome::ScriptExhausted);
+  EXPECT_EQ(host.textRow(21).substr(3, 45), " Oh, here is a Online Message for you !!     ");
+  EXPECT_TRUE(fs::exists(pathOf(2)));
+}
+
+TEST_F(ReceiveAndShowTest, StatusTextsFollowTheReadersLanguageAndTheSenderLineStaysEnglish) {
+  waiting("Carl Dorn on Line 03\r\nNews (MESSAGE TO ALL)\r\nHallo");
+  run.Language = 2;
+  host.addLocalKeys("\r");
+  EXPECT_EQ(show(), TestHost::Outcome::ScriptExhausted);
+  EXPECT_EQ(host.textRow(21).substr(3, 33), "   Mit <ESC> geht's weiter...    ");
+  EXPECT_EQ(host.textRow(4).substr(4, 39), "From / Node......: Carl Dorn on Line 03");
+  EXPECT_EQ(host.textRow(5).substr(4, 40), "Subject..........: News (MESSAGE TO ALL)");
+}
+
+// A reader whose carrier is lost does not delete: the message waits for the next /L.
+TEST_F(ReceiveAndShowTest, LostCarrierWhileAnnouncingOrReadingKeepsTheMessage) {
+  for (const char* keys : {"", "\r", "\rabc"}) {
+    waiting(Message);
+    TestHost remote;
+    remote.data() = host.data();
+    remote.data().remoteIndicator = 1;
+    remote.addLocalKeys(keys);
+    remote.setCarrier(false, 1000);
+    remote.addLocalKeys("\r\x1b", 2000);
+    EXPECT_EQ(remote.run([this] { ShowWaitingMessage(run); }), TestHost::Outcome::Exited) << keys;
+    EXPECT_EQ(ReadWholeFile(pathOf(2)), Message) << keys;
+  }
+}
+
+TEST_F(ReceiveAndShowTest, LocalReaderIgnoresTheCarrier) {
+  waiting(Message);
+  host.setCarrier(false);
+  host.addLocalKeys("\r");
+  host.addLocalKey(Key::Escape);
+  ASSERT_EQ(show(), TestHost::Outcome::Returned);
+  EXPECT_FALSE(fs::exists(pathOf(2)));
+}
+
+TEST_F(ReceiveAndShowTest, ReadingChangesNothingInTheFile) {
+  waiting(Message);
+  host.addLocalKeys("\rtyped into the window");
+  EXPECT_EQ(show(), TestHost::Outcome::ScriptExhausted);
+  EXPECT_EQ(ReadWholeFile(pathOf(2)), Message);
+}
+
+}  // namespace
