@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "tests/message/message_screen_fixture.hpp"
@@ -41,7 +42,7 @@ class ComposeAndSendTest : public MessageScreenTest {
   TestHost::Outcome compose() {
     return host.run([this] { ComposeAndSend(run); });
   }
-  int16_t statusRow() const { return static_cast<int16_t>(host.data().user.screenLines - 3); }
+  int16_t statusRow() { return static_cast<int16_t>(host.data().user.screenLines - 3); }
 };
 
 // ---- what is written ----------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "editor/window_memory.hpp"
@@ -65,7 +67,7 @@ TEST_F(ReceiveAndShowTest, MissingFileLeavesTextsAndWindowEmpty) {
   host.addLocalKeys("\r");
   host.addLocalKey(Key::Escape);
   ASSERT_EQ(show(), TestHost::Outcome::Returned);
-  EXPECT_EQ(host.textRow(4).substr(4, 30), "From / Node......:           ");
+  EXPECT_EQ(host.textRow(4).substr(4, 30), "From / Node......:            ");
   EXPECT_EQ(windowRows(), std::string(9, '\n'));
   EXPECT_TRUE(system.messageDirectoryNames().empty());
 }
