@@ -1,27 +1,34 @@
 // A test driver for the message exchange between real processes. A sender writes numbered
 // messages to one line or to all lines; a reader keeps showing and removing the messages of
-// its line. Every message's bytes follow from its number, so a reader can tell a complete
-// message from a torn one. Each process logs what it did, one line per event:
+// its line, either through the message file alone ("read") or through the whole show
+// screen on a test host ("show"). Every message's bytes follow from its number, so a
+// reader can tell a complete message from a torn one. Each process logs, one line each:
 //   W <id> <line>   written            R <id> <line>   replaced by the next write
-//   S <id>          opened and shown   T <line>        opened and found incomplete
-//   D <id> <how>    removal outcome
-// Writers hold <system>/lock around each send, and the reader around each removal, so that
-// the log tells which message a send replaced. Opening and showing take no lock.
+//   S <id> 0        opened and shown   T <line> 0      opened and found incomplete
+//   X <id> 0        the screen showed parts of different messages
+// Writers hold <system>/lock around each send, so that what a send replaced can be told:
+// the message waiting under the line's name, and any that a reader has just moved aside to
+// compare it. Readers take no lock.
 //
 //   exchange_driver send <system> <line|all> <highest> <writer> <count> <log>
-//   exchange_driver read <system> <line> <stop-file> <log>
+//   exchange_driver read|show <system> <line> <stop-file> <log>
 
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "host/test_host.hpp"
 #include "message/message_file.hpp"
+#include "message/receive_and_show.hpp"
 #include "tests/message/exchange_messages.hpp"
 
 namespace {
@@ -41,24 +48,37 @@ class EventLog {
   int descriptor;
 };
 
-// The lock that orders sends and removals for the log's sake.
-class ExchangeLock {
+// The lock that keeps two sends apart, so each can tell what it replaced.
+class SendLock {
  public:
-  explicit ExchangeLock(const std::string& system)
+  explicit SendLock(const std::string& system)
       : descriptor(open((system + "lock").c_str(), O_RDWR | O_CREAT, 0644)) {
     flock(descriptor, LOCK_EX);
   }
-  ~ExchangeLock() { close(descriptor); }
+  ~SendLock() { close(descriptor); }
 
  private:
   int descriptor;
 };
 
-void LogReplaced(EventLog& log, const std::string& system, int line) {
+void LogIfMessage(EventLog& log, const std::string& path, int line) {
   WaitingMessage waiting;
-  if (waiting.open(*MessageFilePath(system, line)) != 0) return;
-  long long id = ExchangeMessageId(waiting.rawBytes());
-  log.add("R", id, line);
+  if (waiting.open(path) == 0) log.add("R", ExchangeMessageId(waiting.rawBytes()), line);
+}
+
+// First the waiting message, then those a reader holds aside: a message moved aside after
+// the first look was seen by it, one put back before the second look is seen by that.
+void LogReplaced(EventLog& log, const std::string& system, int line) {
+  const std::string path = *MessageFilePath(system, line);
+  LogIfMessage(log, path, line);
+  const std::string prefix = std::filesystem::path(path).filename().string() + ".";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(system + "VELDRIN", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0) {
+      LogIfMessage(log, entry.path().string(), line);
+    }
+  }
 }
 
 int Send(const std::string& system, const char* target, int highest, int writer, int count, EventLog& log) {
@@ -68,7 +88,7 @@ int Send(const std::string& system, const char* target, int highest, int writer,
     long long id = static_cast<long long>(writer) * 1000000 + sequence;
     std::string bytes = ExchangeMessageBytes(id);
     {
-      ExchangeLock lock(system);
+      SendLock lock(system);
       for (int each = 1; each <= highest; ++each) {
         if (allLines || each == line) LogReplaced(log, system, each);
       }
@@ -79,31 +99,71 @@ int Send(const std::string& system, const char* target, int highest, int writer,
         if (allLines || each == line) log.add("W", id, each);
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(1000 * (sequence % 5)));
+    std::this_thread::sleep_for(std::chrono::microseconds(300 * (sequence % 5)));
   }
   return 0;
 }
 
-int Read(const std::string& system, int line, const char* stopFile, EventLog& log) {
-  std::string path = *MessageFilePath(system, line);
+// ---- readers ------------------------------------------------------------------------------
+
+// One pass of a reader: false when no message was waiting.
+using ReaderPass = bool (*)(const std::string& system, int line, uint32_t pass, EventLog& log);
+
+bool ReadThroughTheFile(const std::string& system, int line, uint32_t pass, EventLog& log) {
+  WaitingMessage message;
+  if (message.open(*MessageFilePath(system, line)) != 0) return false;
+  long long id = ExchangeMessageId(message.rawBytes());
+  if (id < 0 || message.rawBytes() != ExchangeMessageBytes(id)) {
+    log.add("T", line, 0);
+  } else {
+    log.add("S", id, 0);
+  }
+  // The caller reads for a while; senders keep sending meanwhile.
+  std::this_thread::sleep_for(std::chrono::microseconds(200 * (pass % 7)));
+  message.removeIfShown();
+  return true;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The show screen on a test host: Enter on the announcement, then Esc. Sender, subject and
+// the first body row on the screen must all belong to the message the subject names.
+bool ReadThroughTheScreen(const std::string& system, int line, uint32_t pass, EventLog& log) {
+  if (!MessageFileExists(*MessageFilePath(system, line))) return false;
+  TestHost host;
+  host.data().systemDirectory = system;
+  host.data().lineNumber = static_cast<int16_t>(line);
+  host.data().user.screenLines = 24;
+  host.addLocalKeys("\r");
+  host.addLocalKey(Key::Escape, 1 + pass % 7);  // virtual milliseconds of reading
+  RunState run;
+  run.Language = 1;
+  if (host.run([&run] { ShowWaitingMessage(run); }) != TestHost::Outcome::Returned) return true;
+  const std::string subject = Trimmed(host.textRow(5).substr(23, 52));
+  long long id = subject.size() > 1 && subject[0] == 'm' ? std::atoll(subject.c_str() + 1) : -1;
+  bool matches = false;
+  if (id >= 0) {
+    const std::string bytes = ExchangeMessageBytes(id);
+    const std::string text = TextModeFromDisk(bytes);
+    const size_t bodyStart = text.find('\n', text.find('\n') + 1) + 1;
+    const std::string firstBodyRow = text.substr(bodyStart, text.find('\n', bodyStart) - bodyStart);
+    matches = Trimmed(host.textRow(4).substr(23, 52)) == text.substr(0, text.find('\n')) &&
+              Trimmed(host.textRow(9).substr(9, 61)) == firstBodyRow;
+  }
+  log.add(matches ? "S" : "X", id, 0);
+  return true;
+}
+
+int Read(ReaderPass readOnce, const std::string& system, int line, const char* stopFile, EventLog& log) {
   for (uint32_t pass = 0;; ++pass) {
     bool stopping = access(stopFile, F_OK) == 0;
-    WaitingMessage message;
-    if (message.open(path) != 0) {
+    if (!readOnce(system, line, pass, log)) {
       if (stopping) return 0;
       std::this_thread::yield();
-      continue;
     }
-    long long id = ExchangeMessageId(message.rawBytes());
-    if (id < 0 || message.rawBytes() != ExchangeMessageBytes(id)) {
-      log.add("T", line, 0);
-    } else {
-      log.add("S", id, 0);
-    }
-    // The caller reads for a while; senders keep sending meanwhile.
-    std::this_thread::sleep_for(std::chrono::microseconds(200 * (pass % 7)));
-    ExchangeLock lock(system);
-    log.add("D", id, static_cast<long long>(message.removeIfShown()));
   }
 }
 
@@ -115,10 +175,15 @@ int main(int argumentCount, char** arguments) {
     return Send(arguments[2], arguments[3], std::atoi(arguments[4]), std::atoi(arguments[5]),
                 std::atoi(arguments[6]), log);
   }
-  if (argumentCount == 6 && std::strcmp(arguments[1], "read") == 0) {
+  if (argumentCount == 6 && (std::strcmp(arguments[1], "read") == 0 || std::strcmp(arguments[1], "show") == 0)) {
     EventLog log(arguments[5]);
-    return Read(arguments[2], std::atoi(arguments[3]), arguments[4], log);
+    // The windows' temporary files go into a working directory of this reader's own.
+    const std::string work = std::string(arguments[2]) + "work." + arguments[3];
+    mkdir(work.c_str(), 0755);
+    if (chdir(work.c_str()) != 0) return 3;
+    ReaderPass pass = arguments[1][0] == 'r' ? ReadThroughTheFile : ReadThroughTheScreen;
+    return Read(pass, arguments[2], std::atoi(arguments[3]), arguments[4], log);
   }
-  std::fprintf(stderr, "%s", "usage: exchange_driver send|read ...\n");
+  std::fprintf(stderr, "%s", "usage: exchange_driver send|read|show ...\n");
   return 1;
 }

@@ -1,12 +1,11 @@
-// Several senders and one reader as real processes on one system directory: every message a
-// reader opens is complete, and no message disappears without having been shown or replaced.
+// Several senders and two readers as real processes on one system directory: every message
+// a reader opens is complete, sender, subject and body on the screen belong to one message,
+// and no message disappears without having been shown or replaced by a newer one.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -49,61 +48,69 @@ std::vector<Event> ReadLog(const std::string& path) {
   return events;
 }
 
+struct Reader {
+  const char* kind;  // "read": through the message file; "show": through the show screen
+  int line;
+};
+
+struct Sender {
+  const char* target;
+  int writer;
+  int count;
+};
+
 }  // namespace
 
-TEST(MessageExchangeProcesses, ReaderSeesOnlyWholeMessagesAndDeletesOnlyWhatItShowed) {
+TEST(MessageExchangeProcesses, ReadersSeeWholeMessagesAndDeleteOnlyWhatTheyShowed) {
   ScratchSystem system;
   const std::string& root = system.directory();
   const std::string stopFile = root + "stop";
-  const int readerLine = 1;
   const int highest = 3;
+  const Reader readers[] = {{"read", 1}, {"show", 2}};
+  const Sender senders[] = {{"1", 1, 150}, {"1", 2, 150}, {"1", 3, 150}, {"all", 4, 60}, {"2", 5, 150}, {"2", 6, 150}};
 
-  pid_t reader = Spawn({"exchange_driver", "read", root, std::to_string(readerLine), stopFile, root + "log.reader"});
-  struct Sender {
-    const char* target;
-    int writer;
-    int count;
-  };
-  const Sender senders[] = {{"1", 1, 150}, {"1", 2, 150}, {"1", 3, 150}, {"all", 4, 60}, {"2", 5, 100}};
-  std::vector<pid_t> children;
-  for (const Sender& sender : senders) {
-    children.push_back(Spawn({"exchange_driver", "send", root, sender.target, std::to_string(highest),
-                              std::to_string(sender.writer), std::to_string(sender.count),
-                              root + "log.writer" + std::to_string(sender.writer)}));
+  std::vector<pid_t> readerProcesses;
+  for (const Reader& reader : readers) {
+    readerProcesses.push_back(Spawn({"exchange_driver", reader.kind, root, std::to_string(reader.line), stopFile,
+                                     root + "log.reader" + std::to_string(reader.line)}));
   }
-  for (pid_t child : children) EXPECT_EQ(WaitFor(child), 0);
+  std::vector<pid_t> senderProcesses;
+  for (const Sender& sender : senders) {
+    senderProcesses.push_back(Spawn({"exchange_driver", "send", root, sender.target, std::to_string(highest),
+                                     std::to_string(sender.writer), std::to_string(sender.count),
+                                     root + "log.writer" + std::to_string(sender.writer)}));
+  }
+  for (pid_t child : senderProcesses) EXPECT_EQ(WaitFor(child), 0);
   WriteWholeFile(stopFile, "");
-  ASSERT_EQ(WaitFor(reader), 0);
+  for (pid_t child : readerProcesses) ASSERT_EQ(WaitFor(child), 0);
 
-  std::multiset<long long> shown;
-  std::map<long long, long long> outcomes;
-  for (const Event& event : ReadLog(root + "log.reader")) {
-    EXPECT_NE(event.kind, "T") << "torn message opened on line " << event.id;
-    if (event.kind == "S") shown.insert(event.id);
-    if (event.kind == "D") ++outcomes[event.extra];
-  }
-  std::set<long long> replaced;
-  std::vector<long long> writtenToReader;
-  for (const Sender& sender : senders) {
-    for (const Event& event : ReadLog(root + "log.writer" + std::to_string(sender.writer))) {
-      if (event.extra != readerLine) continue;
-      if (event.kind == "R") replaced.insert(event.id);
-      if (event.kind == "W") writtenToReader.push_back(event.id);
+  for (const Reader& reader : readers) {
+    std::multiset<long long> shown;
+    for (const Event& event : ReadLog(root + "log.reader" + std::to_string(reader.line))) {
+      EXPECT_NE(event.kind, "T") << "torn message opened on line " << event.id;
+      EXPECT_NE(event.kind, "X") << reader.kind << ": parts of different messages shown with " << event.id;
+      if (event.kind == "S") shown.insert(event.id);
     }
+    std::set<long long> replaced;
+    std::vector<long long> written;
+    for (const Sender& sender : senders) {
+      for (const Event& event : ReadLog(root + "log.writer" + std::to_string(sender.writer))) {
+        if (event.extra != reader.line) continue;
+        if (event.kind == "R") replaced.insert(event.id);
+        if (event.kind == "W") written.push_back(event.id);
+      }
+    }
+    EXPECT_EQ(written.size(), reader.line == 1 ? 510u : 360u);
+    for (long long id : written) {
+      EXPECT_TRUE(shown.count(id) == 1 || replaced.count(id) == 1)
+          << reader.kind << ": message " << id << " vanished unseen (shown " << shown.count(id) << " times)";
+    }
+    for (long long id : shown) EXPECT_EQ(shown.count(id), 1u) << reader.kind << ": " << id << " shown twice";
+    std::printf("%s reader on line %d: shown %zu of %zu\n", reader.kind, reader.line, shown.size(), written.size());
   }
-  EXPECT_EQ(writtenToReader.size(), 510u);
-  for (long long id : writtenToReader) {
-    EXPECT_TRUE(shown.count(id) == 1 || replaced.count(id) == 1)
-        << "message " << id << " vanished unseen (shown " << shown.count(id) << " times)";
-  }
-  for (long long id : shown) EXPECT_EQ(shown.count(id), 1u) << "message " << id << " shown twice";
 
-  // The lines nobody read hold their last message whole, and nothing private is left over.
-  for (int line = 2; line <= highest; ++line) {
-    std::string bytes = ReadWholeFile(*MessageFilePath(root, line));
-    EXPECT_EQ(bytes, ExchangeMessageBytes(ExchangeMessageId(bytes))) << line;
-  }
-  EXPECT_EQ(system.messageDirectoryNames(), (std::vector<std::string>{"VELDRIN.2", "VELDRIN.3"}));
-  std::printf("shown %zu of %zu; removals: removed %lld, newer kept %lld\n", shown.size(),
-              writtenToReader.size(), outcomes[0], outcomes[2]);
+  // The line nobody read holds its last message whole, and nothing private is left over.
+  std::string bytes = ReadWholeFile(*MessageFilePath(root, 3));
+  EXPECT_EQ(bytes, ExchangeMessageBytes(ExchangeMessageId(bytes)));
+  EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.3"});
 }
