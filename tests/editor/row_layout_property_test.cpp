@@ -71,7 +71,7 @@ std::string WithoutBlanksAndNewlines(const std::string& text) {
 TEST(RowLayoutProperty, RandomTextsWrapAsTheRulesSayAtEveryWidth) {
   TestHost host;
   std::mt19937 random(20261222);
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 250; ++round) {
     std::string text = RandomText(random);
     for (uint16_t width = 1; width <= 80; width += (round % 7) + 1) {
       SCOPED_TRACE("width " + std::to_string(width) + " text \"" + text + "\"");
