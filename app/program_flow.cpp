@@ -8,6 +8,7 @@
 #include "app/line_prompt.hpp"
 #include "app/online_list.hpp"
 #include "app/settings.hpp"
+#include "editor/message_window.hpp"
 #include "message/compose_and_send.hpp"
 #include "message/receive_and_show.hpp"
 #include "screen/language_choice.hpp"
@@ -84,10 +85,13 @@ bool RunMenuPass(RunState& run) {
   return true;
 }
 
-// Passes until a valid choice; a refusal or a leave ends the run from inside a pass.
+// Passes while escapePressed is clear. Nothing here sets it, so in practice the loop ends at
+// a valid choice, or the run ends inside a pass (refusal, leave). Without a choice there is
+// nobody to write to.
 void RunMenuPath(RunState& run) {
-  while (!RunMenuPass(run)) {
-  }
+  bool chosen = false;
+  while (!chosen && escapePressed == 0) chosen = RunMenuPass(run);
+  if (!chosen) return;
   ReadOnlineRecord(run, run.TargetLine);
   run.MessagePath = PathOrNothing(MessageFilePath(HostData(), run.TargetLine));
   ComposeAndSend(run);
