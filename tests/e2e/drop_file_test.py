@@ -1,0 +1,73 @@
+"""veldrin started the ways BBS software starts a door: a DOOR32.SYS naming a socket, a
+DOOR.SYS beside --stdio; a missing or malformed drop file or a bad option refuses the run
+with one line on stderr and status 2 before anything reaches the caller."""
+
+import os
+import socket
+import subprocess
+import unittest
+
+from veldrin_e2e import IAC, WILL, BbsTestCase, Run, VELDRIN
+
+PROMPT = "Please Enter Linenumber to write"
+
+
+class DropFiles(BbsTestCase):
+    def write(self, name, lines):
+        path = self.bbs.directory + name
+        with open(path, "wb") as drop:
+            drop.write(b"".join(line + b"\r\n" for line in lines))
+        return path
+
+    def test_door32_socket_handle_is_a_telnet_caller(self):
+        caller, door = socket.socketpair()
+        self.addCleanup(caller.close)
+        handle = str(door.fileno()).encode()
+        self.write("door32.sys", [b"2", handle, b"38400", b"Test BBS", b"7", b"Ann Walker", b"annie", b"20",
+                                  b"60", b"1", b"5"])
+        process = subprocess.Popen([VELDRIN, "--system-dir", self.bbs.directory, "--dropfile",
+                                    self.bbs.directory + "DOOR32.SYS"], pass_fds=[door.fileno()],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        door.close()
+        run = self.keep(Run(process, caller.fileno(), telnet=True))
+        run.wait_for_text(PROMPT)
+        self.assertIn(bytes([IAC, WILL, 1]), run.received)
+        run.send(b"\r")
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertTrue(os.path.isdir(self.bbs.directory + "VELDRIN/WORK.5"), "the caller's line from the drop file")
+
+    def test_refusals_come_before_any_output(self):
+        door32 = self.write("DOOR32.SYS", [b"2", b"-1", b"38400"])
+        cases = [(["--dropfile", self.bbs.directory + "MISSING.SYS"], b"cannot find the drop file"),
+                 (["--dropfile", door32], b"3 lines, 11 are needed"),
+                 (["--node", "0"], b"--node"),
+                 (["--charset", "ebcdic"], b"--charset"),
+                 (["--remote-fd", "97"], b"not an open file descriptor")]
+        for arguments, message in cases:
+            with self.subTest(arguments=arguments):
+                result = subprocess.run([VELDRIN, "--system-dir", self.bbs.directory] + arguments,
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(message, result.stderr)
+                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+                self.assertFalse(os.path.exists(self.bbs.directory + "VELDRIN/WORK.1"))
+
+    def test_door_sys_beside_stdio_with_options_winning(self):
+        lines = [b"0"] * 52
+        lines[0], lines[3], lines[9], lines[14], lines[20] = b"COM1:", b"4", b"Carl Jung", b"5", b"24"
+        path = self.write("DOOR.SYS", lines)
+        master, slave = os.openpty()
+        process = subprocess.Popen([VELDRIN, "--system-dir", self.bbs.directory, "--dropfile", path, "--node", "2"],
+                                   stdin=slave, stdout=slave, start_new_session=True)
+        os.close(slave)
+        run = self.keep(Run(process, master))
+        self.addCleanup(os.close, master)
+        run.wait_for_text(PROMPT)
+        run.send(b"\r")
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertTrue(os.path.isdir(self.bbs.directory + "VELDRIN/WORK.2"), "--node beside the drop file wins")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,88 @@
+"""veldrin on the sysop's own terminal: the menu appears, Enter leaves, and the terminal's
+modes are what they were, however the run ends."""
+
+import os
+import signal
+import socket
+import termios
+import unittest
+
+from veldrin_e2e import BbsTestCase, Run, start_in_pty
+
+
+class LocalTerminal(BbsTestCase):
+    def start(self, extra=()):
+        run, slave = start_in_pty(self.bbs.arguments() + list(extra), {"LANG": "C.UTF-8"})
+        self.keep(run)
+        self.addCleanup(os.close, slave)
+        self.addCleanup(os.close, run.caller_fd)
+        return run, slave
+
+    def test_menu_then_enter_leaves_and_modes_come_back(self):
+        run, slave = self.start()
+        before = run.modes_before
+        run.wait_for_text("Please Enter Linenumber to write")
+        self.assertIn("Ann Walker", run.screen.text())
+        self.assertIn("─" * 20, run.screen.text(), "box drawing as UTF-8 on a UTF-8 terminal")
+        during = termios.tcgetattr(slave)
+        self.assertEqual(during[3] & (termios.ECHO | termios.ICANON | termios.ISIG), 0, "raw: no echo, editing, signals")
+        self.assertEqual(during[1] & termios.OPOST, 0, "raw: no output translation")
+        run.send(b"\r")
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(termios.tcgetattr(slave), before)
+        self.assertTrue(run.received.endswith(b"\r\n"), "the shell's prompt starts on a line of its own")
+
+    def test_signals_end_the_run_and_restore_the_modes(self):
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=signal_number.name):
+                run, slave = self.start()
+                before = run.modes_before
+                run.wait_for_text("Please Enter Linenumber to write")
+                run.process.send_signal(signal_number)
+                self.assertEqual(run.wait_exit(), 0)
+                self.assertEqual(termios.tcgetattr(slave), before)
+                self.assertEqual(os.listdir(self.bbs.directory + "VELDRIN/WORK.1"), [], "no temporary file left")
+
+    def test_ctrl_c_is_a_key_not_a_signal(self):
+        run, _ = self.start()
+        run.wait_for_text("Please Enter Linenumber to write")
+        run.send(b"\x03")
+        run.read_for(0.3)
+        self.assertIsNone(run.process.poll())
+        run.send(b"\r")
+        self.assertEqual(run.wait_exit(), 0)
+
+    def test_local_keys_reach_the_prompt(self):
+        run, _ = self.start()
+        run.wait_for_text("Please Enter Linenumber to write")
+        run.send(b"12\x7f")  # Backspace as Linux terminals send it
+        run.read_for(0.3)
+        prompt = [row for row in run.screen.text().split("\n") if "Linenumber" in row][0]
+        self.assertTrue(prompt.rstrip().endswith(": 1"), prompt)
+        run.send(b"\x7f\r")
+        self.assertEqual(run.wait_exit(), 0)
+
+    def test_a_remote_caller_is_shown_on_the_local_terminal_and_its_keyboard_works(self):
+        caller, door = socket.socketpair()
+        self.addCleanup(caller.close)
+        local, slave = start_in_pty(self.bbs.arguments() + ["--remote-fd", str(door.fileno())],
+                                    {"LANG": "C.UTF-8"}, pass_fds=[door.fileno()])
+        door.close()
+        self.keep(local)
+        self.addCleanup(os.close, slave)
+        remote = Run(local.process, caller.fileno())
+        remote.wait_for_text("Please Enter Linenumber to write")
+        local.wait_for_text("Please Enter Linenumber to write")
+        remote.send(b"1")
+        remote.wait_for_text("write..: 1")
+        local.send(b"2")
+        remote.wait_for_text("write..: 12")
+        local.read_for(0.1)
+        self.assertEqual(local.screen.text(), remote.screen.text(), "the sysop sees the caller's screen")
+        self.assertIn(": 12", local.screen.text())
+        local.send(b"\x7f\x7f\r")
+        self.assertEqual(local.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

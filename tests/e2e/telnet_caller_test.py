@@ -1,0 +1,66 @@
+"""veldrin for a telnet caller on a connected socket, as a BBS's telnet server hands it over:
+negotiations never become keys, IAC IAC is a key, a hang-up ends the run at once."""
+
+import time
+import unittest
+
+from veldrin_e2e import IAC, DO, WILL, SB, SE, BbsTestCase, start_on_socket
+
+PROMPT = "Please Enter Linenumber to write"
+
+
+class TelnetCaller(BbsTestCase):
+    def start(self, charset="cp437"):
+        run = self.keep(start_on_socket(self.bbs.arguments(node=2), charset))
+        self.addCleanup(run.socket.close)
+        run.wait_for_text(PROMPT)
+        return run
+
+    def prompt_row(self, run):
+        return [row for row in run.screen.text().split("\n") if PROMPT in row][0].rstrip()
+
+    def test_the_door_offers_its_options_first(self):
+        run = self.start()
+        self.assertTrue(run.received.startswith(bytes([IAC])), run.received[:12])
+        for option in (1, 3):  # echo, suppress go-ahead
+            self.assertIn(bytes([IAC, WILL, option]), run.received)
+
+    def test_negotiations_between_keys_are_answered_not_typed(self):
+        run = self.start()
+        run.send(b"9" + bytes([IAC, DO, 1]) + bytes([IAC, WILL, 24]))
+        run.send(bytes([IAC, SB, 24, 0]) + b"VT100" + bytes([IAC, SE]) + b"0")
+        run.read_for(0.3)
+        self.assertTrue(self.prompt_row(run).endswith(": 90"), self.prompt_row(run))
+        run.send(b"\r")
+        run.wait_for_text("Wrong Entry")
+        run.send(b"\r\0")
+        run.wait_for_text(PROMPT)
+        run.send(b"\r\n")
+        self.assertEqual(run.wait_exit(), 0)
+
+    def test_iac_iac_is_a_key(self):
+        run = self.start()
+        run.send(b"99\r")
+        run.wait_for_text("Wrong Entry")
+        run.send(bytes([IAC, IAC]))
+        run.read_for(0.3)
+        self.assertNotIn("Wrong Entry", run.screen.text(), "the 0xFF key went on to the menu")
+        run.wait_for_text(PROMPT)
+        run.send(b"\r")
+        self.assertEqual(run.wait_exit(), 0)
+
+    def test_hang_up_ends_the_run_at_once_with_nothing_written(self):
+        run = self.start()
+        run.send(b"5")
+        run.read_for(0.2)
+        started = time.monotonic()
+        run.socket.close()
+        run.closed = True
+        self.assertEqual(run.wait_exit(seconds=5), 0)
+        self.assertLess(time.monotonic() - started, 1.0)
+        self.assertEqual(self.bbs.message_files(), [])
+        self.assertEqual(run.process.stderr.read(), b"")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,47 @@
+"""veldrin-online as a BBS's logon and logoff events call it, and what the door then lists."""
+
+import os
+import subprocess
+import unittest
+
+from veldrin_e2e import VELDRIN_ONLINE, BbsTestCase, start_on_socket
+
+PROMPT = "Please Enter Linenumber to write"
+
+
+class VeldrinOnline(BbsTestCase):
+    callers = []
+
+    def tool(self, *arguments):
+        return subprocess.run([VELDRIN_ONLINE, "--system-dir", self.bbs.directory] + list(arguments),
+                              capture_output=True, timeout=10)
+
+    def test_set_clear_list_and_the_door_shows_it(self):
+        self.assertEqual(self.tool("set", "--node", "3", "--name", "Ann Walker", "--city", "Lyon").returncode, 0)
+        self.assertEqual(self.tool("set", "--node", "1", "--name", "Bob\x1b[2J", "--city", "Rome").returncode, 0)
+        self.assertEqual(self.tool("set", "--node", "2", "--name", "Gone Soon").returncode, 0)
+        self.assertEqual(self.tool("clear", "--node", "2").returncode, 0)
+        self.assertEqual(os.path.getsize(self.bbs.directory + "ONLINE.PRO"), 3 * 64)
+        listed = self.tool("list").stdout.decode()
+        self.assertEqual(listed.splitlines(), ["  1  " + "Bob[2J".ljust(35) + " Rome", "  2  -",
+                                               "  3  " + "Ann Walker".ljust(35) + " Lyon"])
+        self.bbs.lines = 3
+        run = self.keep(start_on_socket(self.bbs.arguments()))
+        self.addCleanup(run.socket.close)
+        run.wait_for_text(PROMPT)
+        self.assertIn("03    Ann Walker", run.screen.text())
+        self.assertIn("02    No User Online", run.screen.text())
+        run.send(b"\r")
+        self.assertEqual(run.wait_exit(), 0)
+
+    def test_refusals(self):
+        for arguments in (["set", "--node", "1"], ["set", "--node", "0", "--name", "A"], ["clear"], ["frob"], []):
+            with self.subTest(arguments=arguments):
+                result = self.tool(*arguments)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(b"veldrin-online: ", result.stderr)
+        self.assertEqual(os.path.getsize(self.bbs.directory + "ONLINE.PRO"), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
