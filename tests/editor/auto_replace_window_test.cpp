@@ -1,0 +1,191 @@
+// Replacing listed words while the caller types, and reading the list file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/message_window.hpp"
+#include "editor/window_memory.hpp"
+#include "host/test_host.hpp"
+#include "tests/editor/scratch_files.hpp"
+
+namespace {
+
+constexpr int16_t Top = 2;
+constexpr int16_t Bottom = 10;
+
+std::string ListOf(const std::vector<std::string>& lines) {
+  std::string file;
+  for (const std::string& line : lines) file += line + "\r\n";
+  return file;
+}
+
+std::string Letters(int count) {
+  std::string letters;
+  for (int i = 0; i < count; ++i) letters += static_cast<char>('a' + i % 26);
+  return letters;
+}
+
+class ReplacementFixture {
+ protected:
+  void loadList(MessageWindow& window, const std::string& contents) {
+    WriteBytes(listPath, contents);
+    ASSERT_EQ(window.loadReplacements(listPath.c_str()), 0);
+  }
+
+  TestHost host;
+  ScratchDirectory directory;
+  std::string listPath = directory.path("VELDRIN.LST");
+};
+
+struct TypingCase {
+  const char* name;
+  std::vector<std::string> list;
+  std::string before;  // the text the window starts with, the cursor at its end
+  bool overwrite;
+  std::vector<uint16_t> keys;
+  std::string after;
+};
+
+std::vector<uint16_t> Typed(const std::string& characters) {
+  std::vector<uint16_t> keys;
+  for (unsigned char character : characters) {
+    keys.push_back(character == '\n' ? Key::Enter : character);
+  }
+  return keys;
+}
+
+const std::string Word39 = Letters(39);
+
+const TypingCase TypingCases[] = {
+    {"ListedWordBeforeABlank", {"teh", "the"}, "", false, Typed("teh "), "the "},
+    {"ListedWordBeforeEachDelimiter", {"teh", "the"}, "", false, Typed("teh.teh,teh!teh?"),
+     "the.the,the!the?"},
+    {"EnterAfterAListedWord", {"teh", "the"}, "", false, Typed("teh\n"), "the\n"},
+    {"UpperCaseFirstLetterRaisesOnlyTheFirst", {"teh", "the"}, "", false, Typed("Teh TEH "),
+     "The The "},
+    {"LetterCaseIsDisregarded", {"TeH", "the"}, "", false, Typed("teh "), "the "},
+    {"UnlistedWordStays", {"teh", "the"}, "", false, Typed("tehx te "), "tehx te "},
+    {"EmptyReplacementTakesTheBlankBefore", {"um", ""}, "", false, Typed("well um "), "well "},
+    {"EmptyReplacementAtTheStartOfTheText", {"um", ""}, "", false, Typed("um "), " "},
+    {"OnlyTheLast39LettersOfALongWordCount", {Word39, "X"}, "", false,
+     Typed("zzzzzz" + Word39 + " "), "zzzzzzX "},
+    {"AWordOf40LettersDoesNotMatchItsListedFirst39", {Letters(39), "X"}, "", false,
+     Typed(Letters(39) + "z "), Letters(39) + "z "},
+    {"BlankLinesNeverMatchAnEmptyTypedWord", {"", "X", "teh", "the"}, "", false,
+     Typed("end. teh\n\n,"), "end. the\n\n,"},
+    {"OverwriteModeBlanksThenOverwritesTheWord", {"teh", "the"}, "", true, Typed("teh "), "the "},
+    {"OverwriteModeOverwritesWhatFollows", {"u", "you"}, "u xyz", true, {Key::Home, Key::Right, ' '},
+     "you z"},
+    {"RightOnANewlineFinishesAWordToo", {"teh", "the"}, "teh\nx", false, {Key::Up, Key::End, Key::Right},
+     "the \nx"},
+};
+
+class Typing : public ReplacementFixture, public testing::TestWithParam<TypingCase> {};
+
+TEST_P(Typing, ReplacesListedWords) {
+  const TypingCase& typing = GetParam();
+  MessageWindow window(1, Top, 61, Bottom, typing.before.c_str());
+  loadList(window, ListOf(typing.list));
+  window.setCursor(window.textLength);
+  if (typing.overwrite) window.toggleInsert();
+  window.redraw();
+  for (uint16_t key : typing.keys) window.handleKey(key);
+  EXPECT_EQ(std::string(window.getText()), typing.after);
+  EXPECT_EQ(window.invariantViolation(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Typing, testing::ValuesIn(TypingCases),
+                         [](const testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+
+struct ListCase {
+  const char* name;
+  std::string file;
+  std::vector<std::pair<std::string, std::string>> pairs;
+};
+
+const std::string Long50 = Letters(50);
+
+const ListCase ListCases[] = {
+    {"FiveLinesGiveTwoPairs", ListOf({"a", "b", "c", "d", "e"}), {{"a", "b"}, {"c", "d"}}},
+    {"ALineOf50CharactersIsTwoLinesAndShiftsThePairs", ListOf({"teh", Long50, "x", "y"}),
+     {{"teh", Long50.substr(0, 39)}, {Long50.substr(39), "x"}}},
+    {"BlankLinesAreEmptyWordsAndReplacements", ListOf({"", "X", "um", ""}), {{"", "X"}, {"um", ""}}},
+    {"LinesEndedByLineFeedsAlone", "teh\nthe\n", {{"teh", "the"}}},
+    {"ALastLineWithoutALineBreak", "teh\r\nthe", {{"teh", "the"}}},
+    {"OneLineIsNoPair", ListOf({"teh"}), {}},
+    {"AnEmptyFile", "", {}},
+};
+
+class ListFile : public ReplacementFixture, public testing::TestWithParam<ListCase> {};
+
+TEST_P(ListFile, IsReadInPairsOf40ByteLines) {
+  MessageWindow window(1, Top, 61, Bottom, "");
+  loadList(window, GetParam().file);
+  const auto& pairs = GetParam().pairs;
+  ASSERT_EQ(window.replaceCount, static_cast<int16_t>(pairs.size()));
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(std::string(window.replaceWords[i]), pairs[i].first);
+    EXPECT_EQ(std::string(window.replacements[i]), pairs[i].second);
+  }
+  if (pairs.empty()) {
+    EXPECT_EQ(window.replaceWords, nullptr);
+    EXPECT_EQ(window.replacements, nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ListFile, testing::ValuesIn(ListCases),
+                         [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+
+class ListLoading : public ReplacementFixture, public testing::Test {
+ protected:
+  void TearDown() override { SetWindowAllocationFailure(nullptr); }
+};
+
+TEST_F(ListLoading, AMissingFileKeepsTheCurrentList) {
+  MessageWindow window(1, Top, 61, Bottom, "");
+  loadList(window, ListOf({"teh", "the"}));
+  EXPECT_EQ(window.loadReplacements(directory.path("MISSING.LST").c_str()), 1);
+  ASSERT_EQ(window.replaceCount, 1);
+  EXPECT_EQ(std::string(window.replaceWords[0]), "teh");
+}
+
+TEST_F(ListLoading, ALoadReplacesTheWholeList) {
+  MessageWindow window(1, Top, 61, Bottom, "");
+  loadList(window, ListOf({"teh", "the", "um", ""}));
+  loadList(window, ListOf({"adn", "and"}));
+  ASSERT_EQ(window.replaceCount, 1);
+  EXPECT_EQ(std::string(window.replaceWords[0]), "adn");
+}
+
+// Whichever allocation fails, the window ends with no list and goes on reading keys.
+TEST_F(ListLoading, AnAllocationFailureLeavesAnEmptyListAndAWindowThatReadsKeys) {
+  WriteBytes(listPath, ListOf({"teh", "the", "um", "", "adn", "and"}));
+  for (int failing = 0; failing < 8; ++failing) {
+    MessageWindow window(1, Top, 61, Bottom, "");
+    window.redraw();
+    int allocations = 0;
+    SetWindowAllocationFailure([&](size_t) { return allocations++ == failing; });
+    EXPECT_EQ(window.loadReplacements(listPath.c_str()), 1) << "failing allocation " << failing;
+    SetWindowAllocationFailure(nullptr);
+    EXPECT_EQ(window.replaceCount, 0) << "failing allocation " << failing;
+    EXPECT_EQ(window.isFailed(), 0) << "failing allocation " << failing;
+    host.addLocalKeys("t");
+    uint16_t key = 0;
+    host.run([&] {
+      while (key == 0) key = window.pollKey();
+    });
+    EXPECT_EQ(key, 't') << "failing allocation " << failing;
+  }
+}
+
+TEST_F(ListLoading, ReplacementCanBeSwitchedOff) {
+  MessageWindow window(1, Top, 61, Bottom, "");
+  loadList(window, ListOf({"teh", "the"}));
+  window.setReplaceEnabled(0);
+  window.redraw();
+  for (uint16_t key : Typed("teh ")) window.handleKey(key);
+  EXPECT_EQ(std::string(window.getText()), "teh ");
+}
+
+}  // namespace

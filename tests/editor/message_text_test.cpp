@@ -1,0 +1,161 @@
+// Loading a message body into a window and appending a window's text to a message file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/message_window.hpp"
+#include "editor/window_memory.hpp"
+#include "host/test_host.hpp"
+#include "tests/editor/scratch_files.hpp"
+
+namespace {
+
+constexpr int16_t Top = 2;
+constexpr int16_t Bottom = 10;
+
+class MessageText : public testing::Test {
+ protected:
+  void TearDown() override { SetWindowAllocationFailure(nullptr); }
+
+  TestHost host;
+  ScratchDirectory directory;
+  std::string messagePath = directory.path("VELDRIN.5");
+};
+
+struct BodyCase {
+  const char* name;
+  std::string file;
+  std::string text;
+};
+
+const BodyCase BodyCases[] = {
+    {"HeaderLinesAreSkippedAndCrLfIsOneNewline", "Anna\r\nHello there\r\nHello\r\nWorld",
+     "Hello\nWorld"},
+    {"AnEmptyBody", "Anna\r\nHi\r\n", ""},
+    {"ABodyShorterThanTenBytes", "Anna\r\nHi\r\nok", "ok"},
+    {"FillerBytesAtTheEndAreDropped", "Anna\r\nHi\r\nbody\xff\xff\xff", "body"},
+    {"FillerBytesInsideStay", "Anna\r\nHi\r\na\xff" "b\xff", "a\xff" "b"},
+    {"AHeaderLineLongerThan79CharactersCountsTwice",
+     std::string(85, 'h') + "\r\nSubject\r\nBody", "Subject\nBody"},
+    {"AHeaderLineOf79CharactersLeavesItsLineBreak", std::string(79, 'h') + "\r\nSubject\r\nBody",
+     "Subject\nBody"},
+    {"ALoneCarriageReturnStays", "Anna\r\nHi\r\na\rb\r\n", "a\rb\n"},
+    {"LineFeedsWithoutCarriageReturns", "Anna\nHi\nline one\nline two\n", "line one\nline two\n"},
+};
+
+class BodyLoading : public MessageText, public testing::WithParamInterface<BodyCase> {};
+
+TEST_P(BodyLoading, LoadsTheBodyAfterTheHeader) {
+  WriteBytes(messagePath, GetParam().file);
+  MessageWindow window(10, 9, 70, 17, "");
+  ASSERT_EQ(window.loadMessage(messagePath.c_str()), 0);
+  EXPECT_EQ(std::string(window.getText()), GetParam().text);
+  EXPECT_EQ(window.textLength, GetParam().text.size());
+  EXPECT_EQ(window.isFailed(), 0);
+  EXPECT_GE(window.rowCapacity, 1);
+  window.redraw();  // an empty or short body is shown like any other
+  EXPECT_EQ(window.invariantViolation(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, BodyLoading, testing::ValuesIn(BodyCases),
+                         [](const testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
+
+TEST_F(MessageText, AMissingFileLeavesTheWindowAsItWas) {
+  MessageWindow window(10, 9, 70, 17, "kept");
+  EXPECT_EQ(window.loadMessage(directory.path("VELDRIN.9").c_str()), 1);
+  EXPECT_EQ(std::string(window.getText()), "kept");
+  EXPECT_EQ(window.bufferSize, 4 + 1025);
+  EXPECT_EQ(window.isFailed(), 0);
+}
+
+// 30,000 lines of one letter and 5,000 empty lines: 65,000 characters in memory, 100,000
+// bytes on disk. A body the compose window wrote loads whole, and types on.
+TEST_F(MessageText, ABodyOf100000BytesOnDiskLoadsWhole) {
+  std::string text;
+  for (int line = 0; line < 35000; ++line) text += line < 30000 ? "x\n" : "\n";
+  std::string disk;
+  for (char character : text) disk += character == '\n' ? std::string("\r\n") : std::string(1, character);
+  ASSERT_EQ(disk.size(), 100000u);
+  WriteBytes(messagePath, "Anna\r\nLong\r\n" + disk);
+  MessageWindow window(10, 9, 70, 17, "");
+  ASSERT_EQ(window.loadMessage(messagePath.c_str()), 0);
+  EXPECT_EQ(window.textLength, 65000);
+  EXPECT_EQ(std::string(window.getText()), text);
+  EXPECT_EQ(window.bufferSize, 65535);
+  window.redraw();
+  window.handleKey('y');
+  EXPECT_EQ(window.textLength, 65001);
+  EXPECT_EQ(window.invariantViolation(), "");
+}
+
+// More than the 16-bit offsets can address: the window holds the first 65,534 characters.
+TEST_F(MessageText, ABodyLongerThanAWindowCanHoldLoadsItsFirst65534Characters) {
+  WriteBytes(messagePath, "Anna\r\nLong\r\n" + std::string(100000, 'z'));
+  MessageWindow window(10, 9, 70, 17, "");
+  ASSERT_EQ(window.loadMessage(messagePath.c_str()), 0);
+  EXPECT_EQ(window.textLength, 65534);
+  window.redraw();
+  window.handleKey('y');
+  EXPECT_EQ(window.textLength, 65534);
+  EXPECT_EQ(window.invariantViolation(), "");
+}
+
+TEST_F(MessageText, AFailedAllocationLeavesAFailedWindowThatSetTextRestores) {
+  WriteBytes(messagePath, "Anna\r\nHi\r\nHello");
+  MessageWindow window(10, 9, 70, 17, "");
+  SetWindowAllocationFailure([](size_t) { return true; });
+  EXPECT_EQ(window.loadMessage(messagePath.c_str()), 1);
+  SetWindowAllocationFailure(nullptr);
+  EXPECT_EQ(window.isFailed(), 1);
+  EXPECT_EQ(window.setText("error"), 0);
+  EXPECT_EQ(std::string(window.getText()), "error");
+}
+
+struct AppendCase {
+  const char* name;
+  std::string before;  // the file before, "" for none
+  std::string text;
+  std::string after;
+};
+
+const AppendCase AppendCases[] = {
+    {"NewlinesBecomeCrLf", "Anna\r\nHi\r\n", "Hello\nWorld\n\n", "Anna\r\nHi\r\nHello\r\nWorld\r\n\r\n"},
+    {"NoNewlineIsAdded", "Anna\r\nHi\r\n", "Hello", "Anna\r\nHi\r\nHello"},
+    {"AnEmptyTextWritesNothing", "Anna\r\nHi\r\n", "", "Anna\r\nHi\r\n"},
+    {"AMissingFileIsCreated", "", "Hello\nWorld", "Hello\r\nWorld"},
+};
+
+class Appending : public MessageText, public testing::WithParamInterface<AppendCase> {};
+
+TEST_P(Appending, WritesTheWholeTextAtTheEnd) {
+  if (!GetParam().before.empty()) WriteBytes(messagePath, GetParam().before);
+  MessageWindow window(10, 9, 70, 17, GetParam().text.c_str());
+  EXPECT_EQ(window.appendToFile(messagePath.c_str()), 0);
+  EXPECT_EQ(ReadBytes(messagePath), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Appending, testing::ValuesIn(AppendCases),
+                         [](const testing::TestParamInfo<AppendCase>& info) { return info.param.name; });
+
+TEST_F(MessageText, AFileThatDoesNotOpenIsSkipped) {
+  MessageWindow window(10, 9, 70, 17, "Hello");
+  EXPECT_EQ(window.appendToFile(directory.path("missing/VELDRIN.5").c_str()), 0);
+}
+
+TEST_F(MessageText, AFailedWriteIsReported) {
+  MessageWindow window(10, 9, 70, 17, "Hello\nWorld");
+  EXPECT_EQ(window.appendToFile("/dev/full"), -1);
+}
+
+// What the compose window appends, the show window loads back unchanged.
+TEST_F(MessageText, AnAppendedTextLoadsBackUnchanged) {
+  const std::string text = "> quoted\n\n  two blanks\nlast line without newline";
+  WriteBytes(messagePath, "Anna\r\nSubject\r\n");
+  MessageWindow sender(10, 9, 70, 17, text.c_str());
+  ASSERT_EQ(sender.appendToFile(messagePath.c_str()), 0);
+  MessageWindow reader(10, 9, 70, 17, "");
+  ASSERT_EQ(reader.loadMessage(messagePath.c_str()), 0);
+  EXPECT_EQ(std::string(reader.getText()), text);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Random key sequences into message windows of several shapes: after every key the window
+// keeps its invariants (text length, cursor within the text, row starts, row images).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "editor/message_window.hpp"
+#include "host/test_host.hpp"
+#include "tests/editor/scratch_files.hpp"
+
+namespace {
+
+// Keys weighted towards typing, so that texts get long enough to wrap and scroll.
+const uint16_t KeyPool[] = {
+    'a', 'b', 'c', 'd', 'e', 'T', 'e', 'h', ' ', ' ', ' ', '.', ',', '!', '>', 'u', 'm',
+    Key::Enter, Key::Enter, Key::Backspace, Key::Delete, 0x14, 0x19, Key::Left, Key::Right,
+    Key::Up, Key::Down, Key::Home, Key::End, Key::PageUp, Key::PageDown, Key::Insert, Key::F1,
+    Key::Escape, 0x16,
+};
+
+struct Shape {
+  int16_t left, top, right, bottom;
+};
+
+const Shape Shapes[] = {{10, 9, 70, 17}, {2, 2, 9, 10}, {5, 5, 7, 7}, {1, 3, 20, 4}};
+
+TEST(MessageWindowProperty, RandomKeysKeepTheInvariants) {
+  TestHost host;
+  ScratchDirectory directory;
+  const std::string list = directory.path("VELDRIN.LST");
+  WriteBytes(list, "teh\r\nthe\r\num\r\n\r\nTe\r\nabcdefghijklmnop\r\n");
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<size_t> pickKey(0, std::size(KeyPool) - 1);
+  std::uniform_int_distribution<int> pickLength(1, 120);
+  for (int sequence = 0; sequence < 2000; ++sequence) {
+    const Shape& shape = Shapes[sequence % std::size(Shapes)];
+    MessageWindow window(shape.left, shape.top, shape.right, shape.bottom,
+                         sequence % 3 == 0 ? "> quoted\n\nabc def ghi jkl mno" : "");
+    window.loadReplacements(list.c_str());
+    window.redraw();
+    const int length = pickLength(random);
+    std::string keys;
+    for (int i = 0; i < length; ++i) {
+      const uint16_t key = KeyPool[pickKey(random)];
+      window.handleKey(key);
+      keys += std::to_string(key) + ' ';
+      const std::string violation = window.invariantViolation();
+      ASSERT_EQ(violation, "") << "sequence " << sequence << " keys " << keys;
+    }
+  }
+}
+
+}  // namespace

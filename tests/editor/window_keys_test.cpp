@@ -1,0 +1,131 @@
+// Reading and dispatching keys, and the two window classes that receive them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/message_window.hpp"
+#include "editor/panel_window.hpp"
+#include "editor/window_memory.hpp"
+#include "host/test_host.hpp"
+
+namespace {
+
+constexpr int16_t Top = 2;
+constexpr int16_t Bottom = 10;
+
+enum class WindowClass { Panel, Message };
+
+std::unique_ptr<EditWindow> MakeWindow(WindowClass kind, const char* text) {
+  if (kind == WindowClass::Panel) return std::make_unique<PanelWindow>(1, Top, 40, Bottom, text);
+  return std::make_unique<MessageWindow>(1, Top, 40, Bottom, text);
+}
+
+std::string ClassName(const testing::TestParamInfo<WindowClass>& info) {
+  return info.param == WindowClass::Panel ? "Panel" : "Message";
+}
+
+class EveryWindowClass : public testing::TestWithParam<WindowClass> {
+ protected:
+  void SetUp() override { escapePressed = 0; }
+  void TearDown() override { SetWindowAllocationFailure(nullptr); }
+  TestHost host;
+};
+
+// Control codes without an operation reach onOtherKey, which inserts nothing.
+TEST_P(EveryWindowClass, ControlCodesWithoutAnOperationChangeNothing) {
+  auto window = MakeWindow(GetParam(), "ab\ncd");
+  window->setCursor(2);
+  window->redraw();
+  for (uint16_t code = 1; code <= 31; ++code) {
+    if (code == 0x08 || code == 0x0D || code == 0x14 || code == 0x19) continue;
+    window->handleKey(code);
+    EXPECT_EQ(std::string(window->getText()), "ab\ncd") << "code " << code;
+    EXPECT_EQ(window->cursor, 2) << "code " << code;
+  }
+}
+
+// F1 changes nothing, yet the window refreshes as after every key.
+TEST_P(EveryWindowClass, FunctionKeyIsFollowedByARefreshOnly) {
+  auto window = MakeWindow(GetParam(), "hello");
+  window->redraw();
+  host.clearCalls();
+  window->handleKey(Key::F1);
+  const std::vector<std::string> afterKey = host.calls();
+  host.clearCalls();
+  window->refresh();
+  EXPECT_FALSE(afterKey.empty());
+  EXPECT_EQ(afterKey, host.calls());
+  EXPECT_EQ(std::string(window->getText()), "hello");
+}
+
+TEST_P(EveryWindowClass, EscapeEndsRunUntilEscapeAfterTheKeysBeforeIt) {
+  auto window = MakeWindow(GetParam(), "");
+  window->redraw();
+  host.addLocalKeys("hi");
+  host.addLocalKey(Key::Escape);
+  host.addLocalKeys("x");
+  EXPECT_EQ(host.run([&] { window->runUntilEscape(); }), TestHost::Outcome::Returned);
+  EXPECT_EQ(std::string(window->getText()), "hi");
+  EXPECT_EQ(escapePressed, GetParam() == WindowClass::Message ? 1 : 0);
+}
+
+// A window without buffers never sees a key: it returns at once instead of polling forever.
+TEST_P(EveryWindowClass, AFailedWindowReadsNoKeysAndRunUntilEscapeReturns) {
+  SetWindowAllocationFailure([](size_t) { return true; });
+  auto window = MakeWindow(GetParam(), "text");
+  SetWindowAllocationFailure(nullptr);
+  ASSERT_EQ(window->isFailed(), 1);
+  host.addLocalKeys("a");
+  host.addLocalKey(Key::Escape);
+  EXPECT_EQ(window->pollKey(), 0);
+  EXPECT_EQ(host.run([&] { window->runUntilEscape(); }), TestHost::Outcome::Returned);
+  EXPECT_EQ(escapePressed, 0);
+}
+
+TEST_P(EveryWindowClass, PollKeyNeverWaits) {
+  auto window = MakeWindow(GetParam(), "");
+  uint16_t key = 1;
+  EXPECT_EQ(host.run([&] { key = window->pollKey(); }), TestHost::Outcome::Returned);
+  EXPECT_EQ(key, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, EveryWindowClass,
+                         testing::Values(WindowClass::Panel, WindowClass::Message), ClassName);
+
+struct TypedCase {
+  uint16_t key;
+  const char* after;
+};
+
+class TypedCodes : public testing::TestWithParam<TypedCase> {
+ protected:
+  TestHost host;
+};
+
+// Codes 32 to 127 are typed; extended keys and codes above 127 are not.
+TEST_P(TypedCodes, OnlyCodes32To127AreTyped) {
+  MessageWindow window(1, Top, 40, Bottom, "");
+  window.redraw();
+  window.handleKey(GetParam().key);
+  EXPECT_EQ(std::string(window.getText()), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, TypedCodes,
+                         testing::Values(TypedCase{' ', " "}, TypedCase{'a', "a"}, TypedCase{127, "\x7f"},
+                                         TypedCase{128, ""}, TypedCase{0xE4, ""},
+                                         TypedCase{0x1E00, ""}, TypedCase{0x8041, ""}));
+
+// The remote line's keys reach the dispatcher as the local ones do.
+TEST(RemoteKeys, ArriveThroughTheWindowsInputPart) {
+  TestHost host;
+  MessageWindow window(1, Top, 40, Bottom, "");
+  window.TerminalInput::setFlags(TerminalInput::FromKeyboard | TerminalInput::FromRemote);
+  window.redraw();
+  host.addRemoteBytes("ab\x1b[DX\x1b");
+  EXPECT_EQ(host.run([&] { window.runUntilEscape(); }), TestHost::Outcome::Returned);
+  EXPECT_EQ(std::string(window.getText()), "aXb");
+}
+
+}  // namespace
