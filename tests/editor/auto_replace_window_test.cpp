@@ -55,8 +55,6 @@ std::vector<uint16_t> Typed(const std::string& characters) {
   return keys;
 }
 
-const std::string Word39 = Letters(39);
-
 const TypingCase TypingCases[] = {
     {"ListedWordBeforeABlank", {"teh", "the"}, "", false, Typed("teh "), "the "},
     {"ListedWordBeforeEachDelimiter", {"teh", "the"}, "", false, Typed("teh.teh,teh!teh?"),
@@ -68,10 +66,11 @@ const TypingCase TypingCases[] = {
     {"UnlistedWordStays", {"teh", "the"}, "", false, Typed("tehx te "), "tehx te "},
     {"EmptyReplacementTakesTheBlankBefore", {"um", ""}, "", false, Typed("well um "), "well "},
     {"EmptyReplacementAtTheStartOfTheText", {"um", ""}, "", false, Typed("um "), " "},
-    {"OnlyTheLast39LettersOfALongWordCount", {Word39, "X"}, "", false,
-     Typed("zzzzzz" + Word39 + " "), "zzzzzzX "},
-    {"AWordOf40LettersDoesNotMatchItsListedFirst39", {Letters(39), "X"}, "", false,
-     Typed(Letters(39) + "z "), Letters(39) + "z "},
+    // The 50-character line gives the 39-letter word and its 11-letter replacement.
+    {"OnlyTheLast39LettersOfA45LetterWordCount", {Letters(50)}, "", false,
+     Typed("zzzzzz" + Letters(39) + " "), "zzzzzz" + Letters(50).substr(39) + " "},
+    {"AWordOf40LettersDoesNotMatchItsLast39", {Letters(50)}, "", false, Typed(Letters(39) + "z "),
+     Letters(39) + "z "},
     {"BlankLinesNeverMatchAnEmptyTypedWord", {"", "X", "teh", "the"}, "", false,
      Typed("end. teh\n\n,"), "end. the\n\n,"},
     {"OverwriteModeBlanksThenOverwritesTheWord", {"teh", "the"}, "", true, Typed("teh "), "the "},
@@ -96,7 +95,7 @@ TEST_P(Typing, ReplacesListedWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Typing, testing::ValuesIn(TypingCases),
-                         [](const testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<TypingCase>& testCase) { return testCase.param.name; });
 
 struct ListCase {
   const char* name;
@@ -135,7 +134,7 @@ TEST_P(ListFile, IsReadInPairsOf40ByteLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ListFile, testing::ValuesIn(ListCases),
-                         [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ListCase>& testCase) { return testCase.param.name; });
 
 class ListLoading : public ReplacementFixture, public testing::Test {
  protected:

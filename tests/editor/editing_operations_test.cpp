@@ -119,7 +119,7 @@ TEST_P(EditingScenario, GivesTheTextAndCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditingScenario, testing::ValuesIn(Scenarios),
-                         [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Scenario>& testCase) { return testCase.param.name; });
 
 // The rows of the wrapped text: Up and Down reach the row next to the cursor's.
 TEST(CursorRows, UpAndDownReachTheNeighbouringRowOfWrappedText) {

@@ -58,7 +58,7 @@ TEST_P(BodyLoading, LoadsTheBodyAfterTheHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, BodyLoading, testing::ValuesIn(BodyCases),
-                         [](const testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BodyCase>& testCase) { return testCase.param.name; });
 
 TEST_F(MessageText, AMissingFileLeavesTheWindowAsItWas) {
   MessageWindow window(10, 9, 70, 17, "kept");
@@ -135,7 +135,7 @@ TEST_P(Appending, WritesTheWholeTextAtTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Appending, testing::ValuesIn(AppendCases),
-                         [](const testing::TestParamInfo<AppendCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<AppendCase>& testCase) { return testCase.param.name; });
 
 TEST_F(MessageText, AFileThatDoesNotOpenIsSkipped) {
   MessageWindow window(10, 9, 70, 17, "Hello");

@@ -22,8 +22,8 @@ std::unique_ptr<EditWindow> MakeWindow(WindowClass kind, const char* text) {
   return std::make_unique<MessageWindow>(1, Top, 40, Bottom, text);
 }
 
-std::string ClassName(const testing::TestParamInfo<WindowClass>& info) {
-  return info.param == WindowClass::Panel ? "Panel" : "Message";
+std::string ClassName(const testing::TestParamInfo<WindowClass>& testCase) {
+  return testCase.param == WindowClass::Panel ? "Panel" : "Message";
 }
 
 class EveryWindowClass : public testing::TestWithParam<WindowClass> {
