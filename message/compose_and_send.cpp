@@ -146,7 +146,7 @@ void ShowHelpPage(ComposeScreen& screen) {
 int16_t WriteMessage(const ComposeScreen& screen) {
   const RunState& run = screen.run;
   const HostDataBlock& data = HostData();
-  const char* body = screen.window.text;
+  const char* body = screen.window.getText();
   if (body == nullptr) return -1;
   if (!run.AllLines) {
     return WriteMessageFile(run.MessagePath, MessageFileBytes(data.user.name, data.lineNumber, screen.subject, body));

@@ -57,6 +57,8 @@ void LoadWaitingMessage(WaitingMessage& message, MessageWindow& window, const st
     loaded = window.loadMessage(path.c_str()) == 0;
     if (message.isCurrent()) break;
   }
+  // Still replaced after every attempt: the body read with the header is the one shown.
+  if (message.isOpen() && !message.isCurrent()) loaded = window.setText(message.body().c_str()) == 0;
   // A file that is there but cannot be read is broken; a missing one leaves all empty.
   if (!loaded && (message.isOpen() || MessageFileExists(path))) {
     window.setText(ByLanguageOneTest(language, BrokenMessage));

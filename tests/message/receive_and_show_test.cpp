@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "editor/window_memory.hpp"
 #include "tests/message/message_screen_fixture.hpp"
@@ -133,6 +134,41 @@ TEST_F(ReceiveAndShowTest, LostCarrierWhileAnnouncingOrReadingKeepsTheMessage) {
     EXPECT_EQ(remote.run([this] { ShowWaitingMessage(run); }), TestHost::Outcome::Exited) << keys;
     EXPECT_EQ(ReadWholeFile(pathOf(2)), Message) << keys;
   }
+}
+
+// A test host that runs a step when the window reads a given local key.
+class HookedHost : public TestHost {
+ public:
+  std::function<void()> onKey;
+  uint16_t hookKey = 0;
+  int16_t localGetKey() override {
+    int16_t key = TestHost::localGetKey();
+    if (key == hookKey && onKey) onKey();
+    return key;
+  }
+};
+
+TEST_F(ReceiveAndShowTest, MessageArrivingWhileReadingWaitsForTheNextShow) {
+  waiting(Message);
+  const std::string newer = "Dora Eck on Line 04\r\nLater\r\nSee you";
+  HookedHost reading;
+  reading.data() = host.data();
+  reading.hookKey = 'n';
+  reading.onKey = [&] { ASSERT_EQ(WriteMessageFile(pathOf(2), newer), 0); };
+  reading.addLocalKeys("\rn");
+  reading.addLocalKey(Key::Escape);
+  ASSERT_EQ(reading.run([this] { ShowWaitingMessage(run); }), TestHost::Outcome::Returned);
+  EXPECT_EQ(reading.textRow(5).substr(4, 26), "Subject..........: Lunch? ");
+  EXPECT_EQ(ReadWholeFile(pathOf(2)), newer);
+
+  TestHost next;
+  next.data() = host.data();
+  next.addLocalKeys("\r");
+  next.addLocalKey(Key::Escape);
+  ASSERT_EQ(next.run([this] { ShowWaitingMessage(run); }), TestHost::Outcome::Returned);
+  EXPECT_EQ(next.textRow(4).substr(4, 40), "From / Node......: Dora Eck on Line 04  ");
+  EXPECT_EQ(next.textRow(9).substr(9, 8), "See you ");
+  EXPECT_TRUE(system.messageDirectoryNames().empty());
 }
 
 TEST_F(ReceiveAndShowTest, LocalReaderIgnoresTheCarrier) {
