@@ -1,6 +1,7 @@
 // Replacing listed words while the caller types, and reading the list file.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct TypingCase {
   std::vector<uint16_t> keys;
   std::string after;
 };
+
+void PrintTo(const TypingCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 std::vector<uint16_t> Typed(const std::string& characters) {
   std::vector<uint16_t> keys;
@@ -102,6 +105,8 @@ struct ListCase {
   std::string file;
   std::vector<std::pair<std::string, std::string>> pairs;
 };
+
+void PrintTo(const ListCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const std::string Long50 = Letters(50);
 

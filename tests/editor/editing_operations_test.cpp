@@ -2,6 +2,7 @@
 // text and the cursor.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct Scenario {
   std::string after;
   uint16_t cursorAfter;
 };
+
+void PrintTo(const Scenario& testCase, std::ostream* out) { *out << testCase.name; }
 
 std::string Lines(int count) {  // "w00\nw01\n…", four characters a row
   std::string text;

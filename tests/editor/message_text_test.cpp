@@ -1,6 +1,7 @@
 // Loading a message body into a window and appending a window's text to a message file.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "editor/message_window.hpp"
@@ -27,6 +28,8 @@ struct BodyCase {
   std::string file;
   std::string text;
 };
+
+void PrintTo(const BodyCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const BodyCase BodyCases[] = {
     {"HeaderLinesAreSkippedAndCrLfIsOneNewline", "Anna\r\nHello there\r\nHello\r\nWorld",
@@ -117,6 +120,8 @@ struct AppendCase {
   std::string text;
   std::string after;
 };
+
+void PrintTo(const AppendCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const AppendCase AppendCases[] = {
     {"NewlinesBecomeCrLf", "Anna\r\nHi\r\n", "Hello\nWorld\n\n", "Anna\r\nHi\r\nHello\r\nWorld\r\n\r\n"},

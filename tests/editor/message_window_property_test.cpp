@@ -1,5 +1,6 @@
 // Random key sequences into message windows of several shapes: after every key the window
-// keeps its invariants (text length, cursor within the text, row starts, row images).
+// keeps its invariants (text length, cursor within the text, row starts, row images), and
+// Up and Down move by exactly one row.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -44,10 +45,19 @@ TEST(MessageWindowProperty, RandomKeysKeepTheInvariants) {
     std::string keys;
     for (int i = 0; i < length; ++i) {
       const uint16_t key = KeyPool[pickKey(random)];
+      const uint16_t rowBefore = window.cursorLine;
+      const bool rowBelow = window.lastRow > rowBefore;
       window.handleKey(key);
       keys += std::to_string(key) + ' ';
       const std::string violation = window.invariantViolation();
       ASSERT_EQ(violation, "") << "sequence " << sequence << " keys " << keys;
+      // Up and Down always reach the neighbouring row when there is one.
+      if (key == Key::Down && rowBelow) {
+        ASSERT_EQ(window.cursorLine, rowBefore + 1) << keys;
+      }
+      if (key == Key::Up && rowBefore > 0) {
+        ASSERT_EQ(window.cursorLine, rowBefore - 1) << keys;
+      }
     }
   }
 }
