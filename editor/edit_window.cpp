@@ -188,7 +188,8 @@ std::string EditWindow::invariantViolation() const {
   if (std::strlen(text) != textLength) return "textLength differs from the text's length";
   if (textLength >= textBufferBytes) return "text does not fit its buffer";
   if (cursor > textLength) return "cursor beyond the text";
-  if (uint32_t{lastRow} + 2 >= rowCapacity) return "row index too small for its markers";
+  // A saturated capacity counts less than the block holds.
+  if (uint32_t{lastRow} + 2 >= rowCapacity && rowCapacity != 0xFFFF) return "row index too small for its markers";
   if (rowStart[0] != 0) return "row 0 does not start at 0";
   for (uint32_t row = 1; row <= lastRow; ++row) {
     // Only a text that begins with a newline has two rows starting at 0.

@@ -130,7 +130,14 @@ class EditWindow : public TerminalOutput, public TerminalInput {
   void allocateRowBuffers();
   void releaseRowBuffers();
   void releaseTextAndIndex();
-  void growRowIndex(uint16_t newCapacity, const char* outOfMemoryText);
+  struct LayoutScan;
+  struct RenderScan;
+  void growRowIndex(uint32_t wantedEntries, const char* outOfMemoryText);
   uint16_t layoutStartRow();
+  void scanBreak(LayoutScan& scan, uint16_t offset);
+  void scanCharacter(LayoutScan& scan, uint16_t offset);
+  void finishRows(const LayoutScan& scan);
   void findTopRow();
+  bool renderBreak(RenderScan& scan, uint16_t offset);
+  void renderCharacter(RenderScan& scan, uint16_t offset);
 };

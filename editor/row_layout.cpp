@@ -13,37 +13,49 @@ constexpr uint16_t RowIndexStep = 32;  // the row index grows by this many entri
 constexpr const char* IndexGrowthFailure = "out of memory allocating index array\n";
 constexpr const char* MarkerGrowthFailure = "ERROR: Out of memory\n";
 
-// Rule 4: a blank that opens a row is dropped unless a blank stands before it in the text.
-bool FollowsNonBlank(const char* text, uint16_t offset) {
-  return offset > 0 && text[offset - 1] != ' ';
-}
+// Rule of the dropped blank: a blank that opens a row goes unless a blank stands before it.
+bool FollowsNonBlank(const char* text, uint16_t offset) { return offset > 0 && text[offset - 1] != ' '; }
+
+}  // namespace
 
 // What one layout scan keeps besides the window's fields.
-struct LayoutScan {
+struct EditWindow::LayoutScan {
   uint16_t row = 0;
   uint16_t column = 0;
   uint16_t lastBlank = 0;  // column of the last blank in the current row; 0 means none
   bool cursorFound = false;
   uint16_t cursorRowNumber = 0;
+
+  void noteCursor(uint16_t atRow) {
+    cursorFound = true;
+    cursorRowNumber = atRow;
+  }
 };
 
-}  // namespace
+// What one rendering scan keeps: the display row and column being filled.
+struct EditWindow::RenderScan {
+  uint16_t row = 0;
+  uint16_t column = 0;
+  uint16_t lastBlank = 0;
+};
 
 // Grows the row index or ends the door: without an index no row can be shown or edited.
-void EditWindow::growRowIndex(uint16_t newCapacity, const char* outOfMemoryText) {
-  void* grown = WindowReallocate(rowStart, size_t{newCapacity} * sizeof(uint16_t));
+// rowCapacity is 16 bits wide; the block itself holds every entry asked for, so the rows
+// of the longest texts and their two markers always fit.
+void EditWindow::growRowIndex(uint32_t wantedEntries, const char* outOfMemoryText) {
+  void* grown = WindowReallocate(rowStart, size_t{wantedEntries} * sizeof(uint16_t));
   if (grown == nullptr) {
     HostPrintf("%s", outOfMemoryText);
     HostExit();
   }
   rowStart = static_cast<uint16_t*>(grown);
-  rowCapacity = newCapacity;
+  rowCapacity = static_cast<uint16_t>(std::min<uint32_t>(wantedEntries, 0xFFFF));
 }
 
 // Row S, at most `height` rows above the cursor's row, from which the scan rebuilds the index.
 uint16_t EditWindow::layoutStartRow() {
   int32_t start = std::max<int32_t>(0, int32_t{cursorLine} - int32_t{height});
-  if (rowCapacity <= start) growRowIndex(static_cast<uint16_t>(start + RowIndexStep), IndexGrowthFailure);
+  if (rowCapacity <= start) growRowIndex(static_cast<uint32_t>(start) + RowIndexStep, IndexGrowthFailure);
   // A cursor placed before that row (setCursor far back) is found by scanning from the top.
   if (rowStart[start] > textLength || cursor < rowStart[start]) return 0;
   return static_cast<uint16_t>(start);
@@ -57,74 +69,72 @@ uint16_t EditWindow::layout() {
   uint16_t i = rowStart[scan.row];
   if (scan.row > 0 && text[i] == '\n') {
     // This newline ends row S - 1; the scan starts after it.
-    if (cursor == i) {
-      scan.cursorFound = true;
-      scan.cursorRowNumber = static_cast<uint16_t>(scan.row - 1);
-    }
+    if (cursor == i) scan.noteCursor(static_cast<uint16_t>(scan.row - 1));
     ++i;
   }
   // Saturates instead of wrapping, so a cursor near the end of a long text still gets its row.
   uint32_t limit = std::min<uint32_t>(0xFFFF, uint32_t{cursor} + uint32_t{height} * width);
-
-  while (text[i] != '\0' && i < limit) {
-    char character = text[i];
-    if (character == '\n' || scan.column >= width) {
-      uint16_t fullColumns = scan.column;
-      scan.column = 0;
-      if (cursor == i) {
-        scan.cursorFound = true;
-        scan.cursorRowNumber = scan.row;
-      }
-      if (character != ' ' && character != '\n' && scan.lastBlank != 0) {
-        // Word wrap: the characters after the last blank move down with this one.
-        scan.column = static_cast<uint16_t>(width - scan.lastBlank - 1);
-        uint32_t blankOffset = uint32_t{i} - fullColumns + scan.lastBlank;
-        if (blankOffset < cursor && cursor <= i && scan.cursorFound) ++scan.cursorRowNumber;
-      }
-      ++scan.row;
-      if (rowCapacity <= scan.row) {
-        growRowIndex(static_cast<uint16_t>(rowCapacity + RowIndexStep), IndexGrowthFailure);
-      }
-      if (character == ' ' && scan.column == 0 && FollowsNonBlank(text, i)) {
-        // Dropped blank: the row it opens starts here until a character of its own arrives.
-        rowStart[scan.row] = i;
-      } else if (character == '\n') {
-        rowStart[scan.row] = i;
-      } else {
-        rowStart[scan.row] = static_cast<uint16_t>(i - scan.column);
-        ++scan.column;
-      }
-      scan.lastBlank = 0;
+  for (; text[i] != '\0' && i < limit; ++i) {
+    if (text[i] == '\n' || scan.column >= width) {
+      scanBreak(scan, i);
     } else {
-      if (character == ' ') scan.lastBlank = scan.column;
-      if (cursor == i) {
-        scan.cursorFound = true;
-        scan.cursorRowNumber = scan.row;
-      }
-      bool dropped = character == ' ' && scan.column == 0 && scan.row != 0 && FollowsNonBlank(text, i);
-      if (!dropped) {
-        rowStart[scan.row] = static_cast<uint16_t>(i - scan.column);
-        ++scan.column;
-      }
+      scanCharacter(scan, i);
     }
-    ++i;
   }
+  finishRows(scan);
+  findTopRow();
+  return cursorRow;
+}
 
-  if (rowCapacity <= uint32_t{scan.row} + 2) {
-    growRowIndex(static_cast<uint16_t>(rowCapacity + RowIndexStep), MarkerGrowthFailure);
+// A newline, or a character that arrives in a full row: the row ends and the next begins.
+void EditWindow::scanBreak(LayoutScan& scan, uint16_t offset) {
+  char character = text[offset];
+  uint16_t fullColumns = scan.column;
+  scan.column = 0;
+  if (cursor == offset) scan.noteCursor(scan.row);
+  if (character != ' ' && character != '\n' && scan.lastBlank != 0) {
+    // Word wrap: the characters after the last blank move down, and a cursor on them too.
+    scan.column = static_cast<uint16_t>(width - scan.lastBlank - 1);
+    uint32_t blankOffset = uint32_t{offset} - fullColumns + scan.lastBlank;
+    if (blankOffset < cursor && cursor <= offset && scan.cursorFound) ++scan.cursorRowNumber;
   }
+  ++scan.row;
+  if (rowCapacity <= scan.row) growRowIndex(uint32_t{rowCapacity} + RowIndexStep, IndexGrowthFailure);
+  if (character == '\n' || (character == ' ' && scan.column == 0 && FollowsNonBlank(text, offset))) {
+    // A row opened by a newline or by a dropped blank starts there until a character of its
+    // own arrives, so that every row up to lastRow has a start.
+    rowStart[scan.row] = offset;
+  } else {
+    rowStart[scan.row] = static_cast<uint16_t>(offset - scan.column);
+    ++scan.column;
+  }
+  scan.lastBlank = 0;
+}
+
+// A character that fits into the current row.
+void EditWindow::scanCharacter(LayoutScan& scan, uint16_t offset) {
+  char character = text[offset];
+  if (character == ' ') scan.lastBlank = scan.column;
+  if (cursor == offset) scan.noteCursor(scan.row);
+  bool dropped = character == ' ' && scan.column == 0 && scan.row != 0 && FollowsNonBlank(text, offset);
+  if (dropped) return;
+  rowStart[scan.row] = static_cast<uint16_t>(offset - scan.column);
+  ++scan.column;
+}
+
+// The two markers after the last row built, and the cursor's row and column.
+void EditWindow::finishRows(const LayoutScan& scan) {
+  if (rowCapacity <= uint32_t{scan.row} + 2) growRowIndex(uint32_t{rowCapacity} + RowIndexStep, MarkerGrowthFailure);
   rowStart[scan.row + 1] = NoRow;
   rowStart[scan.row + 2] = NoRow;
   lastRow = scan.row;
 
+  // The cursor at the end of the text, or beyond the scan, is on the last row built.
   uint16_t line = scan.cursorFound ? scan.cursorRowNumber : lastRow;
   int32_t column = int32_t{cursor} - rowStart[line];
   if (cursor > 0 && text[cursor - 1] == '\n' && line > 0) column = std::max<int32_t>(0, column - 1);
   cursorCol = static_cast<uint16_t>(column);
   cursorLine = line;
-
-  findTopRow();
-  return cursorRow;
 }
 
 // Scrolls so that the cursor keeps its margins, then gives the cursor's display row.
@@ -159,36 +169,43 @@ void EditWindow::renderRows() {
   }
   layout();
   if (text == nullptr || topOffset > textLength) return;
-
-  uint16_t r = 0;
-  uint16_t column = 0;
-  uint16_t lastBlank = 0;
-  uint16_t i = topOffset;
-  while (r < height && text[i] != '\0') {
-    char character = text[i];
-    if (character == '\n' || column >= width) {
-      column = 0;
-      if (character != ' ' && character != '\n' && lastBlank != 0) {
-        uint16_t moved = static_cast<uint16_t>(width - lastBlank - 1);
-        if (r + 1 < height) {
-          std::memcpy(rowImage[r + 1], rowImage[r] + lastBlank + 1, moved);
-          column = moved;
-        }
-        std::memset(rowImage[r] + lastBlank + 1, ' ', moved);
-      }
-      // A newline at topOffset ends a row above the window; a newline at offset 0 ends an
-      // empty first row.
-      if (!(i == topOffset && character == '\n')) ++r;
-      if (i == 0 && character == '\n') ++r;
-      if (r >= height) break;
-      bool dropped = character == ' ' && column == 0 && FollowsNonBlank(text, i);
-      if (!dropped && character != '\n') rowImage[r][column++] = character;
-      lastBlank = 0;
+  RenderScan scan;
+  for (uint16_t i = topOffset; scan.row < height && text[i] != '\0'; ++i) {
+    if (text[i] == '\n' || scan.column >= width) {
+      if (!renderBreak(scan, i)) return;
     } else {
-      if (character == ' ') lastBlank = column;
-      bool dropped = character == ' ' && column == 0 && r != 0 && FollowsNonBlank(text, i);
-      if (!dropped) rowImage[r][column++] = character;
+      renderCharacter(scan, i);
     }
-    ++i;
   }
+}
+
+// The image of a row ends; false when it was the window's last row.
+bool EditWindow::renderBreak(RenderScan& scan, uint16_t offset) {
+  char character = text[offset];
+  scan.column = 0;
+  if (character != ' ' && character != '\n' && scan.lastBlank != 0) {
+    // Word wrap: the word after the last blank moves to the next image, if there is one.
+    uint16_t moved = static_cast<uint16_t>(width - scan.lastBlank - 1);
+    char* full = rowImage[scan.row] + scan.lastBlank + 1;
+    if (scan.row + 1 < height) {
+      std::memcpy(rowImage[scan.row + 1], full, moved);
+      scan.column = moved;
+    }
+    std::memset(full, ' ', moved);
+  }
+  // A newline at topOffset ends a row above the window; one at offset 0 ends an empty first row.
+  if (!(offset == topOffset && character == '\n')) ++scan.row;
+  if (offset == 0 && character == '\n') ++scan.row;
+  if (scan.row >= height) return false;
+  bool dropped = character == ' ' && scan.column == 0 && FollowsNonBlank(text, offset);
+  if (!dropped && character != '\n') rowImage[scan.row][scan.column++] = character;
+  scan.lastBlank = 0;
+  return true;
+}
+
+void EditWindow::renderCharacter(RenderScan& scan, uint16_t offset) {
+  char character = text[offset];
+  if (character == ' ') scan.lastBlank = scan.column;
+  bool dropped = character == ' ' && scan.column == 0 && scan.row != 0 && FollowsNonBlank(text, offset);
+  if (!dropped) rowImage[scan.row][scan.column++] = character;
 }

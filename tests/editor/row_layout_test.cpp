@@ -180,6 +180,20 @@ TEST_F(RowLayoutTest, TheRowMarkerLiesAboveEveryRealRowStart) {
   EXPECT_EQ(window.cursor, cursorBefore);
 }
 
+// Regression: one row per character needs more entries than a 16-bit capacity counts, and
+// the wrapped capacity made the index far too small.
+TEST_F(RowLayoutTest, TheLongestTextOfEmptyRowsFitsTheIndex) {
+  std::string newlines(EditWindow::MaximumBufferSize - 1, '\n');
+  TestWindow window(1, 1, 20, 9, newlines.c_str());
+  window.setCursor(window.textLength);
+  window.renderRows();
+  EXPECT_EQ(window.lastRow, 65534);
+  EXPECT_EQ(window.cursorLine, 65534);
+  EXPECT_EQ(window.rowStart[65535], NoRow);
+  EXPECT_EQ(window.rowStart[65536], NoRow);
+  EXPECT_EQ(window.invariantViolation(), "");
+}
+
 TEST_F(RowLayoutTest, AnIndexThatCannotGrowEndsTheDoorWithItsText) {
   struct Case {
     int newlines;  // a text of newlines only: one row per newline
