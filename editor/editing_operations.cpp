@@ -117,8 +117,11 @@ uint32_t ColumnFromRowStart(const EditWindow& window) {
   return window.cursor > start ? uint32_t{window.cursor} - start : 0;
 }
 
+// A row whose entry is a newline (an empty row, or the last row a layout reached) begins
+// after it: that newline ends the row above, where the cursor must not land.
 void MoveToRowStartAtColumn(EditWindow& window, uint16_t row, uint32_t column) {
   window.cursor = window.rowStart[row];
+  if (row > 0 && IsNewline(window.text[window.cursor])) ++window.cursor;
   while (!IsNewline(window.text[window.cursor]) && window.text[window.cursor] != '\0' &&
          column != 0) {
     ++window.cursor;

@@ -96,6 +96,8 @@ const Scenario Scenarios[] = {
     {"PageDownStopsAtTheLastRow", 20, Thirty, 101, false, {Key::PageDown}, Thirty, 117},
     {"PageDownOntoAShortLastRowStopsAtItsEnd", 20, Thirty + "\nab", 4 * 29 + 3, false,
      {Key::PageDown}, Thirty + "\nab", 4 * 30 + 2},
+    {"PageDownOntoAnEmptyLastRow", 40, "ab\n\n", 0, false, {Key::PageDown}, "ab\n\n", 4},
+    {"PageUpOntoAnEmptyRow", 20, "ab\n\n" + Lines(12), 36, false, {Key::PageUp}, "ab\n\n" + Lines(12), 3},
     {"PageUpMovesNineRowsBack", 20, Thirty, 82, false, {Key::PageUp}, Thirty, 46},
     {"PageUpStopsAtTheFirstRow", 20, Thirty, 13, false, {Key::PageUp}, Thirty, 1},
     {"InsertTogglesToOverwrite", 40, "abc", 0, false, {Key::Insert, 'X'}, "Xbc", 1},
