@@ -54,6 +54,7 @@ TEST_P(BodyLoading, LoadsTheBodyAfterTheHeader) {
   ASSERT_EQ(window.loadMessage(messagePath.c_str()), 0);
   EXPECT_EQ(std::string(window.getText()), GetParam().text);
   EXPECT_EQ(window.textLength, GetParam().text.size());
+  EXPECT_EQ(window.bufferSize, GetParam().file.size());  // header lines and CRs included
   EXPECT_EQ(window.isFailed(), 0);
   EXPECT_GE(window.rowCapacity, 1);
   window.redraw();  // an empty or short body is shown like any other
