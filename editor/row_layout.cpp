@@ -64,6 +64,7 @@ uint16_t EditWindow::layoutStartRow() {
 uint16_t EditWindow::layout() {
   if (text == nullptr || rowStart == nullptr) return cursorRow;
   LayoutScan scan;
+  if (rowCapacity == 0) growRowIndex(RowIndexStep, IndexGrowthFailure);  // an index of no entries
   rowStart[0] = 0;
   scan.row = layoutStartRow();
   uint16_t i = rowStart[scan.row];

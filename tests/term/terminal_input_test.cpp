@@ -72,6 +72,7 @@ TEST_F(TerminalInputTest, TheEscapeWaitIsCountedInPolls) {
   ASSERT_EQ(input.keyWaiting(), TerminalInput::FromRemote);
   EXPECT_EQ(input.getKey(), Key::Escape);
   EXPECT_GE(host.now() - start, EscapeWaitMilliseconds);
+  EXPECT_LT(host.now() - start, EscapeWaitMilliseconds + 10);  // it gave up before the "A"
   while (input.keyWaiting() == 0) {
   }
   EXPECT_GE(host.now(), start + EscapeWaitMilliseconds + 10);
