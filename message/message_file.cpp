@@ -49,7 +49,8 @@ int CreateNewFile(const std::string& path, std::string& newPath) {
   return -1;
 }
 
-// The rename is on disk once the directory is; a failure here loses nothing already shown.
+// Flushes the directory, so that the rename itself survives a crash; failing here loses
+// nothing already written.
 void FlushDirectory(const std::string& path) {
   int descriptor = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
