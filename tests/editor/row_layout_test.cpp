@@ -194,6 +194,33 @@ TEST_F(RowLayoutTest, TheLongestTextOfEmptyRowsFitsTheIndex) {
   EXPECT_EQ(window.invariantViolation(), "");
 }
 
+// The layout starts `height` rows above the cursor's last row; a cursor set far before
+// that start is still found, by a scan from the top.
+TEST_F(RowLayoutTest, ACursorSetFarBackIsFoundOnItsRow) {
+  std::string text;
+  for (int line = 0; line < 60; ++line) text += "line " + std::to_string(line) + "\n";
+  TestWindow window(10, 9, 70, 17, text.c_str());
+  window.setCursor(window.textLength);
+  window.layout();
+  ASSERT_EQ(window.cursorLine, 60);
+  struct Case {
+    uint16_t cursor;
+    uint16_t cursorLine;
+    uint16_t cursorCol;
+  };
+  const Case cases[] = {{0, 0, 0}, {9, 1, 2}, {233, 30, 3}};
+  for (const Case& c : cases) {
+    window.setCursor(window.textLength);
+    window.layout();
+    window.setCursor(c.cursor);
+    window.renderRows();
+    EXPECT_EQ(window.cursorLine, c.cursorLine) << c.cursor;
+    EXPECT_EQ(window.cursorCol, c.cursorCol) << c.cursor;
+    EXPECT_LT(window.cursorRow, window.height) << c.cursor;
+    EXPECT_EQ(window.invariantViolation(), "");
+  }
+}
+
 TEST_F(RowLayoutTest, AnIndexThatCannotGrowEndsTheDoorWithItsText) {
   struct Case {
     int newlines;  // a text of newlines only: one row per newline
