@@ -24,8 +24,8 @@ struct Shape {
   int16_t left, top, right, bottom;
 };
 
-// The message screens' window, a narrow one, and small ones (keys need at least three rows).
-const Shape Shapes[] = {{10, 9, 70, 17}, {2, 2, 9, 10}, {5, 5, 7, 7}, {1, 3, 20, 7}};
+// The message screens' window, a narrow one, and small ones down to two rows.
+const Shape Shapes[] = {{10, 9, 70, 17}, {2, 2, 9, 10}, {5, 5, 7, 7}, {1, 3, 20, 7}, {1, 3, 20, 4}};
 
 TEST(MessageWindowProperty, RandomKeysKeepTheInvariants) {
   TestHost host;
