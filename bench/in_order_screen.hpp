@@ -1,10 +1,15 @@
-// The yardstick of a full screen: the bytes of the screen written once, in reading order,
-// onto a cleared terminal, with one cursor move per row and a colour change only where the
-// attribute changes.
+// The yardstick of a screen: its changed cells written once, in reading order, with one
+// cursor move per row and a colour change only where the attribute changes; each character
+// costs what it takes in the terminal's charset.
 #pragma once
 
 #include <cstddef>
 
 #include "host/screen_model.hpp"
+#include "host/terminal_encoder.hpp"
 
-size_t InOrderScreenBytes(const ScreenModel& screen);
+// The whole screen onto a cleared terminal (ESC[2J included).
+size_t InOrderScreenBytes(const ScreenModel& screen, TerminalCharset charset);
+
+// What differs between two screens: each row from its first to its last changed cell.
+size_t InOrderChangeBytes(const ScreenModel& before, const ScreenModel& after, TerminalCharset charset);

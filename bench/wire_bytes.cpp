@@ -1,8 +1,10 @@
-// The wire-bytes benchmark: the bytes a caller receives for the typing job in the compose
-// window and for each full screen of the door, on the test host with the real terminal
-// encoder. Deterministic: every key arrives at a fixed virtual time.
+// The wire-bytes benchmark: the bytes a caller receives on the demo BBS for the menu, the
+// compose screen, the typing job, the Esc menu and its pages, the save, the announcement and
+// the reading screen, on the test host with the real terminal encoder. Deterministic: every
+// key arrives at a fixed virtual time.
 //
-//   wire_bytes [--job typing-job.json] [--charset cp437|utf8] [--steps steps.csv]
+//   wire_bytes [--job typing-job.json] [--charset cp437|utf8] [--steps steps.csv] [--show STEP]
+// --steps writes the bytes of every step of the job; --show prints what one step sent.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,57 +16,71 @@
 #include <string>
 #include <vector>
 
+#include "app/program_flow.hpp"
 #include "bench/in_order_screen.hpp"
 #include "bench/typing_job.hpp"
 #include "bench/wire_recorder.hpp"
-#include "message/compose_and_send.hpp"
-#include "message/message_file.hpp"
-#include "message/receive_and_show.hpp"
+#include "host/demo_bbs.hpp"
 
 namespace {
 
-constexpr uint32_t SubjectAt = 1000;
-constexpr uint32_t TypingAt = 2000;
+constexpr uint32_t PhaseMilliseconds = 5000;  // room for the wipe's pauses (860 ms each)
 constexpr uint32_t StepMilliseconds = 100;
-constexpr uint32_t PhaseMilliseconds = 1000;
+constexpr int16_t SenderLine = 1;
+constexpr int16_t ReaderLine = 5;
+const std::string TypingPhase = "typing job";
 
 struct Options {
   std::string job = VELDRIN_TYPING_JOB;
   TerminalCharset charset = TerminalCharset::Cp437;
   std::string stepsFile;
+  int showStep = -1;
+  std::string showPhase;
 };
 
+// A demo BBS in a directory of its own, removed at the end.
 struct Sandbox {
   std::string directory;  // ends with '/'
   Sandbox() {
     char pattern[] = "/tmp/veldrin-bench-XXXXXX";
     directory = std::string(mkdtemp(pattern)) + "/";
-    mkdir((directory + "VELDRIN").c_str(), 0755);
+    PrepareDemoBbs(directory);
   }
   ~Sandbox() { std::system(("rm -rf '" + directory + "'").c_str()); }
 };
 
-void PrepareCaller(TestHost& host, const Sandbox& sandbox) {
+// The demo's caller on `line`, remote, on a 24-line screen.
+void PrepareCaller(TestHost& host, const Sandbox& sandbox, int16_t line) {
+  HostOptions options;
+  options.systemDirectory = sandbox.directory;
+  ApplyDemoDefaults(options);
   HostDataBlock& data = host.data();
-  data.lineNumber = 2;
+  data.lineNumber = line;
   data.systemDirectory = sandbox.directory;
   data.remoteIndicator = 1;
-  data.user.name = "Ann Caller";
-  data.user.level = 100;
+  data.user.name = options.user.value_or("Sysop");
+  data.user.level = options.level.value_or(100);
   data.user.screenLines = 24;
-  data.config.highestLine = 8;
+  data.config.highestLine = options.lines.value_or(8);
   data.config.extensionDirectory = sandbox.directory;
 }
 
-RunState ComposeRun(const Sandbox& sandbox) {
-  RunState run;
-  run.Language = 1;
-  run.ScrollMode = 1;
-  run.TargetLine = 5;
-  run.MessagePath = MessageFilePath(sandbox.directory, 5).value_or("");
-  run.RecipientName = "Bob Sysop";
-  run.BuildStamp = "Build bench";
-  return run;
+// Bytes as C escapes, for reading what a step sent.
+std::string Escaped(const std::string& bytes) {
+  std::string text;
+  for (char character : bytes) {
+    uint8_t byte = static_cast<uint8_t>(character);
+    if (byte == 0x1B) {
+      text += "\\e";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      text += hex;
+    } else {
+      text += character;
+    }
+  }
+  return text;
 }
 
 size_t Median(std::vector<size_t> values) {
@@ -73,103 +89,129 @@ size_t Median(std::vector<size_t> values) {
   return values[values.size() / 2];
 }
 
-void PrintScreen(const char* name, size_t bytes, const ScreenModel& screen) {
-  size_t yardstick = InOrderScreenBytes(screen);
-  std::printf("  %-28s %6zu bytes   in order %6zu   ratio %.2f\n", name, bytes, yardstick,
-              yardstick ? double(bytes) / double(yardstick) : 0.0);
+// Each phase against its yardstick: the cells it changed, written once in order. A phase
+// that sent nothing leaves the screen as the one before it.
+void PrintPhases(const WireRecorder& wire, const std::vector<std::string>& phases, const Options& options) {
+  static const ScreenModel blank;
+  const ScreenModel* before = &blank;
+  for (const std::string& phase : phases) {
+    const ScreenModel& after = wire.sentIn(phase).empty() ? *before : wire.screenAtEndOf(phase);
+    size_t yardstick = before == &blank ? InOrderScreenBytes(after, options.charset)
+                                         : InOrderChangeBytes(*before, after, options.charset);
+    size_t bytes = wire.bytesOf(phase);
+    if (phase == options.showPhase) std::printf("%s sent: %s\n", phase.c_str(), Escaped(wire.sentIn(phase)).c_str());
+    std::printf("  %-26s %6zu bytes", phase.c_str(), bytes);
+    if (phase == TypingPhase) {
+      std::printf("   (the job above)\n");
+    } else if (yardstick == 0) {
+      std::printf("   no cell changed\n");
+    } else {
+      std::printf("   written once in order %6zu   ratio %.2f\n", yardstick, double(bytes) / double(yardstick));
+    }
+    before = &after;
+  }
 }
 
-// The compose screen, the typing job, the Esc menu, both pages and the abort.
-bool ComposeBenchmark(const Options& options, const std::vector<TypingStep>& steps) {
-  Sandbox sandbox;
-  TestHost host;
-  PrepareCaller(host, sandbox);
-  WireRecorder wire(host, options.charset);
-  RunState run = ComposeRun(sandbox);
+// Keys at fixed times, each starting a named phase.
+struct Script {
+  TestHost& host;
+  WireRecorder& wire;
+  std::vector<std::string> phases;
+  uint32_t at = 0;
 
-  wire.mark(0, "compose screen");
-  host.addRemoteBytes("Bench subject\r", SubjectAt);
-  wire.mark(SubjectAt, "subject");
-  wire.mark(TypingAt, "typing");
-  for (size_t index = 0; index < steps.size(); ++index) {
-    host.addRemoteBytes(AnsiBbsKeyBytes(steps[index].key), TypingAt + uint32_t(index) * StepMilliseconds);
+  void phase(const std::string& name, const std::string& keys = "") {
+    if (!keys.empty()) host.addRemoteBytes(keys, at);
+    wire.mark(at, name);
+    phases.push_back(name);
+    at += PhaseMilliseconds;
   }
-  uint32_t after = TypingAt + uint32_t(steps.size()) * StepMilliseconds;
-  const std::pair<const char*, const char*> menuSteps[] = {
-      {"\x1b", "Esc menu"},   {"I", "information page"}, {"\r", "back to writing (info)"},
-      {"\x1b", "Esc menu 2"}, {"H", "help page"},        {"\r", "back to writing (help)"},
-      {"\x1b", "Esc menu 3"}, {"A", "abort and wipe"},
-  };
-  for (const auto& [bytes, phase] : menuSteps) {
-    host.addRemoteBytes(bytes, after);
-    wire.mark(after, phase);
-    after += PhaseMilliseconds;
-  }
-  TestHost::Outcome outcome = host.run([&] { ComposeAndSend(run); });
+};
 
+void ReportTypingJob(const WireRecorder& wire, const std::vector<TypingStep>& steps, uint32_t typingAt,
+                     const Options& options) {
   std::vector<size_t> typed;
   size_t jobTotal = 0;
   std::ofstream stepsFile;
   if (!options.stepsFile.empty()) stepsFile.open(options.stepsFile);
   if (stepsFile) stepsFile << "step,category,key,bytes\n";
+  std::vector<std::pair<std::string, size_t>> categories = {{"type", 0}, {"move", 0}, {"bs", 0}, {"homeend", 0}};
   for (size_t index = 0; index < steps.size(); ++index) {
-    uint32_t start = TypingAt + uint32_t(index) * StepMilliseconds;
+    uint32_t start = typingAt + uint32_t(index) * StepMilliseconds;
     size_t bytes = wire.bytesBetween(start, start + StepMilliseconds);
     jobTotal += bytes;
     if (steps[index].category == "type") typed.push_back(bytes);
+    for (auto& [category, total] : categories) {
+      if (category == steps[index].category) total += bytes;
+    }
     if (stepsFile) stepsFile << index << "," << steps[index].category << "," << steps[index].key << "," << bytes << "\n";
   }
-  std::printf("Typing job (%zu steps, keys in the ANSI-BBS dialect, %s caller)\n", steps.size(),
-              options.charset == TerminalCharset::Utf8 ? "UTF-8" : "CP437");
-  std::printf("  job total                    %6zu bytes\n", jobTotal);
-  std::printf("  typed character median       %6zu bytes   (%zu typed, largest %zu)\n", Median(typed), typed.size(),
+  if (options.showStep >= 0) {
+    uint32_t start = typingAt + uint32_t(options.showStep) * StepMilliseconds;
+    std::printf("step %d sent: %s\n", options.showStep, Escaped(wire.sentBetween(start, start + StepMilliseconds)).c_str());
+  }
+  std::printf("Typing job: %zu steps, keys in the ANSI-BBS dialect\n", steps.size());
+  std::printf("  job total                  %6zu bytes\n", jobTotal);
+  std::printf("  typed character median     %6zu bytes   (%zu typed, largest %zu)\n", Median(typed), typed.size(),
               typed.empty() ? size_t{0} : *std::max_element(typed.begin(), typed.end()));
-  for (const char* category : {"move", "bs", "homeend"}) {
-    size_t bytes = 0;
-    for (size_t index = 0; index < steps.size(); ++index) {
-      uint32_t start = TypingAt + uint32_t(index) * StepMilliseconds;
-      if (steps[index].category == category) bytes += wire.bytesBetween(start, start + StepMilliseconds);
-    }
-    std::printf("  %-28s %6zu bytes\n", category, bytes);
-  }
-  std::printf("Compose screens\n");
-  for (const char* phase : {"compose screen", "subject", "Esc menu", "information page", "back to writing (info)",
-                            "help page", "back to writing (help)", "abort and wipe"}) {
-    PrintScreen(phase, wire.bytesOf(phase), wire.screenAtEndOf(phase));
-  }
-  bool returned = outcome == TestHost::Outcome::Returned;
-  bool shows = wire.terminalShowsModel(host.screen());
-  std::printf("  run %s, terminal %s the model\n", returned ? "returned" : "did not return",
-              shows ? "shows" : "DOES NOT show");
-  return returned && shows;
+  for (const auto& [category, total] : categories) std::printf("  %-26s %6zu bytes\n", category.c_str(), total);
 }
 
-// The announcement and the reading screen of a waiting message.
-bool ReadingBenchmark(const Options& options, const std::string& body) {
-  Sandbox sandbox;
+// The menu, a line chosen, the compose screen, the job, the Esc menu and its pages, the save.
+bool SendingRun(const Sandbox& sandbox, const Options& options, const std::vector<TypingStep>& steps) {
   TestHost host;
-  PrepareCaller(host, sandbox);
+  PrepareCaller(host, sandbox, SenderLine);
   WireRecorder wire(host, options.charset);
-  RunState run;
-  run.Language = 1;
-  run.ScrollMode = 1;
-  WriteMessageFile(MessageFilePath(sandbox.directory, 2).value_or(""),
-                   MessageFileBytes("Bob Sysop", 5, "Bench subject", body.c_str()));
-  wire.mark(0, "announcement");
-  host.addRemoteBytes("\r", 1000);
-  wire.mark(1000, "reading screen");
-  host.addRemoteBytes("\x1b[B\x1b[B\x1b[B", 2000);
-  wire.mark(2000, "three rows down");
-  host.addRemoteBytes("\x1b", 3000);
-  wire.mark(3000, "end of reading");
-  TestHost::Outcome outcome = host.run([&] { ShowWaitingMessage(run); });
-  std::printf("Reading screens\n");
-  for (const char* phase : {"announcement", "reading screen", "three rows down", "end of reading"}) {
-    PrintScreen(phase, wire.bytesOf(phase), wire.screenAtEndOf(phase));
+  Script script{host, wire, {}, 0};
+  script.phase("menu screen");
+  script.phase("compose screen", std::to_string(ReaderLine) + "\r");
+  script.phase("subject entered", "Bench subject\r");
+  const uint32_t typingAt = script.at;
+  script.phase(TypingPhase);
+  for (size_t index = 0; index < steps.size(); ++index) {
+    host.addRemoteBytes(AnsiBbsKeyBytes(steps[index].key), typingAt + uint32_t(index) * StepMilliseconds);
   }
-  bool returned = outcome == TestHost::Outcome::Returned;
-  std::printf("  run %s\n", returned ? "returned" : "did not return");
-  return returned;
+  script.at = typingAt + uint32_t(steps.size()) * StepMilliseconds;
+  script.phase("Esc menu", "\x1b");
+  script.phase("information page", "I");
+  script.phase("back to writing (info)", "\r");
+  script.phase("Esc menu again", "\x1b");
+  script.phase("help page", "H");
+  script.phase("back to writing (help)", "\r");
+  script.phase("Esc menu once more", "\x1b");
+  script.phase("save and wipe", "S");
+  char program[] = "veldrin";
+  char* arguments[] = {program, nullptr};
+  TestHost::Outcome outcome = host.run([&] { VeldrinEntry(1, arguments); });
+
+  ReportTypingJob(wire, steps, typingAt, options);
+  std::printf("Sending: screens\n");
+  PrintPhases(wire, script.phases, options);
+  bool shows = wire.terminalShowsModel(host.screen());
+  std::printf("  whole run %zu bytes; %s; the terminal %s the model\n", wire.totalBytes(),
+              outcome == TestHost::Outcome::Returned ? "returned" : "DID NOT RETURN", shows ? "shows" : "DOES NOT SHOW");
+  return outcome == TestHost::Outcome::Returned && shows;
+}
+
+// The caller on the target line runs /L: the announcement and the reading screen.
+bool ReadingRun(const Sandbox& sandbox, const Options& options) {
+  TestHost host;
+  PrepareCaller(host, sandbox, ReaderLine);
+  WireRecorder wire(host, options.charset);
+  Script script{host, wire, {}, 0};
+  script.phase("announcement");
+  script.phase("reading screen", "\r");
+  script.phase("three rows down", "\x1b[B\x1b[B\x1b[B");
+  script.phase("end of reading", "\x1b");
+  char program[] = "veldrin";
+  char show[] = "/L";
+  char* arguments[] = {program, show, nullptr};
+  TestHost::Outcome outcome = host.run([&] { VeldrinEntry(2, arguments); });
+  std::printf("Reading: screens\n");
+  PrintPhases(wire, script.phases, options);
+  bool shows = wire.terminalShowsModel(host.screen());
+  std::printf("  whole run %zu bytes; %s; the terminal %s the model\n", wire.totalBytes(),
+              outcome == TestHost::Outcome::Returned ? "returned" : "DID NOT RETURN", shows ? "shows" : "DOES NOT SHOW");
+  return outcome == TestHost::Outcome::Returned && shows;
 }
 
 Options ParseOptions(int count, char** arguments) {
@@ -180,6 +222,8 @@ Options ParseOptions(int count, char** arguments) {
     if (name == "--job") options.job = value;
     if (name == "--charset") options.charset = value == "utf8" ? TerminalCharset::Utf8 : TerminalCharset::Cp437;
     if (name == "--steps") options.stepsFile = value;
+    if (name == "--show") options.showStep = std::atoi(value.c_str());
+    if (name == "--show-phase") options.showPhase = value;
   }
   return options;
 }
@@ -193,11 +237,10 @@ int main(int count, char** arguments) {
     std::fprintf(stderr, "wire_bytes: cannot read the typing job %s\n", options.job.c_str());
     return 2;
   }
-  std::string paragraph;
-  for (const TypingStep& step : steps) {
-    if (step.category == "type") paragraph += step.key;
-  }
-  bool composed = ComposeBenchmark(options, steps);
-  bool read = ReadingBenchmark(options, paragraph);
-  return composed && read ? 0 : 1;
+  std::printf("Caller: %s terminal, 80 x 25, remote login on the demo BBS\n",
+              options.charset == TerminalCharset::Utf8 ? "UTF-8" : "CP437");
+  Sandbox sandbox;
+  bool sent = SendingRun(sandbox, options, steps);
+  bool read = ReadingRun(sandbox, options);
+  return sent && read ? 0 : 1;
 }

@@ -24,7 +24,7 @@ void WireRecorder::record(const ScreenModel& model) {
   if (bytes.empty()) return;
   terminal.receive(bytes);
   uint64_t now = host.nowMicroseconds();
-  flushes.push_back({now, bytes.size()});
+  flushes.push_back({now, bytes.size(), bytes});
   screens.insert_or_assign(phaseAt(now), model);
 }
 
@@ -41,6 +41,14 @@ size_t WireRecorder::bytesOf(const std::string& phase) const {
   return bytes;
 }
 
+std::string WireRecorder::sentIn(const std::string& phase) const {
+  std::string sent;
+  for (const Flush& flush : flushes) {
+    if (phaseAt(flush.atMicroseconds) == phase) sent += flush.sent;
+  }
+  return sent;
+}
+
 const ScreenModel& WireRecorder::screenAtEndOf(const std::string& phase) const {
   static const ScreenModel blank;
   auto found = screens.find(phase);
@@ -55,6 +63,16 @@ size_t WireRecorder::bytesBetween(uint32_t fromMilliseconds, uint32_t toMillisec
     }
   }
   return bytes;
+}
+
+std::string WireRecorder::sentBetween(uint32_t fromMilliseconds, uint32_t toMilliseconds) const {
+  std::string sent;
+  for (const Flush& flush : flushes) {
+    if (flush.atMicroseconds >= uint64_t{fromMilliseconds} * 1000 && flush.atMicroseconds < uint64_t{toMilliseconds} * 1000) {
+      sent += flush.sent;
+    }
+  }
+  return sent;
 }
 
 size_t WireRecorder::totalBytes() const {

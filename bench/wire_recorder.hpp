@@ -20,10 +20,13 @@ class WireRecorder {
   void mark(uint32_t atMilliseconds, const std::string& phase);
 
   size_t bytesOf(const std::string& phase) const;
+  std::string sentIn(const std::string& phase) const;
   // A blank screen for a phase that sent nothing.
   const ScreenModel& screenAtEndOf(const std::string& phase) const;
   // Bytes flushed in [from, to) of virtual time.
   size_t bytesBetween(uint32_t fromMilliseconds, uint32_t toMilliseconds) const;
+  // The same bytes themselves.
+  std::string sentBetween(uint32_t fromMilliseconds, uint32_t toMilliseconds) const;
   size_t totalBytes() const;
   // Whether the terminal fed with every byte shows the screen model.
   bool terminalShowsModel(const ScreenModel& model) const;
@@ -32,6 +35,7 @@ class WireRecorder {
   struct Flush {
     uint64_t atMicroseconds;
     size_t bytes;
+    std::string sent;
   };
 
   void record(const ScreenModel& model);
