@@ -77,10 +77,11 @@ std::string Horizontal(int columns) {
   return Shorter(Repeated('\b', -columns), Csi(Count(-columns), 'D'));
 }
 
-// Through column 1: CR, then up or down, then right.
+// Through column 1: CR, then up or down, then right. LFs are safe here even where a
+// connection turns them into CR LF, because the move right starts from column 1 anyway.
 std::string ThroughLineStart(const CursorPlace& from, int column, int row) {
   std::string move = "\r";
-  move += Vertical(row - from.row, column == 1);
+  move += Vertical(row - from.row, true);
   move += Horizontal(column - 1);
   return move;
 }

@@ -18,6 +18,6 @@ struct CursorPlace {
 std::string SelectGraphicRendition(std::optional<uint8_t> from, uint8_t to);
 
 // The shortest bytes that take the cursor from `from` to (column, row). A LF is used only
-// where the column it ends in is 1, so that a connection that turns LF into CR LF still lands
-// where it should.
+// after a CR or where the move ends in column 1, so that a connection that turns LF into
+// CR LF still lands where it should.
 std::string CursorMove(const CursorPlace& from, int column, int row);

@@ -77,6 +77,7 @@ TEST(CursorMove, CheapestWayToEachPlace) {
       {{10, 5, true}, 2, 4, "\x1b[4;2H"},
       {{70, 20, true}, 3, 2, "\x1b[2;3H"},
       {{10, 5, true}, 3, 6, "\x1b[6;3H"},
+      {{70, 10, true}, 11, 11, "\r\n\x1b[10C"},  // a LF after a CR lands right even as CR LF
       {{10, 5, true}, 1, 1, "\x1b[H"},
   };
   for (const MoveCase& test : cases) {
