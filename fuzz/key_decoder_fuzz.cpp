@@ -4,18 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_support.hpp"
 #include "host/key_decoder.hpp"
-
-namespace {
-
-bool IsKnownKey(uint16_t key) {
-  if (key == 0) return false;
-  if (key <= 0xFF) return true;
-  const uint16_t scanCode = key >> 8;
-  return (key & 0xFF) == 0 && ((scanCode >= 0x3B && scanCode <= 0x44) || (scanCode >= 0x47 && scanCode <= 0x53));
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto source : {KeyDecoder::Source::LocalKeyboard, KeyDecoder::Source::RemoteLine}) {
@@ -26,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       now += uint64_t{data[index] % 64u} * 1000;
       decoder.feed(data[index + 1], now);
       while (decoder.keyReady())
-        if (!IsKnownKey(decoder.takeKey())) std::abort();
+        if (!IsDeliveredKey(decoder.takeKey())) std::abort();
     }
     decoder.advance(now + KeyDecoder::EscapeWaitMicroseconds);
     if (decoder.partial()) std::abort();
     while (decoder.keyReady())
-      if (!IsKnownKey(decoder.takeKey())) std::abort();
+      if (!IsDeliveredKey(decoder.takeKey())) std::abort();
   }
   return 0;
 }

@@ -1,0 +1,69 @@
+// The message file's readers on any file: the header reader gives lines of at most 79
+// characters with a line break only at their end; the window loads the body within its
+// buffers and keeps its invariants while it is shown and scrolled; both readers agree on
+// the body of a file that holds neither NUL nor the 0xFF filler.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "editor/message_window.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "host/test_host.hpp"
+#include "message/message_file.hpp"
+
+namespace {
+
+std::string messagePath;
+
+void CheckHeaderLine(const std::string& line, const char* what) {
+  if (line.size() > WaitingMessage::HeaderLineLength) FuzzFailure(std::string(what) + " longer than 79");
+  const size_t lineBreak = line.find('\n');
+  if (lineBreak != std::string::npos && lineBreak + 1 != line.size())
+    FuzzFailure(std::string(what) + " holds a line break before its end");
+}
+
+void CheckWindow(const EditWindow& window, const char* when) {
+  const std::string broken = window.invariantViolation();
+  if (!broken.empty()) FuzzFailure(std::string(when) + ": " + broken);
+}
+
+constexpr uint16_t ReadingKeys[] = {Key::PageDown, Key::Down, Key::End, Key::PageUp, Key::Right, Key::Up, Key::Home};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  messagePath = EnterScratchDirectory() + "VELDRIN.1";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider input(data, size);
+  const uint8_t keyChoice = input.ConsumeIntegral<uint8_t>();
+  const std::string file = input.ConsumeRemainingBytesAsString();
+  WriteFileBytes(messagePath, reinterpret_cast<const uint8_t*>(file.data()), file.size());
+
+  WaitingMessage message;
+  if (message.open(messagePath) != 0) FuzzFailure("an existing message file did not open");
+  if (message.rawBytes() != file) FuzzFailure("raw bytes differ from the file");
+  CheckHeaderLine(message.sender(), "sender");
+  CheckHeaderLine(message.subject(), "subject");
+
+  TestHost host;
+  host.run([&] {
+    MessageWindow window(10, 9, 70, 17, "");
+    window.setEditable(0);
+    if (window.loadMessage(messagePath.c_str()) != 0) FuzzFailure("loadMessage failed on a readable file");
+    window.redraw();
+    CheckWindow(window, "after loading");
+    if (file.find('\0') == std::string::npos && file.find('\xFF') == std::string::npos &&
+        file.size() < 60000 && window.getText() != message.body())
+      FuzzFailure("window text and header reader's body differ");
+    for (int step = 0; step < 12; ++step) {
+      window.handleKey(ReadingKeys[(keyChoice + step) % std::size(ReadingKeys)]);
+      CheckWindow(window, "while reading");
+    }
+  });
+  return 0;
+}
