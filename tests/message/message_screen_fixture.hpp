@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +16,10 @@
 
 class MessageScreenTest : public ::testing::Test {
  protected:
-  MessageScreenTest() {
+  // The windows' temporary files ("_INPUT_.001", ...) go into the scratch directory, so that
+  // test programs run side by side never share them.
+  MessageScreenTest() : previousDirectory(std::filesystem::current_path()) {
+    std::filesystem::current_path(system.directory());
     HostDataBlock& data = host.data();
     data.lineNumber = 1;
     data.systemDirectory = system.directory();
@@ -29,6 +33,8 @@ class MessageScreenTest : public ::testing::Test {
     run.ScrollMode = 0;
     run.BuildStamp = "        Compiled on Dec 22 2026,  12:00:00         ";
   }
+
+  ~MessageScreenTest() override { std::filesystem::current_path(previousDirectory); }
 
   std::string pathOf(int line) { return *MessageFilePath(system.directory(), line); }
 
@@ -62,6 +68,7 @@ class MessageScreenTest : public ::testing::Test {
   }
 
   ScratchSystem system;
+  std::filesystem::path previousDirectory;
   TestHost host;
   RunState run;
 };
