@@ -7,8 +7,8 @@
 
 class PollPacer {
  public:
-  static constexpr uint32_t BriefWaitMicroseconds = 100;
-  static constexpr uint32_t QuietWaitMicroseconds = 4000;
+  static constexpr uint32_t BriefWaitMicroseconds = 70;  // about 0.1 ms with the wake-up
+  static constexpr uint32_t QuietWaitMicroseconds = 8000;
   static constexpr uint32_t QuietAfterPolls = 3000;
 
   // The wait of the next empty poll, which is counted.

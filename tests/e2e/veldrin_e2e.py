@@ -81,9 +81,13 @@ def without_telnet_commands(data):
 class Screen:
     """An 80 x 25 terminal that understands what the encoder sends."""
 
+    ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+
     def __init__(self, charset="cp437"):
         self.charset = charset
         self.rows = [[" "] * 80 for _ in range(25)]
+        self.attributes = [[0x07] * 80 for _ in range(25)]  # PC attributes, as the door set them
+        self.attribute = 0x07
         self.column, self.row, self.pending = 1, 1, False
         self.autowrap = True
         self.undecoded = b""
@@ -148,9 +152,26 @@ class Screen:
             self.column = max(self.column - first, 1)
         elif final == "J" and numbers == [2]:
             self.rows = [[" "] * 80 for _ in range(25)]
+            self.attributes = [[self.attribute & 0x70] * 80 for _ in range(25)]
         elif final == "K":
             for column in range(self.column, 81):
                 self.rows[self.row - 1][column - 1] = " "
+                self.attributes[self.row - 1][column - 1] = self.attribute & 0x70
+        elif final == "m":
+            self._graphic_rendition(numbers or [0])
+
+    def _graphic_rendition(self, numbers):
+        for number in numbers:
+            if number == 0:
+                self.attribute = 0x07
+            elif number == 1:
+                self.attribute |= 0x08
+            elif number == 5:
+                self.attribute |= 0x80
+            elif 30 <= number <= 37:
+                self.attribute = (self.attribute & 0xF8) | self.ANSI_TO_PC[number - 30]
+            elif 40 <= number <= 47:
+                self.attribute = (self.attribute & 0x8F) | (self.ANSI_TO_PC[number - 40] << 4)
 
     def _control(self, byte):
         if byte == 0x0D:
@@ -159,6 +180,7 @@ class Screen:
             self.pending = False
             if self.row == 25:
                 self.rows = self.rows[1:] + [[" "] * 80]
+                self.attributes = self.attributes[1:] + [[self.attribute & 0x70] * 80]
             else:
                 self.row += 1
         elif byte == 0x08:
@@ -169,6 +191,7 @@ class Screen:
             self.column, self.pending = 1, False
             self._control(0x0A)
         self.rows[self.row - 1][self.column - 1] = character
+        self.attributes[self.row - 1][self.column - 1] = self.attribute
         if self.column < 80:
             self.column += 1
         elif self.autowrap:
@@ -179,6 +202,23 @@ class Screen:
 
     def row_text(self, row):
         return "".join(self.rows[row - 1])
+
+    def as_ans(self):
+        """The screen as one CP437 ANSI picture (for ansilove): each row placed, colours set."""
+        picture = bytearray(b"\x1b[0m\x1b[2J")
+        pc_to_ansi = [0, 4, 2, 6, 1, 5, 3, 7]
+        for row in range(25):
+            picture += b"\x1b[%d;1H" % (row + 1)
+            shown = None
+            for column in range(80):
+                attribute = self.attributes[row][column]
+                if attribute != shown:
+                    parts = ["0"] + (["1"] if attribute & 0x08 else []) + (["5"] if attribute & 0x80 else [])
+                    parts += [str(30 + pc_to_ansi[attribute & 7]), str(40 + pc_to_ansi[(attribute >> 4) & 7])]
+                    picture += b"\x1b[" + ";".join(parts).encode() + b"m"
+                    shown = attribute
+                picture += self.rows[row][column].encode("cp437", errors="replace")
+        return bytes(picture + b"\x1b[0m")
 
 
 # ---- runs of the binary --------------------------------------------------------------------
