@@ -62,7 +62,14 @@ void ReadIniValue(const char* file, const char* key, char* buffer, int16_t maxim
   if (file == nullptr || key == nullptr) return;
   std::ifstream stream(file, std::ios::binary);
   if (!stream) return;
-  const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  // read() turns a read error (a directory of that name) into badbit; an istreambuf_iterator
+  // would let the filebuf's exception escape and end the process.
+  std::string text;
+  char block[4096];
+  while (stream.read(block, sizeof block) || stream.gcount() > 0) {
+    text.append(block, static_cast<size_t>(stream.gcount()));
+  }
+  if (stream.bad()) return;
   const std::string value = FindIniValue(text, key);
   const size_t length = std::min(value.size(), static_cast<size_t>(maximum));
   std::memcpy(buffer, value.data(), length);

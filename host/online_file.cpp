@@ -59,7 +59,12 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
   errno = 0;
   std::ifstream stream(path, std::ios::binary);
   if (!stream) return errno == ENOENT;
-  content.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  // read() turns a read error (a directory of that name) into badbit; an istreambuf_iterator
+  // would let the filebuf's exception escape and end the process.
+  char block[4096];
+  while (stream.read(block, sizeof block) || stream.gcount() > 0) {
+    content.append(block, static_cast<size_t>(stream.gcount()));
+  }
   return !stream.bad();
 }
 

@@ -74,4 +74,13 @@ TEST_F(ReadIniValueFile, MissingKeyOrFileGivesEmpty) {
   EXPECT_STREQ("", buffer);
 }
 
+TEST_F(ReadIniValueFile, ADirectoryOfThatNameGivesEmptyInsteadOfEndingTheProcess) {
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  char buffer[8] = "stale";
+  ReadIniValue(path.c_str(), "Language", buffer, 7);
+  EXPECT_STREQ("", buffer);
+  std::filesystem::remove(path);
+}
+
 }  // namespace

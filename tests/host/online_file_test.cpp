@@ -107,4 +107,10 @@ TEST_F(OnlineFileOnDisk, AnUnreadableFileIsNotReplaced) {
   EXPECT_EQ(Content(), std::string(128, 'x'));
 }
 
+TEST_F(OnlineFileOnDisk, ADirectoryOfThatNameHasNoRecordsInsteadOfEndingTheProcess) {
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  EXPECT_TRUE(ReadOnlineFile(path).empty());
+  EXPECT_NE(WriteOnlineRecord(path, 1, {"Ann", ""}), "");
+}
+
 }  // namespace
