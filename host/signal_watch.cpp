@@ -11,7 +11,9 @@ namespace {
 volatile sig_atomic_t receivedSignal = 0;
 int wakePipe[2] = {-1, -1};  // written by the handler, so that a wait begun just before wakes
 
-constexpr std::array<int, 4> WatchedSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr std::array<int, 5> WatchedSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+
+bool IsIgnored(int signalNumber) { return signalNumber == SIGPIPE || signalNumber == SIGXFSZ; }
 std::array<struct sigaction, WatchedSignals.size()> previousActions{};
 
 void NoteSignal(int signalNumber) {
@@ -28,7 +30,7 @@ SignalWatch::SignalWatch() {
   if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = wakePipe[1] = -1;
   for (size_t index = 0; index < WatchedSignals.size(); ++index) {
     struct sigaction action {};
-    action.sa_handler = WatchedSignals[index] == SIGPIPE ? SIG_IGN : NoteSignal;
+    action.sa_handler = IsIgnored(WatchedSignals[index]) ? SIG_IGN : NoteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
     sigaction(WatchedSignals[index], &action, &previousActions[index]);

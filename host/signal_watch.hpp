@@ -1,7 +1,8 @@
 // The signals that end a run (SIGINT, SIGTERM, SIGHUP) only set a flag, which the host's
 // next service call turns into the end of the door, so that the terminal is restored and
 // the windows' temporary files are deleted on the ordinary way out. SIGPIPE is ignored: a
-// caller who hangs up is a lost carrier, not a killed process.
+// caller who hangs up is a lost carrier, not a killed process. SIGXFSZ is ignored: a write
+// past the file-size limit fails like a full disk, and the save says so.
 #pragma once
 
 class SignalWatch {
