@@ -21,7 +21,3 @@ std::optional<std::string> SettingsFilePath(const HostDataBlock& data) {
 std::optional<std::string> OnlineFilePath(const HostDataBlock& data) {
   return PathIn(data.systemDirectory, "ONLINE.PRO");
 }
-
-std::optional<std::string> MessageFilePath(const HostDataBlock& data, int16_t lineNumber) {
-  return PathIn(data.systemDirectory, "VELDRIN/VELDRIN." + std::to_string(lineNumber));
-}

@@ -13,5 +13,3 @@
 std::optional<std::string> SettingsFilePath(const HostDataBlock& data);
 // "%sONLINE.PRO" in the system directory.
 std::optional<std::string> OnlineFilePath(const HostDataBlock& data);
-// "%sVELDRIN/VELDRIN.%i" below the system directory, the line number without leading zeros.
-std::optional<std::string> MessageFilePath(const HostDataBlock& data, int16_t lineNumber);

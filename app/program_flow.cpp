@@ -10,6 +10,7 @@
 #include "app/settings.hpp"
 #include "editor/message_window.hpp"
 #include "message/compose_and_send.hpp"
+#include "message/message_file.hpp"
 #include "message/receive_and_show.hpp"
 #include "screen/language_choice.hpp"
 #include "screen/markup_printer.hpp"
@@ -38,7 +39,7 @@ void OpenScreen(const RunState& run) {
 }
 
 void RunShowPath(RunState& run) {
-  run.MessagePath = PathOrNothing(MessageFilePath(HostData(), HostData().lineNumber));
+  run.MessagePath = PathOrNothing(MessageFilePath(HostData().systemDirectory, HostData().lineNumber));
   std::error_code error;
   if (run.MessagePath.empty() || !std::filesystem::exists(run.MessagePath, error)) HostExit();
   ShowWaitingMessage(run);
@@ -93,7 +94,7 @@ void RunMenuPath(RunState& run) {
   while (!chosen && escapePressed == 0) chosen = RunMenuPass(run);
   if (!chosen) return;
   ReadOnlineRecord(run, run.TargetLine);
-  run.MessagePath = PathOrNothing(MessageFilePath(HostData(), run.TargetLine));
+  run.MessagePath = PathOrNothing(MessageFilePath(HostData().systemDirectory, run.TargetLine));
   ComposeAndSend(run);
 }
 

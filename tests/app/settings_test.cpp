@@ -7,6 +7,7 @@
 
 #include "app/file_paths.hpp"
 #include "host/test_host.hpp"
+#include "message/message_file.hpp"
 #include "tests/app/fixture_bbs.hpp"
 
 namespace {
@@ -115,7 +116,7 @@ TEST(FilePaths, FormedWholeOrNotAtAll) {
     HostDataBlock data;
     data.systemDirectory = pathCase.directory;
     data.config.extensionDirectory = pathCase.directory;
-    EXPECT_EQ(MessageFilePath(data, pathCase.line), pathCase.messagePath);
+    EXPECT_EQ(MessageFilePath(data.systemDirectory, pathCase.line), pathCase.messagePath);
     if (pathCase.messagePath) {
       EXPECT_EQ(OnlineFilePath(data), pathCase.directory + "ONLINE.PRO");
       EXPECT_EQ(SettingsFilePath(data), pathCase.directory + "VELDRIN.INI");
