@@ -21,7 +21,9 @@ bool TransientError(int error) { return error == EAGAIN || error == EWOULDBLOCK 
 RemoteLine::RemoteLine(const Settings& lineSettings)
     : settings(lineSettings),
       terminalMode(lineSettings.inputFd),
-      socket(IsSocket(lineSettings.inputFd)), rewriter(lineSettings.keys) {
+      inputIsSocket(IsSocket(lineSettings.inputFd)),
+      outputIsSocket(IsSocket(lineSettings.outputFd)),
+      rewriter(lineSettings.keys) {
   if (settings.telnet) send(telnetFilter.openingOffer());
 }
 
@@ -29,7 +31,7 @@ RemoteLine::RemoteLine(const Settings& lineSettings)
 
 // At most one read of what is there; 0 at the end of the connection, -1 when nothing came.
 long RemoteLine::readSome(char* buffer, size_t size) {
-  if (socket) {
+  if (inputIsSocket) {
     long count = recv(settings.inputFd, buffer, size, MSG_DONTWAIT);
     if (count < 0 && TransientError(errno)) return -1;
     return count < 0 ? 0 : count;
@@ -88,7 +90,7 @@ std::optional<uint64_t> RemoteLine::heldUntilMilliseconds() const {
 // ---- sending ------------------------------------------------------------------------------
 
 long RemoteLine::writeSome(std::string_view bytes) {
-  if (socket) return ::send(settings.outputFd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (outputIsSocket) return ::send(settings.outputFd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   return write(settings.outputFd, bytes.data(), bytes.size());
 }
 

@@ -51,7 +51,9 @@ class RemoteLine {
 
   Settings settings;
   RawTerminalMode terminalMode;  // of a pty behind --stdio; nothing on a socket or a pipe
-  bool socket = false;  // sockets are read and written per call without blocking
+  // Sockets are read and written per call without blocking; stdin and stdout may differ.
+  bool inputIsSocket = false;
+  bool outputIsSocket = false;
   bool carrier = true;
   TelnetFilter telnetFilter;
   KeyDialectRewriter rewriter;

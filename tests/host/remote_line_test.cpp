@@ -109,6 +109,22 @@ TEST_F(RemoteLineOnSocket, SendingToAPeerThatHasGoneDropsTheCarrierWithoutSigpip
   sigaction(SIGPIPE, &previous, nullptr);
 }
 
+TEST_F(RemoteLineOnSocket, StdioWithASocketInAndAPipeOut) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  RemoteLine line({ends[1], pipeEnds[1], false, KeyDialect::AnsiBbs});
+  line.send("to the pipe");
+  EXPECT_TRUE(line.connected());
+  char buffer[32] = {};
+  EXPECT_EQ(read(pipeEnds[0], buffer, sizeof buffer), 11);
+  EXPECT_STREQ(buffer, "to the pipe");
+  CallerSends("in");
+  line.pump(0);
+  EXPECT_EQ(DoorReads(line), "in");
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+}
+
 std::string DoorReadsFrom(RemoteLine& line) {
   std::string bytes;
   for (int16_t byte; (byte = line.takeByte()) >= 0;) bytes.push_back(static_cast<char>(byte));
