@@ -3,6 +3,7 @@ on line 5 reads it with /L. The editing keys of both dialects give the same text
 sequence split across writes is one key, and a hang-up in the editor writes nothing."""
 
 import os
+import signal
 import time
 import unittest
 
@@ -94,6 +95,19 @@ class MessageExchange(BbsTestCase):
         self.assertLess(time.monotonic() - started, 1.0)
         self.assertEqual(self.bbs.message_files(), [])
         self.assertEqual(os.listdir(self.bbs.directory + "VELDRIN/WORK.2"), [], "the windows' files are gone")
+
+    def test_a_signal_in_the_editor_ends_the_run_and_writes_nothing(self):
+        for signal_number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signal_number.name):
+                run = self.keep(start_on_stdio_pty(self.bbs.arguments(node=4)))
+                self.compose(run, b"1", b"interrupted")
+                run.send(b"never sent")
+                run.read_for(0.2)
+                self.assertNotEqual(os.listdir(self.bbs.directory + "VELDRIN/WORK.4"), [], "the windows' files")
+                run.process.send_signal(signal_number)
+                self.assertEqual(run.wait_exit(seconds=5), 0)
+                self.assertEqual(self.bbs.message_files(), [])
+                self.assertEqual(os.listdir(self.bbs.directory + "VELDRIN/WORK.4"), [], "deleted on the way out")
 
 
 if __name__ == "__main__":
