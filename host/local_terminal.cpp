@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -15,7 +16,8 @@ bool SameTerminal(int first, int second) {
 
 }  // namespace
 
-LocalTerminal::LocalTerminal(int inputFd, int outputFd) : keyboardFd(inputFd), screenFd(outputFd) {
+LocalTerminal::LocalTerminal(int inputFd, int outputFd, bool utf8Keyboard)
+    : keyboardFd(inputFd), screenFd(outputFd), utf8(utf8Keyboard) {
   keyboardMode = std::make_unique<RawTerminalMode>(keyboardFd);
   if (screenFd >= 0 && isatty(screenFd) && !(keyboardFd >= 0 && SameTerminal(keyboardFd, screenFd))) {
     screenMode = std::make_unique<RawTerminalMode>(screenFd);
@@ -34,7 +36,9 @@ bool LocalTerminal::pump(uint64_t nowMicroseconds) {
     keyboardFd = -1;
     return false;
   }
-  for (long index = 0; index < count; ++index) decoder.feed(buffer[index], nowMicroseconds);
+  std::string typed(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
+  if (utf8) typed = utf8Input.feed(typed);
+  for (char byte : typed) decoder.feed(byte, nowMicroseconds);
   return true;
 }
 

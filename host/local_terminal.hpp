@@ -8,11 +8,12 @@
 
 #include "host/key_decoder.hpp"
 #include "host/terminal_mode.hpp"
+#include "host/utf8_input.hpp"
 
 class LocalTerminal {
  public:
   // Either fd may be -1: no keyboard, or no screen.
-  LocalTerminal(int inputFd, int outputFd);
+  LocalTerminal(int inputFd, int outputFd, bool utf8Keyboard);
 
   // Reads what has been typed; true when any byte came.
   bool pump(uint64_t nowMicroseconds);
@@ -32,6 +33,8 @@ class LocalTerminal {
   int screenFd;
   bool gone = false;
   KeyDecoder decoder{KeyDecoder::Source::LocalKeyboard};
+  bool utf8;  // the keyboard types UTF-8, which becomes CP437 for the door
+  Utf8InputDecoder utf8Input;
   std::unique_ptr<RawTerminalMode> keyboardMode;
   std::unique_ptr<RawTerminalMode> screenMode;  // only when the screen is another terminal
 };

@@ -53,7 +53,8 @@ RealHost::RealHost(const Connections& connections)
       remoteEncoder(connections.remoteCharset, connections.remote && connections.remote->telnet) {
   prctl(PR_SET_TIMERSLACK, TimerSlackNanoseconds, 0, 0, 0);
   if (connections.localInputFd >= 0 || connections.localOutputFd >= 0) {
-    local = std::make_unique<LocalTerminal>(connections.localInputFd, connections.localOutputFd);
+    local = std::make_unique<LocalTerminal>(connections.localInputFd, connections.localOutputFd,
+                                            connections.localCharset == TerminalCharset::Utf8);
     attachTerminal([this](const ScreenModel& shown) { local->send(localEncoder.flush(shown)); });
   }
   if (connections.remote) {

@@ -70,6 +70,7 @@ void RemoteLine::takeReceived(std::string_view bytes, uint64_t nowMilliseconds) 
     std::string answer = telnetFilter.takeAnswer();
     if (!answer.empty()) send(answer);
   }
+  if (settings.utf8) data = utf8Input.feed(data);
   if (data.empty()) return;
   std::string rewritten = rewriter.rewrite(data, nowMilliseconds);
   doorBytes.insert(doorBytes.end(), rewritten.begin(), rewritten.end());

@@ -12,6 +12,7 @@
 
 #include "host/key_dialect.hpp"
 #include "host/telnet_filter.hpp"
+#include "host/utf8_input.hpp"
 #include "host/terminal_mode.hpp"
 
 class RemoteLine {
@@ -21,6 +22,7 @@ class RemoteLine {
     int outputFd = 1;
     bool telnet = false;
     KeyDialect keys = KeyDialect::AnsiBbs;
+    bool utf8 = false;  // the caller types UTF-8, which becomes CP437 for the door
   };
 
   explicit RemoteLine(const Settings& settings);
@@ -57,6 +59,7 @@ class RemoteLine {
   bool carrier = true;
   TelnetFilter telnetFilter;
   KeyDialectRewriter rewriter;
+  Utf8InputDecoder utf8Input;
   uint64_t lastReceived = 0;
   std::deque<uint8_t> doorBytes;
 };

@@ -1,0 +1,61 @@
+#include "host/utf8_input.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "host/cp437.hpp"
+
+namespace {
+
+// The upper half of CP437 sorted by code point, for the reverse lookup. The glyphs of the
+// control bytes are left out on purpose: a typed ☺ must not become Ctrl-A.
+const std::array<std::pair<char32_t, uint8_t>, 128>& UpperHalfByCodePoint() {
+  static const std::array<std::pair<char32_t, uint8_t>, 128> table = [] {
+    std::array<std::pair<char32_t, uint8_t>, 128> entries{};
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      entries[byte - 0x80] = {Cp437ToUnicode(static_cast<uint8_t>(byte)), static_cast<uint8_t>(byte)};
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  }();
+  return table;
+}
+
+// The smallest code point each sequence length may carry; anything below is overlong.
+constexpr char32_t SmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+
+}  // namespace
+
+uint8_t UnicodeToCp437High(char32_t character) {
+  const auto& table = UpperHalfByCodePoint();
+  auto found = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, uint8_t>{character, 0});
+  return found != table.end() && found->first == character ? found->second : 0;
+}
+
+std::string Utf8InputDecoder::feed(std::string_view bytes) {
+  std::string out;
+  for (char byte : bytes) take(static_cast<uint8_t>(byte), out);
+  return out;
+}
+
+void Utf8InputDecoder::take(uint8_t byte, std::string& out) {
+  if (continuationsLeft > 0 && (byte & 0xC0) == 0x80) {
+    codePoint = (codePoint << 6) | (byte & 0x3F);
+    if (--continuationsLeft == 0 && codePoint >= SmallestOfLength[sequenceLength]) {
+      uint8_t cp437 = UnicodeToCp437High(codePoint);
+      if (cp437 != 0) out += static_cast<char>(cp437);
+    }
+    return;
+  }
+  continuationsLeft = 0;  // a sequence cut short is dropped; this byte starts afresh
+  if (byte < 0x80) {
+    out += static_cast<char>(byte);
+  } else if ((byte & 0xE0) == 0xC0) {
+    codePoint = byte & 0x1F, continuationsLeft = 1, sequenceLength = 2;
+  } else if ((byte & 0xF0) == 0xE0) {
+    codePoint = byte & 0x0F, continuationsLeft = 2, sequenceLength = 3;
+  } else if ((byte & 0xF8) == 0xF0) {
+    codePoint = byte & 0x07, continuationsLeft = 3, sequenceLength = 4;
+  }
+}
