@@ -16,6 +16,13 @@ constexpr const char* MarkerGrowthFailure = "ERROR: Out of memory\n";
 // Rule of the dropped blank: a blank that opens a row goes unless a blank stands before it.
 bool FollowsNonBlank(const char* text, uint16_t offset) { return offset > 0 && text[offset - 1] != ' '; }
 
+// What a row image holds for a character of the text: the screen acts on a carriage return,
+// a line feed or a form feed (moving the cursor, clearing the screen), so a text that holds
+// one (a message file written elsewhere, a replacement) shows a blank there instead.
+char ShownCharacter(char character) {
+  return character == '\r' || character == '\n' || character == '\f' ? ' ' : character;
+}
+
 }  // namespace
 
 // What one layout scan keeps besides the window's fields.
@@ -199,7 +206,7 @@ bool EditWindow::renderBreak(RenderScan& scan, uint16_t offset) {
   if (offset == 0 && character == '\n') ++scan.row;
   if (scan.row >= height) return false;
   bool dropped = character == ' ' && scan.column == 0 && FollowsNonBlank(text, offset);
-  if (!dropped && character != '\n') rowImage[scan.row][scan.column++] = character;
+  if (!dropped && character != '\n') rowImage[scan.row][scan.column++] = ShownCharacter(character);
   scan.lastBlank = 0;
   return true;
 }
@@ -208,5 +215,5 @@ void EditWindow::renderCharacter(RenderScan& scan, uint16_t offset) {
   char character = text[offset];
   if (character == ' ') scan.lastBlank = scan.column;
   bool dropped = character == ' ' && scan.column == 0 && scan.row != 0 && FollowsNonBlank(text, offset);
-  if (!dropped) rowImage[scan.row][scan.column++] = character;
+  if (!dropped) rowImage[scan.row][scan.column++] = ShownCharacter(character);
 }

@@ -62,6 +62,18 @@ TEST_F(WindowDrawingTest, ARefreshAfterOneCharacterChangesWritesOnlyTheChangedSp
   }
 }
 
+// A message written elsewhere may hold bytes the screen acts on; they must not move the
+// cursor out of the window or clear the screen.
+TEST_F(WindowDrawingTest, CarriageReturnsAndFormFeedsInTheTextShowAsBlanks) {
+  HostGotoXY(1, 1);
+  HostPrintf("%s", "header");
+  TestWindow window(10, 5, 29, 6, "ab\rcd\fef\x1b[2J");
+  window.redraw();
+  EXPECT_EQ(host.textRow(1).substr(0, 6), "header");
+  EXPECT_EQ(host.textRow(5).substr(9, 20), "ab cd ef\x1b[2J        ");
+  EXPECT_EQ(window.invariantViolation(), "");
+}
+
 TEST_F(WindowDrawingTest, RedrawDrawsFrameRowsAndCursorInTheirColours) {
   TestWindow window(4, 3, 8, 4, "ab cdefgh");
   window.setFrameStyle(0);
