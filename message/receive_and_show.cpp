@@ -67,6 +67,17 @@ void LoadWaitingMessage(WaitingMessage& message, MessageWindow& window, const st
 
 // ---- the show screen ----------------------------------------------------------------------
 
+// A header line as the screen shows it, its line break kept: a blank for each carriage
+// return or form feed, which the screen would act on (a message file written elsewhere may
+// hold them). A header line holds no line feed but the one at its end.
+std::string ShownHeaderLine(const std::string& line) {
+  std::string shown = line;
+  for (char& character : shown) {
+    if (character == '\r' || character == '\f') character = ' ';
+  }
+  return shown;
+}
+
 void DrawShowScreen(RunState& run, MessageWindow& window, const WaitingMessage& message, int16_t statusRow) {
   OpenMessageScreen(run);
   DrawScreenHeader();
@@ -74,9 +85,9 @@ void DrawShowScreen(RunState& run, MessageWindow& window, const WaitingMessage& 
   SetUpMessageWindow(window, run.Colors);
   window.redraw();
   PrintMarkup(5, 4, SenderLabel);
-  HostPrintf("%s", message.sender().c_str());
+  HostPrintf("%s", ShownHeaderLine(message.sender()).c_str());
   PrintMarkup(5, 5, SubjectLabel);
-  HostPrintf("%s", message.subject().c_str());
+  HostPrintf("%s", ShownHeaderLine(message.subject()).c_str());
 }
 
 void Announce(RunState& run, int16_t statusRow) {

@@ -57,6 +57,17 @@ TEST_F(ReceiveAndShowTest, HeaderTextsArePrintedWithTheirLineBreak) {
   EXPECT_NE(std::find(calls.begin(), calls.end(), "HostPrintf(\"Lunch?\\n\")"), calls.end());
 }
 
+// A sender or subject written elsewhere may hold bytes the screen acts on; they show as
+// blanks and leave the screen's header where it is.
+TEST_F(ReceiveAndShowTest, CarriageReturnsAndFormFeedsInTheHeaderShowAsBlanks) {
+  waiting("Carl\fDorn on Line 03\r\nLun\rch?\r\nbody");
+  EXPECT_EQ(show(), TestHost::Outcome::ScriptExhausted);
+  const std::vector<std::string>& calls = host.calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "HostPrintf(\"Carl Dorn on Line 03\\n\")"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "HostPrintf(\"Lun ch?\\n\")"), calls.end());
+  EXPECT_EQ(host.textRow(4).substr(4, 40), "From / Node......: Carl Dorn on Line 03 ");
+}
+
 TEST_F(ReceiveAndShowTest, EmptyBodyShowsAnEmptyWindow) {
   waiting("Carl Dorn on Line 03\r\nNothing more\r\n");
   host.addLocalKeys("\r");
