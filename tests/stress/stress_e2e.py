@@ -114,8 +114,7 @@ class ConsoleRun(Run):
 
     def close(self):
         self.stop()
-        if not self.closed:
-            self.socket.close()
+        self.socket.close()
         os.close(self.console_slave)
         self.drain.join(1)
         os.close(self.console_master)
