@@ -73,7 +73,10 @@ HostDataBlock MakeDataBlock(const HostOptions& options, int onlineRecords) {
 std::string EnterLineDirectory(const std::string& systemDirectory, int16_t line) {
   std::string messages = systemDirectory + "VELDRIN/";
   std::string own = messages + "WORK." + std::to_string(line) + "/";
-  if (MakeDirectory(messages, 0755) && MakeDirectory(own, 0755) && chdir(own.c_str()) == 0) return "";
+  // The sysop makes VELDRIN/; the door never creates it, so a missing one still fails saves.
+  struct stat status {};
+  bool messagesExist = stat(messages.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (messagesExist && MakeDirectory(own, 0755) && chdir(own.c_str()) == 0) return "";
   const char* temporary = std::getenv("TMPDIR");
   std::string fallback = std::string(temporary != nullptr && *temporary == '/' ? temporary : "/tmp") + "/veldrin-" +
                          std::to_string(getuid()) + "-line" + std::to_string(line);

@@ -104,6 +104,7 @@ TEST_F(RunSetup, RefusesAMissingDropFileAndAClosedDescriptor) {
 }
 
 TEST_F(RunSetup, EachLineWorksInItsOwnDirectory) {
+  ASSERT_EQ(mkdir((directory + "VELDRIN").c_str(), 0755), 0);
   ASSERT_EQ(EnterLineDirectory(directory, 3), "");
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(directory + "VELDRIN/WORK.3"));
   ASSERT_EQ(EnterLineDirectory(directory, 4), "");
@@ -120,6 +121,15 @@ TEST_F(RunSetup, UnwritableSystemDirectoryFallsBackToTheTemporaryDirectory) {
   struct stat status {};
   ASSERT_EQ(stat(expected.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+TEST_F(RunSetup, AMissingMessageDirectoryIsNeverCreated) {
+  setenv("TMPDIR", directory.c_str(), 1);
+  EXPECT_EQ(EnterLineDirectory(directory, 2), "");
+  unsetenv("TMPDIR");
+  EXPECT_FALSE(std::filesystem::exists(directory + "VELDRIN"));
+  EXPECT_EQ(std::filesystem::current_path(),
+            std::filesystem::path(directory + "veldrin-" + std::to_string(getuid()) + "-line2"));
 }
 
 TEST_F(RunSetup, RefusesAFallbackDirectoryOthersCanWrite) {

@@ -143,13 +143,15 @@ class SaveFaults(FaultTestCase):
 
 
 class DirectoryAndListFaults(FaultTestCase):
-    def test_missing_message_directory_is_made(self):
+    def test_missing_message_directory_fails_the_save(self):
         shutil.rmtree(self.bbs.directory + "VELDRIN")
         run = self.start(2)
         self.compose(run)
         self.save(run)
+        run.wait_for_text(SAVE_FAILED)
+        run.send(b"\r")
         self.assert_ended_cleanly(run, within=5)
-        self.assertEqual(message_bytes(self.bbs, 5), b"Test Caller on Line 02\r\nHi there\r\nhalf a message")
+        self.assertFalse(os.path.exists(self.bbs.directory + "VELDRIN"))
 
     def test_message_directory_removed_while_writing(self):
         run = self.start(2)
