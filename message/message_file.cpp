@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -102,27 +104,77 @@ std::string MessageFileBytes(const std::string& senderName, int16_t senderLine,
 
 // ---- writing ------------------------------------------------------------------------------
 
-int16_t WriteMessageFile(const std::string& path, const std::string& bytes) {
-  if (path.empty() || path.find('\0') != std::string::npos) return -1;
+namespace {
+
+// A message written completely into a new file beside its path, not yet renamed into place.
+struct PendingFile {
+  std::string path;
   std::string newPath;
-  int descriptor = CreateNewFile(path, newPath);
-  if (descriptor < 0) return -1;
-  bool written = WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
-  written = (::close(descriptor) == 0) && written;
-  if (written && std::rename(newPath.c_str(), path.c_str()) == 0) {
-    FlushDirectory(path);
-    return 0;
+  int descriptor = -1;
+  bool written = false;
+};
+
+bool StartFile(const std::string& path, const std::string& bytes, PendingFile& pending) {
+  pending.path = path;
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  pending.descriptor = CreateNewFile(path, pending.newPath);
+  pending.written = pending.descriptor >= 0 && WriteAll(pending.descriptor, bytes);
+  return pending.written;
+}
+
+// Closes the new file and, when it was written whole and flushed, renames it over the path;
+// otherwise removes it, and the earlier message stays as it was.
+bool FinishFile(PendingFile& pending, bool flushed) {
+  if (pending.descriptor < 0) return false;
+  bool closed = ::close(pending.descriptor) == 0;
+  pending.descriptor = -1;
+  if (pending.written && flushed && closed && std::rename(pending.newPath.c_str(), pending.path.c_str()) == 0) return true;
+  unlink(pending.newPath.c_str());
+  return false;
+}
+
+// Files of all lines are written in batches that stay well inside the descriptor limit.
+constexpr int AllLinesBatch = 128;
+
+// Writes one batch of lines: every file first, then one flush of the file system for all of
+// them, then the renames, then one flush of the directory. The same guarantee as one file at
+// a time, at the cost of two flushes instead of two per line.
+bool WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, const std::string& bytes) {
+  std::vector<PendingFile> batch(static_cast<size_t>(lastLine - firstLine + 1));
+  bool allStarted = true;
+  int anyDescriptor = -1;
+  for (int line = firstLine; line <= lastLine; ++line) {
+    PendingFile& pending = batch[static_cast<size_t>(line - firstLine)];
+    std::optional<std::string> path = MessageFilePath(systemDirectory, line);
+    if (!path || !StartFile(*path, bytes, pending)) allStarted = false;
+    if (pending.descriptor >= 0) anyDescriptor = pending.descriptor;
   }
-  unlink(newPath.c_str());
-  return -1;
+  bool flushed = anyDescriptor >= 0 && syncfs(anyDescriptor) == 0;
+  bool allFinished = allStarted;
+  for (PendingFile& pending : batch) {
+    if (!FinishFile(pending, flushed)) allFinished = false;
+  }
+  if (!batch.empty()) FlushDirectory(batch.front().path);
+  return allFinished;
+}
+
+}  // namespace
+
+int16_t WriteMessageFile(const std::string& path, const std::string& bytes) {
+  PendingFile pending;
+  bool written = StartFile(path, bytes, pending);
+  bool flushed = written && fsync(pending.descriptor) == 0;
+  if (!FinishFile(pending, flushed)) return -1;
+  FlushDirectory(path);
+  return 0;
 }
 
 int16_t WriteMessageToAllLines(const std::string& systemDirectory, int16_t highestLine,
                                const std::string& bytes) {
   int16_t result = 0;
-  for (int line = 1; line <= highestLine; ++line) {
-    std::optional<std::string> path = MessageFilePath(systemDirectory, line);
-    if (!path || WriteMessageFile(*path, bytes) != 0) result = -1;
+  for (int first = 1; first <= highestLine; first += AllLinesBatch) {
+    int last = std::min<int>(highestLine, first + AllLinesBatch - 1);
+    if (!WriteBatch(systemDirectory, first, last, bytes)) result = -1;
   }
   return result;
 }

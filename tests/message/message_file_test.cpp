@@ -115,6 +115,20 @@ TEST_F(MessageFileWrite, AllLinesGetTheSameBytesAndOneFailureIsReported) {
   EXPECT_EQ(ReadWholeFile(pathOf(10)), "again");
 }
 
+// More lines than one batch of files open at once: every batch is written, a failure in
+// one batch spoils no other line, and no new file stays behind.
+TEST_F(MessageFileWrite, AllOfManyLinesAcrossBatchesAndNoFileLeftBehind) {
+  fs::create_directory(pathOf(200));
+  EXPECT_EQ(WriteMessageToAllLines(system.directory(), 300, "many"), -1);
+  for (int line = 1; line <= 300; ++line) {
+    if (line != 200) {
+      EXPECT_EQ(ReadWholeFile(pathOf(line)), "many") << line;
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(pathOf(200)));
+  EXPECT_EQ(system.messageDirectoryNames().size(), 300u);
+}
+
 // ---- reading ------------------------------------------------------------------------------
 
 struct HeaderCase {
