@@ -160,7 +160,7 @@ def send_to_all_lines(lines):
 def main():
     parser = argparse.ArgumentParser()
     here = os.path.dirname(os.path.abspath(__file__))
-    parser.add_argument("--job", default=os.path.join(here, "..", "..", "shared", "bench", "typing-job.json"))
+    parser.add_argument("--job", default=os.path.join(here, "typing-job.json"))
     parser.add_argument("--quick", action="store_true", help="1 s idle windows, fewer latency keys")
     options = parser.parse_args()
     with open(options.job) as job:
