@@ -123,7 +123,7 @@ class SaveFaults(FaultTestCase):
         body = b"".join(b"line %03d of the message that replaces the earlier one\r" % n for n in range(25))
         expected_new = (b"Test Caller on Line 02\r\nkilled\r\n" + body.replace(b"\r", b"\r\n"))
         generator = random.Random(7)
-        outcomes = {"old": 0, "new": 0}
+        outcomes = {"old": 0, "new": 0, "left": 0}
         for attempt in range(int(os.environ.get("VELDRIN_KILL_ATTEMPTS", "30"))):
             with self.subTest(attempt=attempt):
                 put_message(self.bbs, 5, WAITING_MESSAGE)
@@ -136,10 +136,13 @@ class SaveFaults(FaultTestCase):
                 found = message_bytes(self.bbs, 5)
                 self.assertIn(found, (WAITING_MESSAGE, expected_new), "a part of a message was left")
                 outcomes["old" if found == WAITING_MESSAGE else "new"] += 1
+                # A killed writer cannot remove its new file; it must never be taken for a message.
                 for name in self.message_directory():
                     if name not in ("VELDRIN.5", "WORK.2"):
+                        outcomes["left"] += 1
                         os.remove(self.bbs.directory + "VELDRIN/" + name)
-        print("SIGKILL during a save: %d left the old message, %d the new one" % (outcomes["old"], outcomes["new"]))
+        print("SIGKILL during a save: %(old)d left the old message, %(new)d the new one, %(left)d a new file beside it"
+              % outcomes)
 
 
 class DirectoryAndListFaults(FaultTestCase):
