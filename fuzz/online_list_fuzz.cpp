@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadOnlineRecord(run, line);
       CheckField(run.OnlineName, 36, "name");
       CheckField(run.OnlineCity, 28, "city");
-      if (run.RecipientName.empty()) FuzzFailure("no recipient name");
+      if (run.RecipientName != run.OnlineName && run.RecipientName != "Next User") FuzzFailure("recipient name");
     }
     DrawMenuHead();
     ListOnlineLines(run);
