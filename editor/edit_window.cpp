@@ -21,38 +21,19 @@ uint16_t BufferSizeFor(uint16_t length) {
   return static_cast<uint16_t>(std::min<uint32_t>(uint32_t{length} + BufferReserve, EditWindow::MaximumBufferSize));
 }
 
-uint16_t* AllocateRowIndex(uint16_t entries) {
-  auto* index = static_cast<uint16_t*>(WindowAllocate(size_t{entries} * sizeof(uint16_t)));
-  if (index != nullptr) {
-    for (uint16_t entry = 0; entry < entries; ++entry) index[entry] = EditWindow::NoRow;
-  }
-  return index;
-}
-
 }  // namespace
 
 EditWindow::EditWindow(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom,
                        const char* initialText) {
   failed = 0;
-  uint16_t length = BoundedLength(initialText);
+  const uint16_t length = BoundedLength(initialText);
   bufferSize = BufferSizeFor(length);
   rowCapacity = bufferSize / 10;
-  text = static_cast<char*>(WindowAllocate(bufferSize));
-  rowStart = AllocateRowIndex(rowCapacity);
-  if (text == nullptr || rowStart == nullptr) failed = 1;
-  if (text != nullptr) {
-    textBufferBytes = bufferSize;
-    std::memcpy(text, initialText, length);
-    text[length] = '\0';
-    textLength = length;
-  }
-  left = newLeft;
-  right = newRight;
-  top = newTop;
-  bottom = newBottom;
-  width = static_cast<uint16_t>(right - left + 1);
-  height = static_cast<uint16_t>(bottom - top + 1);
-  allocateRowBuffers();
+  const bool textAllocated = allocateText(bufferSize);
+  const bool indexAllocated = allocateRowIndex();
+  if (!textAllocated || !indexAllocated) failed = 1;
+  if (textAllocated) copyText(initialText, length);
+  placeAt(newLeft, newTop, newRight, newBottom);
   cursor = 0;
   cursorLine = 0;
   scrollUpRow = scrollDownRow = static_cast<uint16_t>((height - 1) / 2);
@@ -107,6 +88,37 @@ void EditWindow::releaseRowBuffers() {
   shownRow = nullptr;
 }
 
+bool EditWindow::allocateText(size_t bytes) {
+  text = static_cast<char*>(WindowAllocate(bytes));
+  if (text == nullptr) return false;
+  textBufferBytes = static_cast<uint32_t>(bytes);
+  text[0] = '\0';
+  return true;
+}
+
+bool EditWindow::allocateRowIndex() {
+  rowStart = static_cast<uint16_t*>(WindowAllocate(size_t{rowCapacity} * sizeof(uint16_t)));
+  if (rowStart == nullptr) return false;
+  std::fill_n(rowStart, rowCapacity, NoRow);
+  return true;
+}
+
+void EditWindow::copyText(const char* source, uint16_t length) {
+  std::memcpy(text, source, length);
+  text[length] = '\0';
+  textLength = length;
+}
+
+void EditWindow::placeAt(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom) {
+  left = newLeft;
+  top = newTop;
+  right = newRight;
+  bottom = newBottom;
+  width = static_cast<uint16_t>(right - left + 1);
+  height = static_cast<uint16_t>(bottom - top + 1);
+  allocateRowBuffers();
+}
+
 void EditWindow::releaseTextAndIndex() {
   WindowRelease(text);
   WindowRelease(rowStart);
@@ -119,20 +131,13 @@ void EditWindow::releaseTextAndIndex() {
 uint16_t EditWindow::setText(const char* newText) {
   failed = 1;
   releaseTextAndIndex();
-  uint16_t length = BoundedLength(newText);
+  const uint16_t length = BoundedLength(newText);
   bufferSize = BufferSizeFor(length);
   rowCapacity = bufferSize / 10;
-  size_t bytes = size_t{bufferSize} + SetTextExtraBytes;
-  text = static_cast<char*>(WindowAllocate(bytes));
-  if (text == nullptr) return 1;
-  textBufferBytes = static_cast<uint32_t>(bytes);
-  text[0] = '\0';
-  rowStart = AllocateRowIndex(rowCapacity);
-  if (rowStart == nullptr) return 1;
+  if (!allocateText(size_t{bufferSize} + SetTextExtraBytes)) return 1;
+  if (!allocateRowIndex()) return 1;
   failed = 0;
-  std::memcpy(text, newText, length);
-  text[length] = '\0';
-  textLength = length;
+  copyText(newText, length);
   // A new text starts at its top: an old cursor or row number would point into the old one.
   cursor = 0;
   cursorLine = 0;
@@ -146,13 +151,7 @@ uint16_t EditWindow::setBounds(int16_t newLeft, int16_t newTop, int16_t newRight
   if (newLeft < 0 || newRight <= newLeft || newTop < 0 || newBottom < newTop) return 1;
   if (clearFirst != 0) clearArea();
   releaseRowBuffers();
-  left = newLeft;
-  top = newTop;
-  right = newRight;
-  bottom = newBottom;
-  width = static_cast<uint16_t>(right - left + 1);
-  height = static_cast<uint16_t>(bottom - top + 1);
-  allocateRowBuffers();
+  placeAt(newLeft, newTop, newRight, newBottom);
   redraw();
   return 0;
 }

@@ -3,6 +3,7 @@
 // changed. The base of every window on the message screens.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -130,6 +131,13 @@ class EditWindow : public TerminalOutput, public TerminalInput {
   void allocateRowBuffers();
   void releaseRowBuffers();
   void releaseTextAndIndex();
+  // The text buffer and the row index of rowCapacity entries (all NoRow); false when the
+  // allocation fails, the pointer then null. textBufferBytes follows the text buffer.
+  bool allocateText(size_t bytes);
+  bool allocateRowIndex();
+  void copyText(const char* source, uint16_t length);  // length bytes and the terminator
+  // Sets the rectangle and its size, then allocates the row buffers for that size.
+  void placeAt(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom);
   struct LayoutScan;
   struct RenderScan;
   void growRowIndex(uint32_t wantedEntries, const char* outOfMemoryText);

@@ -8,7 +8,6 @@
 
 #include "editor/dos_text_file.hpp"
 #include "editor/edit_window.hpp"
-#include "editor/window_memory.hpp"
 
 namespace {
 
@@ -40,16 +39,9 @@ uint16_t EditWindow::loadMessage(const char* path) {
 
   bufferSize = static_cast<uint16_t>(std::min<uint64_t>(size, MaximumBufferSize));
   failed = 1;
-  WindowRelease(text);
-  WindowRelease(rowStart);
-  text = nullptr;
-  rowStart = nullptr;
-  textBufferBytes = 0;
-  textLength = 0;
+  releaseTextAndIndex();
   cursor = 0;
-  text = static_cast<char*>(WindowAllocate(size_t{bufferSize} + ExtraBufferBytes));
-  if (text == nullptr) return 1;
-  textBufferBytes = static_cast<uint32_t>(size_t{bufferSize} + ExtraBufferBytes);
+  if (!allocateText(size_t{bufferSize} + ExtraBufferBytes)) return 1;
   failed = 0;
 
   char header[HeaderLineBuffer];
@@ -63,8 +55,7 @@ uint16_t EditWindow::loadMessage(const char* path) {
 
   // The layout writes entry 0 before it grows the index, so even a short body gets one.
   rowCapacity = static_cast<uint16_t>(std::max<size_t>(read / 10, 1));
-  rowStart = static_cast<uint16_t*>(WindowAllocate(sizeof(uint16_t) * rowCapacity));
-  if (rowStart == nullptr) {
+  if (!allocateRowIndex()) {
     failed = 1;
     return 1;
   }
