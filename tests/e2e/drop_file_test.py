@@ -7,9 +7,7 @@ import socket
 import subprocess
 import unittest
 
-from veldrin_e2e import IAC, WILL, BbsTestCase, Run, VELDRIN
-
-PROMPT = "Please Enter Linenumber to write"
+from veldrin_e2e import IAC, WILL, BbsTestCase, Run, VELDRIN, LINE_PROMPT
 
 
 class DropFiles(BbsTestCase):
@@ -30,7 +28,7 @@ class DropFiles(BbsTestCase):
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         door.close()
         run = self.keep(Run(process, caller.fileno(), telnet=True))
-        run.wait_for_text(PROMPT)
+        run.wait_for_text(LINE_PROMPT)
         self.assertIn(bytes([IAC, WILL, 1]), run.received)
         run.send(b"\r")
         self.assertEqual(run.wait_exit(), 0)
@@ -63,7 +61,7 @@ class DropFiles(BbsTestCase):
         os.close(slave)
         run = self.keep(Run(process, master))
         self.addCleanup(os.close, master)
-        run.wait_for_text(PROMPT)
+        run.wait_for_text(LINE_PROMPT)
         run.send(b"\r")
         self.assertEqual(run.wait_exit(), 0)
         self.assertTrue(os.path.isdir(self.bbs.directory + "VELDRIN/WORK.2"), "--node beside the drop file wins")

@@ -7,7 +7,7 @@ import socket
 import termios
 import unittest
 
-from veldrin_e2e import BbsTestCase, Run, start_in_pty
+from veldrin_e2e import BbsTestCase, Run, start_in_pty, LINE_PROMPT
 
 
 class LocalTerminal(BbsTestCase):
@@ -21,7 +21,7 @@ class LocalTerminal(BbsTestCase):
     def test_menu_then_enter_leaves_and_modes_come_back(self):
         run, slave = self.start()
         before = run.modes_before
-        run.wait_for_text("Please Enter Linenumber to write")
+        run.wait_for_text(LINE_PROMPT)
         self.assertIn("Ann Walker", run.screen.text())
         self.assertIn("─" * 20, run.screen.text(), "box drawing as UTF-8 on a UTF-8 terminal")
         during = termios.tcgetattr(slave)
@@ -37,7 +37,7 @@ class LocalTerminal(BbsTestCase):
             with self.subTest(signal=signal_number.name):
                 run, slave = self.start()
                 before = run.modes_before
-                run.wait_for_text("Please Enter Linenumber to write")
+                run.wait_for_text(LINE_PROMPT)
                 run.process.send_signal(signal_number)
                 self.assertEqual(run.wait_exit(), 0)
                 self.assertEqual(termios.tcgetattr(slave), before)
@@ -45,7 +45,7 @@ class LocalTerminal(BbsTestCase):
 
     def test_ctrl_c_is_a_key_not_a_signal(self):
         run, _ = self.start()
-        run.wait_for_text("Please Enter Linenumber to write")
+        run.wait_for_text(LINE_PROMPT)
         run.send(b"\x03")
         run.read_for(0.3)
         self.assertIsNone(run.process.poll())
@@ -54,10 +54,10 @@ class LocalTerminal(BbsTestCase):
 
     def test_local_keys_reach_the_prompt(self):
         run, _ = self.start()
-        run.wait_for_text("Please Enter Linenumber to write")
+        run.wait_for_text(LINE_PROMPT)
         run.send(b"12\x7f")  # Backspace as Linux terminals send it
         run.read_for(0.3)
-        prompt = [row for row in run.screen.text().split("\n") if "Linenumber" in row][0]
+        prompt = run.screen.row_with("Linenumber")
         self.assertTrue(prompt.rstrip().endswith(": 1"), prompt)
         run.send(b"\x7f\r")
         self.assertEqual(run.wait_exit(), 0)
@@ -71,8 +71,8 @@ class LocalTerminal(BbsTestCase):
         self.keep(local)
         self.addCleanup(os.close, slave)
         remote = Run(local.process, caller.fileno())
-        remote.wait_for_text("Please Enter Linenumber to write")
-        local.wait_for_text("Please Enter Linenumber to write")
+        remote.wait_for_text(LINE_PROMPT)
+        local.wait_for_text(LINE_PROMPT)
         remote.send(b"1")
         remote.wait_for_text("write..: 1")
         local.send(b"2")

@@ -7,9 +7,9 @@ import signal
 import time
 import unittest
 
-from veldrin_e2e import IAC, BbsTestCase, start_on_socket, start_on_stdio_pty
+from veldrin_e2e import IAC, BbsTestCase, start_on_socket, start_on_stdio_pty, LINE_PROMPT
 
-PROMPT = "Please Enter Linenumber to write"
+
 SUBJECT = "Please enter Msg Subject"
 WRITING = "Press <ESC> for menu options"
 MENU = "<I> Info"
@@ -29,7 +29,7 @@ class MessageExchange(BbsTestCase):
         return self.bbs.directory + "VELDRIN/VELDRIN.%d" % line
 
     def compose(self, run, line, subject):
-        run.wait_for_text(PROMPT)
+        run.wait_for_text(LINE_PROMPT)
         run.send(line + b"\r")
         run.wait_for_text(SUBJECT)
         run.send(subject + b"\r")
@@ -88,11 +88,9 @@ class MessageExchange(BbsTestCase):
         self.compose(run, b"999", b"to everyone")
         run.send(b"half a message")
         run.read_for(0.2)
-        started = time.monotonic()
-        run.socket.close()
-        run.closed = True
-        self.assertEqual(run.wait_exit(seconds=5), 0)
-        self.assertLess(time.monotonic() - started, 1.0)
+        code, seconds = run.hang_up()
+        self.assertEqual(code, 0)
+        self.assertLess(seconds, 1.0)
         self.assertEqual(self.bbs.message_files(), [])
         self.assertEqual(os.listdir(self.bbs.directory + "VELDRIN/WORK.2"), [], "the windows' files are gone")
 

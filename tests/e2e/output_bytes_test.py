@@ -3,9 +3,9 @@ CP437 byte as its glyph; text from the BBS's files never acts as a terminal cont
 
 import unittest
 
-from veldrin_e2e import BbsTestCase, start_on_socket, start_on_stdio_pty
+from veldrin_e2e import BbsTestCase, start_on_socket, start_on_stdio_pty, LINE_PROMPT
 
-PROMPT = "Please Enter Linenumber to write"
+
 NAME = b"\xda\xc4 J\xffrg \x84"           # ┌─ J<nbsp>rg ä in CP437
 HOSTILE = b"Evil\x1b[2J\x1b]0;owned\x07"  # a screen clear and a title change, if sent raw
 
@@ -15,7 +15,7 @@ class OutputBytes(BbsTestCase):
 
     def menu(self, start, **options):
         run = self.keep(start(self.bbs.arguments(node=3), **options))
-        run.wait_for_text(PROMPT)
+        run.wait_for_text(LINE_PROMPT)
         run.read_for(0.2)
         return run
 

@@ -4,20 +4,18 @@ both dialects edit alike (xterm: Backspace 0x7F; SyncTERM: Backspace 0x08, 0x7F 
 import os
 import unittest
 
-from veldrin_e2e import BbsTestCase, start_on_stdio_pty
-
-PROMPT = "Please Enter Linenumber to write"
+from veldrin_e2e import BbsTestCase, start_on_stdio_pty, LINE_PROMPT
 
 
 class StdioCaller(BbsTestCase):
     def start(self, charset, keys=None):
         arguments = self.bbs.arguments(node=3) + (["--keys", keys] if keys else [])
         run = self.keep(start_on_stdio_pty(arguments, charset))
-        run.wait_for_text(PROMPT)
+        run.wait_for_text(LINE_PROMPT)
         return run
 
     def typed(self, run):
-        row = [row for row in run.screen.text().split("\n") if PROMPT in row][0]
+        row = run.screen.row_with(LINE_PROMPT)
         return row.split("..:", 1)[1].strip()
 
     def test_backspace_of_each_dialect_erases(self):

@@ -1,23 +1,20 @@
 """veldrin for a telnet caller on a connected socket, as a BBS's telnet server hands it over:
 negotiations never become keys, IAC IAC is a key, a hang-up ends the run at once."""
 
-import time
 import unittest
 
-from veldrin_e2e import IAC, DO, WILL, SB, SE, BbsTestCase, start_on_socket
-
-PROMPT = "Please Enter Linenumber to write"
+from veldrin_e2e import IAC, DO, WILL, SB, SE, BbsTestCase, start_on_socket, LINE_PROMPT
 
 
 class TelnetCaller(BbsTestCase):
     def start(self, charset="cp437"):
         run = self.keep(start_on_socket(self.bbs.arguments(node=2), charset))
         self.addCleanup(run.socket.close)
-        run.wait_for_text(PROMPT)
+        run.wait_for_text(LINE_PROMPT)
         return run
 
     def prompt_row(self, run):
-        return [row for row in run.screen.text().split("\n") if PROMPT in row][0].rstrip()
+        return run.screen.row_with(LINE_PROMPT).rstrip()
 
     def test_the_door_offers_its_options_first(self):
         run = self.start()
@@ -34,7 +31,7 @@ class TelnetCaller(BbsTestCase):
         run.send(b"\r")
         run.wait_for_text("Wrong Entry")
         run.send(b"\r\0")
-        run.wait_for_text(PROMPT)
+        run.wait_for_text(LINE_PROMPT)
         run.send(b"\r\n")
         self.assertEqual(run.wait_exit(), 0)
 
@@ -45,7 +42,7 @@ class TelnetCaller(BbsTestCase):
         run.send(bytes([IAC, IAC]))
         run.read_for(0.3)
         self.assertNotIn("Wrong Entry", run.screen.text(), "the 0xFF key went on to the menu")
-        run.wait_for_text(PROMPT)
+        run.wait_for_text(LINE_PROMPT)
         run.send(b"\r")
         self.assertEqual(run.wait_exit(), 0)
 
@@ -53,11 +50,9 @@ class TelnetCaller(BbsTestCase):
         run = self.start()
         run.send(b"5")
         run.read_for(0.2)
-        started = time.monotonic()
-        run.socket.close()
-        run.closed = True
-        self.assertEqual(run.wait_exit(seconds=5), 0)
-        self.assertLess(time.monotonic() - started, 1.0)
+        code, seconds = run.hang_up()
+        self.assertEqual(code, 0)
+        self.assertLess(seconds, 1.0)
         self.assertEqual(self.bbs.message_files(), [])
         self.assertEqual(run.process.stderr.read(), b"")
 

@@ -19,6 +19,8 @@ VELDRIN_ONLINE = os.environ.get("VELDRIN_ONLINE", "build/tools/veldrin-online")
 
 IAC, SB, SE, WILL, WONT, DO, DONT = 255, 250, 240, 251, 252, 253, 254
 
+LINE_PROMPT = "Please Enter Linenumber to write"  # the menu's prompt: the door is ready for keys
+
 # ---- the BBS on disk ---------------------------------------------------------------------
 
 
@@ -203,6 +205,10 @@ class Screen:
     def row_text(self, row):
         return "".join(self.rows[row - 1])
 
+    def row_with(self, text):
+        """The first row that shows `text`, trailing blanks and all."""
+        return [row for row in self.text().split("\n") if text in row][0]
+
     def as_ans(self):
         """The screen as one CP437 ANSI picture (for ansilove): each row placed, colours set."""
         picture = bytearray(b"\x1b[0m\x1b[2J")
@@ -274,6 +280,14 @@ class Run:
             self.process.wait()
             raise AssertionError("veldrin did not end")
         return self.process.returncode
+
+    def hang_up(self):
+        """Closes the caller's socket; returns the exit code and the seconds until the end."""
+        started = time.monotonic()
+        self.socket.close()
+        self.closed = True
+        code = self.wait_exit(seconds=5)
+        return code, time.monotonic() - started
 
     def stop(self):
         if self.process.poll() is None:

@@ -4,9 +4,7 @@ import os
 import subprocess
 import unittest
 
-from veldrin_e2e import VELDRIN_ONLINE, BbsTestCase, start_on_socket
-
-PROMPT = "Please Enter Linenumber to write"
+from veldrin_e2e import VELDRIN_ONLINE, BbsTestCase, start_on_socket, LINE_PROMPT
 
 
 class VeldrinOnline(BbsTestCase):
@@ -28,7 +26,7 @@ class VeldrinOnline(BbsTestCase):
         self.bbs.lines = 3
         run = self.keep(start_on_socket(self.bbs.arguments()))
         self.addCleanup(run.socket.close)
-        run.wait_for_text(PROMPT)
+        run.wait_for_text(LINE_PROMPT)
         self.assertIn("03    Ann Walker", run.screen.text())
         self.assertIn("02    No User Online", run.screen.text())
         run.send(b"\r")
