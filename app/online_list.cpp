@@ -21,6 +21,11 @@ constexpr int16_t RuleLength = 78;
 const std::string TitleLine = std::string("~008~") + std::string(9, Rule) +
                               "~009~ Veldrin V1.00 - Online Messages - (C) 2026 Veldrin Team " +
                               "~008~ " + std::string(10, Rule) + "-";
+// A line with nobody on it: what the list shows, and the name a message to it goes to.
+const std::string NobodyOnline = "No User Online...";
+const std::string NextUser = "Next User";
+const std::string NoCity = ".";
+
 constexpr const char* ColumnTitles = "~011~Line    Name                                   City";
 
 const LanguageText HintLine = {
@@ -62,9 +67,9 @@ std::string OnlineRecord(int16_t lineNumber) {
 void ReadOnlineRecord(RunState& run, int16_t lineNumber) {
   const std::string record = OnlineRecord(lineNumber);
   if (record.empty() || record[0] == '\0') {
-    run.OnlineName = "No User Online...";
-    run.RecipientName = "Next User";
-    run.OnlineCity = ".";
+    run.OnlineName = NobodyOnline;
+    run.RecipientName = NextUser;
+    run.OnlineCity = NoCity;
     return;
   }
   const std::string_view fields(record);

@@ -12,8 +12,9 @@ inline std::string ExchangeMessageBytes(long long id) {
   std::string body;
   size_t length = static_cast<size_t>((id * 7919) % 4000) + 1;
   for (size_t i = 0; i < length; ++i) body += (i % 61 == 60) ? '\n' : static_cast<char>('a' + (id + i) % 26);
-  return MessageFileBytes("Writer " + std::to_string(id / 1000000), static_cast<int16_t>(id % 90 + 1),
-                          "m" + std::to_string(id), body.c_str());
+  const std::string sender = std::string("Writer ").append(std::to_string(id / 1000000));
+  const std::string subject = std::string("m").append(std::to_string(id));
+  return MessageFileBytes(sender, static_cast<int16_t>(id % 90 + 1), subject, body.c_str());
 }
 
 // The number in the subject line, or -1 when there is none.
