@@ -1,5 +1,5 @@
 // One run of the door, from the parsed command line to its end: the run is set up, the
-// terminals are connected and the door's entry is called as the old host called it.
+// terminals are connected and the door's entry is called with the door's arguments.
 // Everything that can refuse the run does so before a terminal is touched.
 #pragma once
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "editor_test_support.hpp"
+#include "tests/editor/editor_test_support.hpp"
 #include "host/test_host.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "editor_test_support.hpp"
+#include "tests/editor/editor_test_support.hpp"
 
 std::vector<std::string> RowImages(const EditWindow& window) {
   std::vector<std::string> rows;
@@ -8,8 +8,4 @@ std::vector<std::string> RowImages(const EditWindow& window) {
 
 std::vector<uint16_t> RowStarts(const EditWindow& window) {
   return {window.rowStart, window.rowStart + window.lastRow + 3};
-}
-
-std::string ScreenCells(const std::vector<std::string>& screenRows, const EditWindow& window, int row) {
-  return screenRows[window.top + row - 1].substr(window.left - 1, window.width);
 }

@@ -30,5 +30,3 @@ class AllocationFailure {
 std::vector<std::string> RowImages(const EditWindow& window);
 // The row index entries 0 .. lastRow + 2.
 std::vector<uint16_t> RowStarts(const EditWindow& window);
-// The window's text-area row `row` (0-based) as the test host's screen shows it.
-std::string ScreenCells(const std::vector<std::string>& screenRows, const EditWindow& window, int row);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_test_support.hpp"
+#include "tests/editor/editor_test_support.hpp"
 #include "host/test_host.hpp"
 
 namespace {
