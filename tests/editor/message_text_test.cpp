@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int16_t Top = 2;
-constexpr int16_t Bottom = 10;
-
 class MessageText : public testing::Test {
  protected:
   void TearDown() override { SetWindowAllocationFailure(nullptr); }
