@@ -38,6 +38,8 @@ STATES = {
     "menu prompt": (2, False, SENDER_STEPS[:1]),
     "subject prompt": (2, False, SENDER_STEPS[:2]),
     "writing": (2, False, SENDER_STEPS[:4]),
+    "writing to all lines": (2, False, [(None, PROMPT), (b"999\r", SUBJECT), (b"To all\r", WRITING),
+                                        (b"half a message", None)]),
     "Esc menu": (2, False, SENDER_STEPS[:5]),
     "info page": (2, False, SENDER_STEPS[:6]),
     "help page": (2, False, SENDER_STEPS[:9]),
