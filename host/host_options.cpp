@@ -36,6 +36,13 @@ struct OptionRule {
   Setter set;  // returns an error text, empty on success
 };
 
+// An option without a value: it turns its flag on.
+template <bool HostOptions::*Flag>
+std::string SetFlag(HostOptions& options, const std::string&) {
+  options.*Flag = true;
+  return "";
+}
+
 std::string SetSystemDirectory(HostOptions& options, const std::string& value) {
   if (value.empty()) return "--system-dir: the directory is empty";
   options.systemDirectory = WithTrailingSlash(value);
@@ -95,16 +102,6 @@ std::string SetRemoteFd(HostOptions& options, const std::string& value) {
   return "";
 }
 
-std::string SetStdio(HostOptions& options, const std::string&) {
-  options.stdio = true;
-  return "";
-}
-
-std::string SetTelnet(HostOptions& options, const std::string&) {
-  options.telnet = true;
-  return "";
-}
-
 std::string SetCharset(HostOptions& options, const std::string& value) {
   if (value == "cp437") {
     options.charset = HostOptions::Charset::Cp437;
@@ -127,21 +124,6 @@ std::string SetKeys(HostOptions& options, const std::string& value) {
   return "";
 }
 
-std::string SetDemo(HostOptions& options, const std::string&) {
-  options.demo = true;
-  return "";
-}
-
-std::string SetHelp(HostOptions& options, const std::string&) {
-  options.help = true;
-  return "";
-}
-
-std::string SetVersion(HostOptions& options, const std::string&) {
-  options.version = true;
-  return "";
-}
-
 constexpr std::array<OptionRule, 17> OptionRules{{
     {"system-dir", true, SetSystemDirectory},
     {"ext-dir", true, SetExtensionDirectory},
@@ -152,14 +134,14 @@ constexpr std::array<OptionRule, 17> OptionRules{{
     {"screen-lines", true, SetScreenLines},
     {"dropfile", true, SetDropFile},
     {"remote-fd", true, SetRemoteFd},
-    {"stdio", false, SetStdio},
-    {"telnet", false, SetTelnet},
+    {"stdio", false, SetFlag<&HostOptions::stdio>},
+    {"telnet", false, SetFlag<&HostOptions::telnet>},
     {"charset", true, SetCharset},
     {"keys", true, SetKeys},
-    {"demo", false, SetDemo},
-    {"help", false, SetHelp},
-    {"version", false, SetVersion},
-    {"h", false, SetHelp},
+    {"demo", false, SetFlag<&HostOptions::demo>},
+    {"help", false, SetFlag<&HostOptions::help>},
+    {"version", false, SetFlag<&HostOptions::version>},
+    {"h", false, SetFlag<&HostOptions::help>},
 }};
 
 const OptionRule* FindRule(std::string_view name) {
