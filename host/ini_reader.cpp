@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+
+#include "host/file_bytes.hpp"
 
 namespace {
 
@@ -62,14 +63,8 @@ void ReadIniValue(const char* file, const char* key, char* buffer, int16_t maxim
   if (file == nullptr || key == nullptr) return;
   std::ifstream stream(file, std::ios::binary);
   if (!stream) return;
-  // read() turns a read error (a directory of that name) into badbit; an istreambuf_iterator
-  // would let the filebuf's exception escape and end the process.
   std::string text;
-  char block[4096];
-  while (stream.read(block, sizeof block) || stream.gcount() > 0) {
-    text.append(block, static_cast<size_t>(stream.gcount()));
-  }
-  if (stream.bad()) return;
+  if (!ReadRemainingBytes(stream, text)) return;
   const std::string value = FindIniValue(text, key);
   const size_t length = std::min(value.size(), static_cast<size_t>(maximum));
   std::memcpy(buffer, value.data(), length);

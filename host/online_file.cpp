@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/file_bytes.hpp"
 #include "host/host_options.hpp"
 
 namespace {
@@ -59,24 +60,7 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
   errno = 0;
   std::ifstream stream(path, std::ios::binary);
   if (!stream) return errno == ENOENT;
-  // read() turns a read error (a directory of that name) into badbit; an istreambuf_iterator
-  // would let the filebuf's exception escape and end the process.
-  char block[4096];
-  while (stream.read(block, sizeof block) || stream.gcount() > 0) {
-    content.append(block, static_cast<size_t>(stream.gcount()));
-  }
-  return !stream.bad();
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<size_t>(written);
-  }
-  return true;
+  return ReadRemainingBytes(stream, content);
 }
 
 // Writes `content` to a temporary file beside `path` and renames it over `path`.
@@ -88,7 +72,7 @@ std::string ReplaceFile(const std::string& path, const std::string& content) {
     FileDescriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     if (file.get() < 0) return Failure("cannot create", temporary);
     fchmod(file.get(), mode);
-    if (!WriteAll(file.get(), content) || fsync(file.get()) != 0) {
+    if (!WriteAllBytes(file.get(), content) || fsync(file.get()) != 0) {
       std::string error = Failure("cannot write", temporary);
       unlink(temporary.c_str());
       return error;
