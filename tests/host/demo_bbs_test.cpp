@@ -10,29 +10,25 @@
 #include <string>
 
 #include "host/online_file.hpp"
+#include "tests/host/scratch_directory.hpp"
 
 namespace {
 
-class DemoBbs : public ::testing::Test {
+// The sample BBS goes into a directory that does not exist yet, inside the scratch one.
+class DemoBbs : public ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/veldrin-demo-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    parent = std::string(pattern) + "/";
-    directory = parent + "demo/";
+    ScratchDirectoryTest::SetUp();
+    demo = directory + "demo/";
   }
-  void TearDown() override { std::filesystem::remove_all(parent); }
-  std::string Content(const std::string& name) {
-    std::ifstream stream(directory + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  }
-  std::string parent, directory;
+  std::string Content(const std::string& name) const { return ScratchDirectoryTest::Content("demo/" + name); }
+  std::string demo;
 };
 
 TEST_F(DemoBbs, CreatesASampleBbsWithCallersOnline) {
-  ASSERT_EQ(PrepareDemoBbs(directory), "");
-  EXPECT_TRUE(std::filesystem::is_directory(directory + "VELDRIN"));
-  std::vector<OnlineRecord> records = ReadOnlineFile(directory + "ONLINE.PRO");
+  ASSERT_EQ(PrepareDemoBbs(demo), "");
+  EXPECT_TRUE(std::filesystem::is_directory(demo + "VELDRIN"));
+  std::vector<OnlineRecord> records = ReadOnlineFile(demo + "ONLINE.PRO");
   EXPECT_GE(records.size(), 6u);
   EXPECT_EQ(Content("ONLINE.PRO").size(), records.size() * 64);
   long online = std::count_if(records.begin(), records.end(), [](const OnlineRecord& r) { return !r.name.empty(); });
@@ -45,7 +41,7 @@ TEST_F(DemoBbs, CreatesASampleBbsWithCallersOnline) {
 }
 
 TEST_F(DemoBbs, SettingsAndReplacementsAreDosText) {
-  ASSERT_EQ(PrepareDemoBbs(directory), "");
+  ASSERT_EQ(PrepareDemoBbs(demo), "");
   std::string settings = Content("VELDRIN.INI");
   for (const char* key : {"\r\nLanguage = 1\r\n", "\r\nScrollMode = 1\r\n", "\r\nUserLevel = "}) {
     EXPECT_NE(settings.find(key), std::string::npos) << key;
@@ -58,12 +54,12 @@ TEST_F(DemoBbs, SettingsAndReplacementsAreDosText) {
 }
 
 TEST_F(DemoBbs, KeepsWhatTheUserChanged) {
-  ASSERT_EQ(PrepareDemoBbs(directory), "");
-  std::ofstream(directory + "VELDRIN.INI", std::ios::binary) << "Language = 2\r\n";
-  ASSERT_EQ(WriteOnlineRecord(directory + "ONLINE.PRO", 3, {"Guest", "Here"}), "");
-  ASSERT_EQ(PrepareDemoBbs(directory), "");
+  ASSERT_EQ(PrepareDemoBbs(demo), "");
+  std::ofstream(demo + "VELDRIN.INI", std::ios::binary) << "Language = 2\r\n";
+  ASSERT_EQ(WriteOnlineRecord(demo + "ONLINE.PRO", 3, {"Guest", "Here"}), "");
+  ASSERT_EQ(PrepareDemoBbs(demo), "");
   EXPECT_EQ(Content("VELDRIN.INI"), "Language = 2\r\n");
-  EXPECT_EQ(ReadOnlineFile(directory + "ONLINE.PRO")[2].name, "Guest");
+  EXPECT_EQ(ReadOnlineFile(demo + "ONLINE.PRO")[2].name, "Guest");
 }
 
 TEST_F(DemoBbs, OptionsBesideDemoWin) {
@@ -81,8 +77,8 @@ TEST_F(DemoBbs, OptionsBesideDemoWin) {
 }
 
 TEST_F(DemoBbs, ReportsADirectoryThatCannotBeMade) {
-  std::ofstream(parent + "file") << "x";
-  EXPECT_NE(PrepareDemoBbs(parent + "file/demo/").find("cannot create"), std::string::npos);
+  std::ofstream(directory + "file") << "x";
+  EXPECT_NE(PrepareDemoBbs(directory + "file/demo/").find("cannot create"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/scratch_directory.hpp"
+
 namespace {
 
 std::string Join(const std::vector<std::string>& lines, const std::string& lineBreak) {
@@ -114,20 +116,7 @@ TEST(DropFile, RefusesMissingLinesAndGarbage) {
   }
 }
 
-// A scratch directory, removed with the fixture.
-class DropFileOnDisk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/veldrin-dropfile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = std::string(pattern) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(directory); }
-  void Write(const std::string& name, const std::string& content) {
-    std::ofstream(directory + name, std::ios::binary) << content;
-  }
-  std::string directory;
-};
+class DropFileOnDisk : public ScratchDirectoryTest {};
 
 TEST_F(DropFileOnDisk, FindsFileNamesInAnyLetterCase) {
   Write("door32.sys", Join(Door32("2", "7", "Ann", "", "100", "3"), "\r\n"));

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/host/scratch_directory.hpp"
+
 namespace {
 
 std::string Bytes(const OnlineRecordBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -41,20 +43,14 @@ TEST(OnlineFile, ReadingAFullNameFieldStopsAtTheCity) {
   EXPECT_EQ(DecodeOnlineRecord(bytes), (OnlineRecord{std::string(35, 'N'), "Rome"}));
 }
 
-class OnlineFileOnDisk : public ::testing::Test {
+class OnlineFileOnDisk : public ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/veldrin-online-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = std::string(pattern) + "/";
+    ScratchDirectoryTest::SetUp();
     path = directory + "ONLINE.PRO";
   }
-  void TearDown() override { std::filesystem::remove_all(directory); }
-  std::string Content() {
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  }
-  std::string directory, path;
+  std::string Content() const { return ScratchDirectoryTest::Content("ONLINE.PRO"); }
+  std::string path;
 };
 
 TEST_F(OnlineFileOnDisk, SetGrowsWithEmptyRecordsAndKeepsTheOthers) {

@@ -11,25 +11,21 @@
 
 #include "host/local_charset.hpp"
 #include "host/poll_pacer.hpp"
+#include "tests/host/scratch_directory.hpp"
 
 namespace {
 
-class RunSetup : public ::testing::Test {
+// The run set-up enters the line's working directory: the test's own comes back afterwards.
+class RunSetup : public ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/veldrin-setup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = std::string(pattern) + "/";
+    ScratchDirectoryTest::SetUp();
     previous = std::filesystem::current_path();
   }
   void TearDown() override {
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
+    ScratchDirectoryTest::TearDown();
   }
-  void Write(const std::string& name, const std::string& content) {
-    std::ofstream(directory + name, std::ios::binary) << content;
-  }
-  std::string directory;
   std::filesystem::path previous;
 };
 
