@@ -158,10 +158,7 @@ uint16_t EditWindow::setBounds(int16_t newLeft, int16_t newTop, int16_t newRight
 
 void EditWindow::clearArea() {
   if (!hasDrawableRows()) return;
-  for (uint16_t row = 0; row < height; ++row) {
-    std::memset(rowImage[row], ' ', width);
-    rowImage[row][width] = '\0';
-  }
+  blankRowImages();
   for (uint16_t row = 0; row < height; ++row) {
     gotoXY(left, static_cast<int16_t>(top + row));
     putString(rowImage[row]);
@@ -172,6 +169,13 @@ uint16_t EditWindow::setCursor(uint16_t offset) {
   if (offset > textLength) return 1;
   cursor = offset;
   return 0;
+}
+
+void EditWindow::blankRowImages() {
+  for (uint16_t row = 0; row < height; ++row) {
+    std::memset(rowImage[row], ' ', width);
+    rowImage[row][width] = '\0';
+  }
 }
 
 bool EditWindow::hasDrawableRows() const {

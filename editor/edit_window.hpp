@@ -138,6 +138,7 @@ class EditWindow : public TerminalOutput, public TerminalInput {
   void copyText(const char* source, uint16_t length);  // length bytes and the terminator
   // Sets the rectangle and its size, then allocates the row buffers for that size.
   void placeAt(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom);
+  void blankRowImages();  // each row image `width` blanks; needs hasDrawableRows()
   struct LayoutScan;
   struct RenderScan;
   void growRowIndex(uint32_t wantedEntries, const char* outOfMemoryText);

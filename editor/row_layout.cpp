@@ -171,10 +171,7 @@ void EditWindow::findTopRow() {
 
 void EditWindow::renderRows() {
   if (!hasDrawableRows()) return;
-  for (uint16_t row = 0; row < height; ++row) {
-    std::memset(rowImage[row], ' ', width);
-    rowImage[row][width] = '\0';
-  }
+  blankRowImages();
   layout();
   if (text == nullptr || topOffset > textLength) return;
   RenderScan scan;
