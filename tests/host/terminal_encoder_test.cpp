@@ -181,7 +181,8 @@ TEST(EncoderFullScreen, FramedScreenWithinBudget) {
   AnsiTerminal terminal;
   // A title row, a framed box of 78 x 20 in two colours, text inside it.
   WriteAt(model, 1, 1, 0x1F, " Veldrin" + std::string(72, ' '));
-  WriteAt(model, 2, 3, 0x1B, "\xDA" + std::string(76, '\xC4') + "\xBF");
+  const std::string rule(76, '\xC4');
+  WriteAt(model, 2, 3, 0x1B, std::string(1, '\xDA') + rule + "\xBF");
   for (int row = 4; row <= 21; ++row) {
     WriteAt(model, 2, row, 0x1B, "\xB3");
     std::string line = " Line of text number " + std::to_string(row);
@@ -189,7 +190,7 @@ TEST(EncoderFullScreen, FramedScreenWithinBudget) {
     WriteAt(model, 3, row, 0x17, line);
     WriteAt(model, 79, row, 0x1B, "\xB3");
   }
-  WriteAt(model, 2, 22, 0x1B, "\xC0" + std::string(76, '\xC4') + "\xD9");
+  WriteAt(model, 2, 22, 0x1B, std::string(1, '\xC0') + rule + "\xD9");
   std::string bytes = encoder.flush(model);
   terminal.receive(bytes);
   EXPECT_TRUE(ShowsModel(terminal, model));
