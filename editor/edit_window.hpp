@@ -119,6 +119,9 @@ class EditWindow : public TerminalOutput, public TerminalInput {
  protected:
   // Drawing steps shared with QuoteWindow.
   bool hasDrawableRows() const;  // every row buffer exists, so the rows can be drawn
+  // Writes every row image, or only the columns that differ from what is shown, in the
+  // text colour; a subclass that colours rows of its own writes them its own way.
+  virtual void writeRows(bool everyRow);
   // Columns first..last bound what differs between row image and shown row; false if nothing.
   bool changedSpan(uint16_t row, uint16_t& first, uint16_t& last) const;
   void writeRowSpan(uint16_t row, uint16_t first, uint16_t last);
@@ -139,6 +142,8 @@ class EditWindow : public TerminalOutput, public TerminalInput {
   // Sets the rectangle and its size, then allocates the row buffers for that size.
   void placeAt(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom);
   void blankRowImages();  // each row image `width` blanks; needs hasDrawableRows()
+  // Lays out and writes the rows, then places the cursor; nothing without the buffers.
+  void drawRows(bool everyRow);
   struct LayoutScan;
   struct RenderScan;
   void growRowIndex(uint32_t wantedEntries, const char* outOfMemoryText);

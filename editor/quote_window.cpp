@@ -24,38 +24,21 @@ void QuoteWindow::switchColor(bool quoted, bool& quoteColorActive) {
   }
 }
 
-void QuoteWindow::redraw() {
-  drawFrame();
-  if (!hasDrawableRows() || text == nullptr) return;
-  renderRows();
-  setColor(textColor);
-  bool quoteColorActive = false;
-  for (uint16_t row = 0; row < height; ++row) {
-    switchColor(IsQuoted(rowImage[row], width), quoteColorActive);
-    writeRowSpan(row, 0, static_cast<uint16_t>(width - 1));
-  }
-  placeCursor();
-  commitRows();
-}
-
-void QuoteWindow::refresh() {
-  if (!hasDrawableRows() || text == nullptr) return;
-  renderRows();
-  setColor(textColor);
+// A row that turns quoted or unquoted is written whole: its unchanged columns change colour.
+void QuoteWindow::writeRows(bool everyRow) {
   bool quoteColorActive = false;
   for (uint16_t row = 0; row < height; ++row) {
     uint16_t first = 0;
-    uint16_t last = 0;
-    if (!changedSpan(row, first, last)) continue;
-    bool quoted = IsQuoted(rowImage[row], width);
-    if (quoted != IsQuoted(shownRow[row], width)) {
-      // The row changes colour: the unchanged columns must be written again in the new one.
-      first = 0;
-      last = static_cast<uint16_t>(width - 1);
+    uint16_t last = static_cast<uint16_t>(width - 1);
+    const bool quoted = IsQuoted(rowImage[row], width);
+    if (!everyRow) {
+      if (!changedSpan(row, first, last)) continue;
+      if (quoted != IsQuoted(shownRow[row], width)) {
+        first = 0;
+        last = static_cast<uint16_t>(width - 1);
+      }
     }
     switchColor(quoted, quoteColorActive);
     writeRowSpan(row, first, last);
   }
-  placeCursor();
-  commitRows();
 }

@@ -8,12 +8,13 @@ class QuoteWindow : public AutoReplaceWindow {
  public:
   using AutoReplaceWindow::AutoReplaceWindow;
 
-  void refresh() override;
-  void redraw() override;
   void setQuoteColor(uint8_t attribute) { quoteColor = attribute; }
   uint8_t getQuoteColor() const { return quoteColor; }
 
   uint8_t quoteColor = 0x7C;
+
+ protected:
+  void writeRows(bool everyRow) override;
 
  private:
   void switchColor(bool quoted, bool& quoteColorActive);

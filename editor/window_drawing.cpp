@@ -29,25 +29,26 @@ constexpr int16_t LastFrameStyle = 6;
 
 void EditWindow::redraw() {
   drawFrame();
+  drawRows(true);
+}
+
+void EditWindow::refresh() { drawRows(false); }
+
+void EditWindow::drawRows(bool everyRow) {
   if (!hasDrawableRows() || text == nullptr) return;
   renderRows();
   setColor(textColor);
-  for (uint16_t row = 0; row < height; ++row) writeRowSpan(row, 0, static_cast<uint16_t>(width - 1));
+  writeRows(everyRow);
   placeCursor();
   commitRows();
 }
 
-void EditWindow::refresh() {
-  if (!hasDrawableRows() || text == nullptr) return;
-  renderRows();
-  setColor(textColor);
+void EditWindow::writeRows(bool everyRow) {
   for (uint16_t row = 0; row < height; ++row) {
     uint16_t first = 0;
-    uint16_t last = 0;
-    if (changedSpan(row, first, last)) writeRowSpan(row, first, last);
+    uint16_t last = static_cast<uint16_t>(width - 1);
+    if (everyRow || changedSpan(row, first, last)) writeRowSpan(row, first, last);
   }
-  placeCursor();
-  commitRows();
 }
 
 bool EditWindow::changedSpan(uint16_t row, uint16_t& first, uint16_t& last) const {
