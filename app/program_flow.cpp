@@ -30,14 +30,6 @@ constexpr uint16_t InfoKey = Key::CtrlUnderscore;
 
 std::string PathOrNothing(const std::optional<std::string>& path) { return path.value_or(std::string()); }
 
-void OpenScreen(const RunState& run) {
-  if (run.ScrollMode == 1) {
-    WipeScreen();
-  } else {
-    ClearScreen();
-  }
-}
-
 void RunShowPath(RunState& run) {
   run.MessagePath = PathOrNothing(MessageFilePath(HostData().systemDirectory, HostData().lineNumber));
   std::error_code error;

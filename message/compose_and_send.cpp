@@ -72,7 +72,7 @@ struct ComposeScreen {
 void BuildComposeScreen(ComposeScreen& screen) {
   const HostDataBlock& data = HostData();
   InitWindowColors(screen.run.Colors);
-  OpenMessageScreen(screen.run);
+  OpenScreen(screen.run);
   DrawScreenHeader();
   DrawMessageFrames(screen.run, screen.statusRow);
   SetUpMessageWindow(screen.window, screen.run.Colors);

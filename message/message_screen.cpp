@@ -6,14 +6,6 @@
 
 int16_t StatusRow() { return static_cast<int16_t>(HostData().user.screenLines - 3); }
 
-void OpenMessageScreen(const RunState& run) {
-  if (run.ScrollMode == 1) {
-    WipeScreen();
-  } else {
-    ClearScreen();
-  }
-}
-
 void DrawMessageFrames(const RunState& run, int16_t statusRow) {
   FramedBox messageFrame(9, 9, 71, 17);
   messageFrame.setFirstColor(0x3F);

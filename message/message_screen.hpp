@@ -1,6 +1,6 @@
-// What the compose and the show screen share: the screen clear, the message frame and the
-// status box, the set-up of the message window and of the framed panels, and the watch on
-// the remote connection.
+// What the compose and the show screen share: the message frame and the status box, the
+// set-up of the message window and of the framed panels, and the watch on the remote
+// connection.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,6 @@
 
 // The status row: the caller's screen lines minus 3 (21 on a 24-line screen).
 int16_t StatusRow();
-
-// Wipes the screen when ScrollMode is 1, else clears it.
-void OpenMessageScreen(const RunState& run);
 
 // The frame around the message window (inside columns 9-71, rows 9-17) and the status box
 // (inside columns 3-78 of the status row).

@@ -79,7 +79,7 @@ std::string ShownHeaderLine(const std::string& line) {
 }
 
 void DrawShowScreen(RunState& run, MessageWindow& window, const WaitingMessage& message, int16_t statusRow) {
-  OpenMessageScreen(run);
+  OpenScreen(run);
   DrawScreenHeader();
   DrawMessageFrames(run, statusRow);
   SetUpMessageWindow(window, run.Colors);

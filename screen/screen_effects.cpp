@@ -13,6 +13,14 @@ constexpr uint32_t WipeEndMilliseconds = 500;
 
 void ClearScreen() { HostPrintf("%c", FormFeed); }
 
+void OpenScreen(const RunState& run) {
+  if (run.ScrollMode == 1) {
+    WipeScreen();
+  } else {
+    ClearScreen();
+  }
+}
+
 void WipeScreen() {
   for (int16_t row = 1; row <= WipedPairs; ++row) {
     HostGotoXY(1, row);
