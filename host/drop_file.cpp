@@ -108,7 +108,7 @@ DropFileResult ParseDoor32(const std::vector<std::string>& lines) {
   auto commType = Number(lines[0]);
   auto handle = Number(lines[1]);
   if (!commType || *commType < 0 || *commType > 5) {
-    result.error = "DOOR32.SYS comm type '" + WithoutControlCharacters(lines[0]) + "' is not 0, 1 or 2";
+    result.error = "DOOR32.SYS comm type '" + WithoutControlCharacters(lines[0]) + "' is not a number from 0 to 5";
   } else if (!handle || *handle < -1 || *handle > 1048576) {
     result.error = "DOOR32.SYS handle '" + WithoutControlCharacters(lines[1]) + "' is not a number";
   } else {
