@@ -66,15 +66,17 @@ std::string OnlineRecord(int16_t lineNumber) {
 
 void ReadOnlineRecord(RunState& run, int16_t lineNumber) {
   const std::string record = OnlineRecord(lineNumber);
-  if (record.empty() || record[0] == '\0') {
+  const std::string_view fields(record);
+  // A name of control characters alone is no name once they are removed.
+  const std::string name = record.empty() ? std::string() : FieldText(fields.substr(0, NameFieldSize));
+  if (name.empty()) {
     run.OnlineName = NobodyOnline;
     run.RecipientName = NextUser;
     run.OnlineCity = NoCity;
     return;
   }
-  const std::string_view fields(record);
-  run.OnlineName = FieldText(fields.substr(0, NameFieldSize));
-  run.RecipientName = run.OnlineName;
+  run.OnlineName = name;
+  run.RecipientName = name;
   run.OnlineCity = FieldText(fields.substr(NameFieldSize));
 }
 

@@ -25,7 +25,8 @@ struct RecordCase {
 };
 
 // Line 1 online, line 2 empty name, line 3 online without a city, line 4 a control-laden
-// name, line 5 fields filled to the end without terminators, line 6 cut short in the file.
+// name, line 5 fields filled to the end without terminators, line 6 a name of control
+// characters only, line 7 cut short in the file.
 class ReadOnlineRecordTest : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(ReadOnlineRecordTest, FillsTheThreeHolders) {
@@ -40,7 +41,8 @@ TEST_P(ReadOnlineRecordTest, FillsTheThreeHolders) {
                                                            {"", "Leftover City"},
                                                            {"Bob", ""},
                                                            {"Eve\n\x0C\x1B[2J", "Ro\rme"},
-                                                           {fullName, fullCity}}) {
+                                                           {fullName, fullCity},
+                                                           {"\x01\x1B\x07", "Nowhere"}}) {
     bytes += FixtureBbs::Record(entry);
   }
   bytes += FixtureBbs::Record({"Short", "Cut"}).substr(0, 63);
@@ -60,8 +62,9 @@ const RecordCase RecordCases[] = {
     {"EmptyCityStaysEmpty", 3, "Bob", "", "Bob"},
     {"ControlCharactersDropped", 4, "Eve[2J", "Rome", "Eve[2J"},
     {"FieldsWithoutTerminator", 5, std::string(36, 'N'), std::string(28, 'C'), std::string(36, 'N')},
-    {"RecordCutShort", 6, "No User Online...", ".", "Next User"},
-    {"BeyondTheFile", 7, "No User Online...", ".", "Next User"},
+    {"ControlCharactersOnlyIsNobody", 6, "No User Online...", ".", "Next User"},
+    {"RecordCutShort", 7, "No User Online...", ".", "Next User"},
+    {"BeyondTheFile", 8, "No User Online...", ".", "Next User"},
     {"AllLinesRecord", 999, "No User Online...", ".", "Next User"},
     {"LineZero", 0, "No User Online...", ".", "Next User"},
 };
