@@ -12,41 +12,10 @@
 
 #include "message/message_file.hpp"
 #include "tests/message/exchange_messages.hpp"
+#include "tests/message/exchange_processes.hpp"
 #include "tests/message/message_test_support.hpp"
 
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& arguments) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> pointers;
-    for (const std::string& argument : arguments) pointers.push_back(const_cast<char*>(argument.c_str()));
-    pointers.push_back(nullptr);
-    execv(MESSAGE_EXCHANGE_DRIVER, pointers.data());
-    _exit(127);
-  }
-  return child;
-}
-
-int WaitFor(pid_t child) {
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Event {
-  std::string kind;
-  long long id;
-  long long extra;
-};
-
-std::vector<Event> ReadLog(const std::string& path) {
-  std::vector<Event> events;
-  std::istringstream lines(ReadWholeFile(path));
-  Event event;
-  while (lines >> event.kind >> event.id >> event.extra) events.push_back(event);
-  return events;
-}
 
 struct Reader {
   const char* kind;  // "read": through the message file; "show": through the show screen
@@ -71,22 +40,22 @@ TEST(MessageExchangeProcesses, ReadersSeeWholeMessagesAndDeleteOnlyWhatTheyShowe
 
   std::vector<pid_t> readerProcesses;
   for (const Reader& reader : readers) {
-    readerProcesses.push_back(Spawn({"exchange_driver", reader.kind, root, std::to_string(reader.line), stopFile,
+    readerProcesses.push_back(SpawnExchangeDriver({"exchange_driver", reader.kind, root, std::to_string(reader.line), stopFile,
                                      root + "log.reader" + std::to_string(reader.line)}));
   }
   std::vector<pid_t> senderProcesses;
   for (const Sender& sender : senders) {
-    senderProcesses.push_back(Spawn({"exchange_driver", "send", root, sender.target, std::to_string(highest),
+    senderProcesses.push_back(SpawnExchangeDriver({"exchange_driver", "send", root, sender.target, std::to_string(highest),
                                      std::to_string(sender.writer), std::to_string(sender.count),
                                      root + "log.writer" + std::to_string(sender.writer)}));
   }
-  for (pid_t child : senderProcesses) EXPECT_EQ(WaitFor(child), 0);
+  for (pid_t child : senderProcesses) EXPECT_EQ(WaitForExit(child), 0);
   WriteWholeFile(stopFile, "");
-  for (pid_t child : readerProcesses) ASSERT_EQ(WaitFor(child), 0);
+  for (pid_t child : readerProcesses) ASSERT_EQ(WaitForExit(child), 0);
 
   for (const Reader& reader : readers) {
     std::multiset<long long> shown;
-    for (const Event& event : ReadLog(root + "log.reader" + std::to_string(reader.line))) {
+    for (const ExchangeEvent& event : ReadExchangeLog(root + "log.reader" + std::to_string(reader.line))) {
       EXPECT_NE(event.kind, "T") << "torn message opened on line " << event.id;
       EXPECT_NE(event.kind, "X") << reader.kind << ": parts of different messages shown with " << event.id;
       if (event.kind == "S") shown.insert(event.id);
@@ -94,7 +63,7 @@ TEST(MessageExchangeProcesses, ReadersSeeWholeMessagesAndDeleteOnlyWhatTheyShowe
     std::set<long long> replaced;
     std::vector<long long> written;
     for (const Sender& sender : senders) {
-      for (const Event& event : ReadLog(root + "log.writer" + std::to_string(sender.writer))) {
+      for (const ExchangeEvent& event : ReadExchangeLog(root + "log.writer" + std::to_string(sender.writer))) {
         if (event.extra != reader.line) continue;
         if (event.kind == "R") replaced.insert(event.id);
         if (event.kind == "W") written.push_back(event.id);

@@ -18,41 +18,10 @@
 
 #include "message/message_file.hpp"
 #include "tests/message/exchange_messages.hpp"
+#include "tests/message/exchange_processes.hpp"
 #include "tests/message/message_test_support.hpp"
 
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& arguments) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> pointers;
-    for (const std::string& argument : arguments) pointers.push_back(const_cast<char*>(argument.c_str()));
-    pointers.push_back(nullptr);
-    execv(MESSAGE_EXCHANGE_DRIVER, pointers.data());
-    _exit(127);
-  }
-  return child;
-}
-
-int WaitFor(pid_t child) {
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Event {
-  std::string kind;
-  long long id;
-  long long extra;
-};
-
-std::vector<Event> ReadLog(const std::string& path) {
-  std::vector<Event> events;
-  std::istringstream lines(ReadWholeFile(path));
-  Event event;
-  while (lines >> event.kind >> event.id >> event.extra) events.push_back(event);
-  return events;
-}
 
 // Every file below `directory` that is not a line's message file.
 std::vector<std::string> LeftOverFiles(const std::string& directory) {
@@ -94,25 +63,25 @@ TEST(ConcurrencySoak, EightSendersTwoReadersTwoThousandMessages) {
 
   std::vector<pid_t> readerProcesses;
   for (const Reader& reader : Readers) {
-    readerProcesses.push_back(Spawn({"exchange_driver", reader.kind, root, std::to_string(reader.line), stopFile,
+    readerProcesses.push_back(SpawnExchangeDriver({"exchange_driver", reader.kind, root, std::to_string(reader.line), stopFile,
                                      root + "log.reader" + std::to_string(reader.line)}));
   }
   std::vector<pid_t> senderProcesses;
   int sends = 0;
   for (const Sender& sender : Senders) {
     sends += sender.count;
-    senderProcesses.push_back(Spawn({"exchange_driver", "send", root, sender.target, std::to_string(HighestLine),
+    senderProcesses.push_back(SpawnExchangeDriver({"exchange_driver", "send", root, sender.target, std::to_string(HighestLine),
                                      std::to_string(sender.writer), std::to_string(sender.count),
                                      root + "log.writer" + std::to_string(sender.writer)}));
   }
   ASSERT_GE(sends, 2000);
-  for (pid_t child : senderProcesses) EXPECT_EQ(WaitFor(child), 0);
+  for (pid_t child : senderProcesses) EXPECT_EQ(WaitForExit(child), 0);
   WriteWholeFile(stopFile, "");
-  for (pid_t child : readerProcesses) ASSERT_EQ(WaitFor(child), 0);
+  for (pid_t child : readerProcesses) ASSERT_EQ(WaitForExit(child), 0);
 
   for (const Reader& reader : Readers) {
     std::map<long long, int> shown;
-    for (const Event& event : ReadLog(root + "log.reader" + std::to_string(reader.line))) {
+    for (const ExchangeEvent& event : ReadExchangeLog(root + "log.reader" + std::to_string(reader.line))) {
       EXPECT_NE(event.kind, "T") << "an incomplete message opened on line " << event.id;
       EXPECT_NE(event.kind, "X") << reader.kind << ": parts of different messages shown with " << event.id;
       if (event.kind == "S") ++shown[event.id];
@@ -120,7 +89,7 @@ TEST(ConcurrencySoak, EightSendersTwoReadersTwoThousandMessages) {
     std::set<long long> replaced;
     std::vector<long long> written;
     for (const Sender& sender : Senders) {
-      for (const Event& event : ReadLog(root + "log.writer" + std::to_string(sender.writer))) {
+      for (const ExchangeEvent& event : ReadExchangeLog(root + "log.writer" + std::to_string(sender.writer))) {
         if (event.extra != reader.line) continue;
         if (event.kind == "R") replaced.insert(event.id);
         if (event.kind == "W") written.push_back(event.id);
