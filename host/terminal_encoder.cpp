@@ -1,5 +1,6 @@
 #include "host/terminal_encoder.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "host/cp437.hpp"
@@ -185,27 +186,23 @@ void TerminalEncoder::scrollIfCheaper(const ScreenModel& model, uint64_t rows, s
 // shorter: each such place is tried and the shortest bytes win.
 void TerminalEncoder::updateRow(const Row& wanted, int row, std::string& out) {
   Row& shown = image[row - 1];
-  TerminalState bestState = terminal;
-  Row bestRow = shown;
-  std::string best;
-  writeCells(wanted, row, 1, Columns, bestState, bestRow, best);
-  if (best.empty()) return;
+  Attempt best{terminal, shown, {}};
+  writeCells(wanted, row, 1, Columns, best.state, best.shown, best.bytes);
+  if (best.bytes.empty()) return;
   for (int column : EraseCandidates(wanted, shown)) {
-    TerminalState state = terminal;
-    Row trialRow = shown;
-    std::string bytes;
-    writeCells(wanted, row, 1, column - 1, state, trialRow, bytes);
-    eraseTail(wanted, row, column, state, trialRow, bytes);
-    writeCells(wanted, row, column + 1, Columns, state, trialRow, bytes);
-    if (bytes.size() < best.size()) {
-      best = bytes;
-      bestState = state;
-      bestRow = trialRow;
-    }
+    Attempt trial{terminal, shown, {}};
+    writeCells(wanted, row, 1, column - 1, trial.state, trial.shown, trial.bytes);
+    eraseTail(wanted, row, column, trial.state, trial.shown, trial.bytes);
+    writeCells(wanted, row, column + 1, Columns, trial.state, trial.shown, trial.bytes);
+    KeepCheaper(best, trial);
   }
-  out += best;
-  terminal = bestState;
-  shown = bestRow;
+  out += best.bytes;
+  terminal = best.state;
+  shown = best.shown;
+}
+
+void TerminalEncoder::KeepCheaper(Attempt& best, Attempt& trial) {
+  if (trial.bytes.size() < best.bytes.size()) std::swap(best, trial);
 }
 
 void TerminalEncoder::writeCells(const Row& wanted, int row, int from, int to, TerminalState& state,
@@ -232,27 +229,19 @@ void TerminalEncoder::eraseTail(const Row& wanted, int row, int column, Terminal
 // it and rewriting those unchanged cells, whichever is shorter.
 void TerminalEncoder::reach(const Row& wanted, int column, int row, TerminalState& state, Row& shown,
                             std::string& out) const {
-  std::string best = CursorMove(state.cursor, column, row);
-  TerminalState bestState = state;
-  bestState.cursor = {column, row, true};
-  Row bestRow = shown;
+  Attempt best{state, shown, CursorMove(state.cursor, column, row)};
+  best.state.cursor = {column, row, true};
   for (int back = 1; back <= LongestWriteThrough && column - back >= 1; ++back) {
-    TerminalState trial = state;
-    Row trialRow = shown;
-    std::string bytes = CursorMove(trial.cursor, column - back, row);
-    trial.cursor = {column - back, row, true};
+    Attempt trial{state, shown, CursorMove(state.cursor, column - back, row)};
+    trial.state.cursor = {column - back, row, true};
     for (int through = column - back; through < column; ++through) {
-      writeCell(wanted[through - 1], through, row, trial, trialRow, bytes);
+      writeCell(wanted[through - 1], through, row, trial.state, trial.shown, trial.bytes);
     }
-    if (bytes.size() < best.size()) {
-      best = bytes;
-      bestState = trial;
-      bestRow = trialRow;
-    }
+    KeepCheaper(best, trial);
   }
-  out += best;
-  state = bestState;
-  shown = bestRow;
+  out += best.bytes;
+  state = best.state;
+  shown = best.shown;
 }
 
 // Writing column 80 may leave the cursor pending a wrap or on the next row, so it is unknown

@@ -36,6 +36,15 @@ class TerminalEncoder {
     std::optional<uint8_t> attribute;
   };
 
+  // One way of drawing part of a row, tried against others: where it leaves the terminal
+  // and the bytes it costs.
+  struct Attempt {
+    TerminalState state;
+    Row shown;
+    std::string bytes;
+  };
+  static void KeepCheaper(Attempt& best, Attempt& trial);
+
   void clearIfCheaper(const ScreenModel& model, std::string& out);
   void scrollIfCheaper(const ScreenModel& model, uint64_t rows, std::string& out);
   void updateRow(const Row& wanted, int row, std::string& out);
