@@ -19,8 +19,8 @@ constexpr int16_t RuleLength = 78;
 
 // 78 visible columns: dark grey rule, the product in light blue, dark grey rule.
 const std::string TitleLine = std::string("~008~") + std::string(9, Rule) +
-                              "~009~ Veldrin V1.00 - Online Messages - (C) 2026 Veldrin Team " +
-                              "~008~ " + std::string(10, Rule) + "-";
+                              "~009~ Veldrin V1.00 - Online Messages - (C) 2026 Veldrin Team " + "~008~ " +
+                              std::string(10, Rule) + "-";
 // A line with nobody on it: what the list shows, and the name a message to it goes to.
 const std::string NobodyOnline = "No User Online...";
 const std::string NextUser = "Next User";

@@ -14,7 +14,8 @@ void FillScreen(ScreenModel& model) {
   for (int row = 1; row <= ScreenModel::Rows; ++row) {
     model.gotoXY(1, row);
     model.setAttribute(static_cast<uint8_t>(0x10 + row % 7));
-    for (int column = 1; column < ScreenModel::Columns; ++column) model.putByte(static_cast<uint8_t>('a' + (row + column) % 26));
+    for (int column = 1; column < ScreenModel::Columns; ++column)
+      model.putByte(static_cast<uint8_t>('a' + (row + column) % 26));
   }
 }
 

@@ -23,8 +23,8 @@ size_t CharacterBytes(uint8_t character, TerminalCharset charset) {
   return glyph.size();
 }
 
-size_t RowBytes(const ScreenModel& before, const ScreenModel& after, int row, std::optional<uint8_t>& attribute,
-                TerminalCharset charset) {
+size_t RowBytes(const ScreenModel& before, const ScreenModel& after, int row,
+                std::optional<uint8_t>& attribute, TerminalCharset charset) {
   int first = 1;
   int last = ScreenModel::Columns;
   while (first <= last && LooksSame(before.cell(first, row), after.cell(first, row))) ++first;
@@ -49,13 +49,15 @@ size_t InOrderScreenBytes(const ScreenModel& screen, TerminalCharset charset) {
   static const ScreenModel blank;
   std::optional<uint8_t> attribute = 0x07;
   size_t bytes = std::string("\x1b[0m\x1b[2J").size();
-  for (int row = 1; row <= ScreenModel::Rows; ++row) bytes += RowBytes(blank, screen, row, attribute, charset);
+  for (int row = 1; row <= ScreenModel::Rows; ++row)
+    bytes += RowBytes(blank, screen, row, attribute, charset);
   return bytes;
 }
 
 size_t InOrderChangeBytes(const ScreenModel& before, const ScreenModel& after, TerminalCharset charset) {
   std::optional<uint8_t> attribute;
   size_t bytes = 0;
-  for (int row = 1; row <= ScreenModel::Rows; ++row) bytes += RowBytes(before, after, row, attribute, charset);
+  for (int row = 1; row <= ScreenModel::Rows; ++row)
+    bytes += RowBytes(before, after, row, attribute, charset);
   return bytes;
 }

@@ -31,7 +31,8 @@ std::string Body(size_t length) {
 
 void WriteOneLine(benchmark::State& state) {
   BenchSystem system;
-  const std::string bytes = MessageFileBytes("Anna Berg", 1, "Subject", Body(static_cast<size_t>(state.range(0))).c_str());
+  const std::string bytes =
+      MessageFileBytes("Anna Berg", 1, "Subject", Body(static_cast<size_t>(state.range(0))).c_str());
   const std::string path = *MessageFilePath(system.root, 3);
   for (auto _ : state) {
     if (WriteMessageFile(path, bytes) != 0) state.SkipWithError("write failed");

@@ -53,7 +53,8 @@ std::vector<TypingStep> ReadTypingJob(const std::string& path) {
   size_t end = text.find("\"reference_bytes\"", position);  // the key after the steps
   if (end == std::string::npos) end = text.size();
   TypingStep step;
-  while (NextString(text, position, step.category) && position < end && NextString(text, position, step.key)) {
+  while (NextString(text, position, step.category) && position < end &&
+         NextString(text, position, step.key)) {
     steps.push_back(step);
   }
   return steps;

@@ -97,16 +97,18 @@ void PrintPhases(const WireRecorder& wire, const std::vector<std::string>& phase
   for (const std::string& phase : phases) {
     const ScreenModel& after = wire.sentIn(phase).empty() ? *before : wire.screenAtEndOf(phase);
     size_t yardstick = before == &blank ? InOrderScreenBytes(after, options.charset)
-                                         : InOrderChangeBytes(*before, after, options.charset);
+                                        : InOrderChangeBytes(*before, after, options.charset);
     size_t bytes = wire.bytesOf(phase);
-    if (phase == options.showPhase) std::printf("%s sent: %s\n", phase.c_str(), Escaped(wire.sentIn(phase)).c_str());
+    if (phase == options.showPhase)
+      std::printf("%s sent: %s\n", phase.c_str(), Escaped(wire.sentIn(phase)).c_str());
     std::printf("  %-26s %6zu bytes", phase.c_str(), bytes);
     if (phase == TypingPhase) {
       std::printf("   (the job above)\n");
     } else if (yardstick == 0) {
       std::printf("   no cell changed\n");
     } else {
-      std::printf("   written once in order %6zu   ratio %.2f\n", yardstick, double(bytes) / double(yardstick));
+      std::printf("   written once in order %6zu   ratio %.2f\n", yardstick,
+                  double(bytes) / double(yardstick));
     }
     before = &after;
   }
@@ -134,7 +136,8 @@ void ReportTypingJob(const WireRecorder& wire, const std::vector<TypingStep>& st
   std::ofstream stepsFile;
   if (!options.stepsFile.empty()) stepsFile.open(options.stepsFile);
   if (stepsFile) stepsFile << "step,category,key,bytes\n";
-  std::vector<std::pair<std::string, size_t>> categories = {{"type", 0}, {"move", 0}, {"bs", 0}, {"homeend", 0}};
+  std::vector<std::pair<std::string, size_t>> categories = {
+      {"type", 0}, {"move", 0}, {"bs", 0}, {"homeend", 0}};
   for (size_t index = 0; index < steps.size(); ++index) {
     uint32_t start = typingAt + uint32_t(index) * StepMilliseconds;
     size_t bytes = wire.bytesBetween(start, start + StepMilliseconds);
@@ -143,17 +146,20 @@ void ReportTypingJob(const WireRecorder& wire, const std::vector<TypingStep>& st
     for (auto& [category, total] : categories) {
       if (category == steps[index].category) total += bytes;
     }
-    if (stepsFile) stepsFile << index << "," << steps[index].category << "," << steps[index].key << "," << bytes << "\n";
+    if (stepsFile)
+      stepsFile << index << "," << steps[index].category << "," << steps[index].key << "," << bytes << "\n";
   }
   if (options.showStep >= 0) {
     uint32_t start = typingAt + uint32_t(options.showStep) * StepMilliseconds;
-    std::printf("step %d sent: %s\n", options.showStep, Escaped(wire.sentBetween(start, start + StepMilliseconds)).c_str());
+    std::printf("step %d sent: %s\n", options.showStep,
+                Escaped(wire.sentBetween(start, start + StepMilliseconds)).c_str());
   }
   std::printf("Typing job: %zu steps, keys in the ANSI-BBS dialect\n", steps.size());
   std::printf("  job total                  %6zu bytes\n", jobTotal);
-  std::printf("  typed character median     %6zu bytes   (%zu typed, largest %zu)\n", Median(typed), typed.size(),
-              typed.empty() ? size_t{0} : *std::max_element(typed.begin(), typed.end()));
-  for (const auto& [category, total] : categories) std::printf("  %-26s %6zu bytes\n", category.c_str(), total);
+  std::printf("  typed character median     %6zu bytes   (%zu typed, largest %zu)\n", Median(typed),
+              typed.size(), typed.empty() ? size_t{0} : *std::max_element(typed.begin(), typed.end()));
+  for (const auto& [category, total] : categories)
+    std::printf("  %-26s %6zu bytes\n", category.c_str(), total);
 }
 
 // The menu, a line chosen, the compose screen, the job, the Esc menu and its pages, the save.
@@ -188,7 +194,8 @@ bool SendingRun(const Sandbox& sandbox, const Options& options, const std::vecto
   PrintPhases(wire, script.phases, options);
   bool shows = wire.terminalShowsModel(host.screen());
   std::printf("  whole run %zu bytes; %s; the terminal %s the model\n", wire.totalBytes(),
-              outcome == TestHost::Outcome::Returned ? "returned" : "DID NOT RETURN", shows ? "shows" : "DOES NOT SHOW");
+              outcome == TestHost::Outcome::Returned ? "returned" : "DID NOT RETURN",
+              shows ? "shows" : "DOES NOT SHOW");
   return outcome == TestHost::Outcome::Returned && shows;
 }
 
@@ -210,7 +217,8 @@ bool ReadingRun(const Sandbox& sandbox, const Options& options) {
   PrintPhases(wire, script.phases, options);
   bool shows = wire.terminalShowsModel(host.screen());
   std::printf("  whole run %zu bytes; %s; the terminal %s the model\n", wire.totalBytes(),
-              outcome == TestHost::Outcome::Returned ? "returned" : "DID NOT RETURN", shows ? "shows" : "DOES NOT SHOW");
+              outcome == TestHost::Outcome::Returned ? "returned" : "DID NOT RETURN",
+              shows ? "shows" : "DOES NOT SHOW");
   return outcome == TestHost::Outcome::Returned && shows;
 }
 
@@ -220,7 +228,8 @@ Options ParseOptions(int count, char** arguments) {
     std::string name = arguments[index];
     std::string value = arguments[index + 1];
     if (name == "--job") options.job = value;
-    if (name == "--charset") options.charset = value == "utf8" ? TerminalCharset::Utf8 : TerminalCharset::Cp437;
+    if (name == "--charset")
+      options.charset = value == "utf8" ? TerminalCharset::Utf8 : TerminalCharset::Cp437;
     if (name == "--steps") options.stepsFile = value;
     if (name == "--show") options.showStep = std::atoi(value.c_str());
     if (name == "--show-phase") options.showPhase = value;

@@ -58,7 +58,8 @@ const ScreenModel& WireRecorder::screenAtEndOf(const std::string& phase) const {
 size_t WireRecorder::bytesBetween(uint32_t fromMilliseconds, uint32_t toMilliseconds) const {
   size_t bytes = 0;
   for (const Flush& flush : flushes) {
-    if (flush.atMicroseconds >= uint64_t{fromMilliseconds} * 1000 && flush.atMicroseconds < uint64_t{toMilliseconds} * 1000) {
+    if (flush.atMicroseconds >= uint64_t{fromMilliseconds} * 1000 &&
+        flush.atMicroseconds < uint64_t{toMilliseconds} * 1000) {
       bytes += flush.bytes;
     }
   }
@@ -68,7 +69,8 @@ size_t WireRecorder::bytesBetween(uint32_t fromMilliseconds, uint32_t toMillisec
 std::string WireRecorder::sentBetween(uint32_t fromMilliseconds, uint32_t toMilliseconds) const {
   std::string sent;
   for (const Flush& flush : flushes) {
-    if (flush.atMicroseconds >= uint64_t{fromMilliseconds} * 1000 && flush.atMicroseconds < uint64_t{toMilliseconds} * 1000) {
+    if (flush.atMicroseconds >= uint64_t{fromMilliseconds} * 1000 &&
+        flush.atMicroseconds < uint64_t{toMilliseconds} * 1000) {
       sent += flush.sent;
     }
   }

@@ -8,8 +8,8 @@
 namespace {
 
 const char WordDelimiters[] = " .,!?\n";
-constexpr size_t ListLineBuffer = 40;   // a list line is read in pieces of at most 39 characters
-constexpr int32_t LongestWord = 39;     // the word before the cursor is at most this long
+constexpr size_t ListLineBuffer = 40;  // a list line is read in pieces of at most 39 characters
+constexpr int32_t LongestWord = 39;    // the word before the cursor is at most this long
 
 bool IsUpperCase(char character) { return character >= 'A' && character <= 'Z'; }
 char ToUpperCase(char character) {
@@ -53,8 +53,8 @@ int32_t CountListLines(const char* path) {
 
 }  // namespace
 
-AutoReplaceWindow::AutoReplaceWindow(int16_t newLeft, int16_t newTop, int16_t newRight,
-                                     int16_t newBottom, const char* initialText)
+AutoReplaceWindow::AutoReplaceWindow(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom,
+                                     const char* initialText)
     : EditWindow(newLeft, newTop, newRight, newBottom, initialText), delimiters(WordDelimiters) {}
 
 AutoReplaceWindow::~AutoReplaceWindow() { releaseList(); }

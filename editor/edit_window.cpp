@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint16_t BufferReserve = 1025;     // free room a new text buffer starts with
-constexpr uint16_t SetTextExtraBytes = 1024;  // setText allocates this beyond bufferSize
+constexpr uint16_t BufferReserve = 1025;                           // free room a new text buffer starts with
+constexpr uint16_t SetTextExtraBytes = 1024;                       // setText allocates this beyond bufferSize
 constexpr size_t LongestText = EditWindow::MaximumBufferSize - 1;  // offsets stay below NoRow
 
 uint16_t BoundedLength(const char* source) {
@@ -18,7 +18,8 @@ uint16_t BoundedLength(const char* source) {
 // The length plus the reserve, saturating at the largest buffer: in 16 bits the sum would
 // wrap for long texts and the buffer would come out smaller than the text.
 uint16_t BufferSizeFor(uint16_t length) {
-  return static_cast<uint16_t>(std::min<uint32_t>(uint32_t{length} + BufferReserve, EditWindow::MaximumBufferSize));
+  return static_cast<uint16_t>(
+      std::min<uint32_t>(uint32_t{length} + BufferReserve, EditWindow::MaximumBufferSize));
 }
 
 }  // namespace
@@ -146,8 +147,8 @@ uint16_t EditWindow::setText(const char* newText) {
   return 0;
 }
 
-uint16_t EditWindow::setBounds(int16_t newLeft, int16_t newTop, int16_t newRight,
-                               int16_t newBottom, uint8_t clearFirst) {
+uint16_t EditWindow::setBounds(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom,
+                               uint8_t clearFirst) {
   if (newLeft < 0 || newRight <= newLeft || newTop < 0 || newBottom < newTop) return 1;
   if (clearFirst != 0) clearArea();
   releaseRowBuffers();
@@ -192,7 +193,8 @@ std::string EditWindow::invariantViolation() const {
   if (textLength >= textBufferBytes) return "text does not fit its buffer";
   if (cursor > textLength) return "cursor beyond the text";
   // A saturated capacity counts less than the block holds.
-  if (uint32_t{lastRow} + 2 >= rowCapacity && rowCapacity != 0xFFFF) return "row index too small for its markers";
+  if (uint32_t{lastRow} + 2 >= rowCapacity && rowCapacity != 0xFFFF)
+    return "row index too small for its markers";
   if (rowStart[0] != 0) return "row 0 does not start at 0";
   for (uint32_t row = 1; row <= lastRow; ++row) {
     // Only a text that begins with a newline has two rows starting at 0.

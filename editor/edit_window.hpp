@@ -22,10 +22,10 @@ class EditWindow : public TerminalOutput, public TerminalInput {
   EditWindow& operator=(const EditWindow&) = delete;
 
   // ---- virtual operations, in the order of the table ----
-  virtual void refresh();                          // re-layout, rewrite what changed
-  virtual void insertChar(uint8_t character);      // insert or overwrite at the cursor
-  virtual void redraw();                           // frame, every row, cursor
-  virtual uint16_t onOtherKey(uint16_t key) = 0;   // a key handleKey does not know
+  virtual void refresh();                         // re-layout, rewrite what changed
+  virtual void insertChar(uint8_t character);     // insert or overwrite at the cursor
+  virtual void redraw();                          // frame, every row, cursor
+  virtual uint16_t onOtherKey(uint16_t key) = 0;  // a key handleKey does not know
 
   // ---- object: whole text, geometry, accessors ----
   uint16_t setText(const char* newText);  // 0 success, 1 out of memory

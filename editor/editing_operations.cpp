@@ -21,9 +21,8 @@ bool IsNewline(char character) { return character == '\n'; }
 bool RoomForOneMore(EditWindow& window, uint32_t& allocatedBytes) {
   if (uint32_t{window.textLength} + GrowthMargin <= window.bufferSize) return true;
   if (window.bufferSize == EditWindow::MaximumBufferSize) return false;
-  const uint32_t grown = window.bufferSize > LastStepBelowCeiling
-                             ? uint32_t{EditWindow::MaximumBufferSize}
-                             : uint32_t{window.bufferSize} + GrowthStep;
+  const uint32_t grown = window.bufferSize > LastStepBelowCeiling ? uint32_t{EditWindow::MaximumBufferSize}
+                                                                  : uint32_t{window.bufferSize} + GrowthStep;
   void* block = WindowReallocate(window.text, grown);
   if (block == nullptr) return false;
   window.text = static_cast<char*>(block);
@@ -67,8 +66,7 @@ RowPositions FindRowPositions(const EditWindow& window, uint16_t from, uint16_t 
   if (from > 0 && i < length && IsNewline(text[i])) ++i;  // it ends the row above
   if (row == target) found = {true, entry, i, 0};
   const auto droppedAt = [&](uint32_t offset) {  // a lone blank that opens a row
-    return IsBlank(text[offset]) && column == 0 && row != 0 && offset > 0 &&
-           !IsBlank(text[offset - 1]);
+    return IsBlank(text[offset]) && column == 0 && row != 0 && offset > 0 && !IsBlank(text[offset - 1]);
   };
   const auto storeAt = [&](uint32_t offset) {
     entry = offset - column;
@@ -122,8 +120,7 @@ uint32_t ColumnFromRowStart(const EditWindow& window) {
 void MoveToRowStartAtColumn(EditWindow& window, uint16_t row, uint32_t column) {
   window.cursor = window.rowStart[row];
   if (row > 0 && IsNewline(window.text[window.cursor])) ++window.cursor;
-  while (!IsNewline(window.text[window.cursor]) && window.text[window.cursor] != '\0' &&
-         column != 0) {
+  while (!IsNewline(window.text[window.cursor]) && window.text[window.cursor] != '\0' && column != 0) {
     ++window.cursor;
     --column;
   }

@@ -23,8 +23,7 @@ uint64_t FileSize(const char* path) {
 }
 
 void DropTrailingFiller(EditWindow& window) {
-  while (window.textLength > 0 &&
-         static_cast<uint8_t>(window.text[window.textLength - 1]) == Filler) {
+  while (window.textLength > 0 && static_cast<uint8_t>(window.text[window.textLength - 1]) == Filler) {
     --window.textLength;
     window.text[window.textLength] = '\0';
   }

@@ -132,7 +132,8 @@ void EditWindow::scanCharacter(LayoutScan& scan, uint16_t offset) {
 
 // The two markers after the last row built, and the cursor's row and column.
 void EditWindow::finishRows(const LayoutScan& scan) {
-  if (rowCapacity <= uint32_t{scan.row} + 2) growRowIndex(uint32_t{rowCapacity} + RowIndexStep, MarkerGrowthFailure);
+  if (rowCapacity <= uint32_t{scan.row} + 2)
+    growRowIndex(uint32_t{rowCapacity} + RowIndexStep, MarkerGrowthFailure);
   rowStart[scan.row + 1] = NoRow;
   rowStart[scan.row + 2] = NoRow;
   lastRow = scan.row;

@@ -16,12 +16,9 @@ struct FrameCharacters {
   char bottomRight[7];
 };
 constexpr FrameCharacters Frame = {
-    {'\xC9', '\xDA', '\xB0', '\xB1', '\xB2', '\xDB', 0},
-    {'\xBA', '\xB3', '\xB0', '\xB1', '\xB2', '\xDB', 0},
-    {'\xC8', '\xC0', '\xB0', '\xB1', '\xB2', '\xDB', 0},
-    {'\xBB', '\xBF', '\xB0', '\xB1', '\xB2', '\xDB', 0},
-    {'\xCD', '\xC4', '\xB0', '\xB1', '\xB2', '\xDB', 0},
-    {'\xBC', '\xD9', '\xB0', '\xB1', '\xB2', '\xDB', 0},
+    {'\xC9', '\xDA', '\xB0', '\xB1', '\xB2', '\xDB', 0}, {'\xBA', '\xB3', '\xB0', '\xB1', '\xB2', '\xDB', 0},
+    {'\xC8', '\xC0', '\xB0', '\xB1', '\xB2', '\xDB', 0}, {'\xBB', '\xBF', '\xB0', '\xB1', '\xB2', '\xDB', 0},
+    {'\xCD', '\xC4', '\xB0', '\xB1', '\xB2', '\xDB', 0}, {'\xBC', '\xD9', '\xB0', '\xB1', '\xB2', '\xDB', 0},
 };
 constexpr int16_t LastFrameStyle = 6;
 

@@ -17,13 +17,13 @@ struct KeyOperation {
 };
 
 constexpr KeyOperation KeyOperations[] = {
-    {Key::Backspace, &EditWindow::backspace},  {Key::Enter, &EditWindow::enterKey},
-    {CtrlT, &EditWindow::deleteWord},          {CtrlY, &EditWindow::deleteLine},
-    {Key::Home, &EditWindow::cursorHome},      {Key::Up, &EditWindow::cursorUp},
-    {Key::PageUp, &EditWindow::pageUp},        {Key::Left, &EditWindow::cursorLeft},
-    {Key::Right, &EditWindow::cursorRight},    {Key::End, &EditWindow::cursorEnd},
-    {Key::Down, &EditWindow::cursorDown},      {Key::PageDown, &EditWindow::pageDown},
-    {Key::Insert, &EditWindow::toggleInsert},  {Key::Delete, &EditWindow::deleteChar},
+    {Key::Backspace, &EditWindow::backspace}, {Key::Enter, &EditWindow::enterKey},
+    {CtrlT, &EditWindow::deleteWord},         {CtrlY, &EditWindow::deleteLine},
+    {Key::Home, &EditWindow::cursorHome},     {Key::Up, &EditWindow::cursorUp},
+    {Key::PageUp, &EditWindow::pageUp},       {Key::Left, &EditWindow::cursorLeft},
+    {Key::Right, &EditWindow::cursorRight},   {Key::End, &EditWindow::cursorEnd},
+    {Key::Down, &EditWindow::cursorDown},     {Key::PageDown, &EditWindow::pageDown},
+    {Key::Insert, &EditWindow::toggleInsert}, {Key::Delete, &EditWindow::deleteChar},
 };
 
 }  // namespace

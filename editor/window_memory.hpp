@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <functional>
 
-void* WindowAllocate(size_t bytes);                        // nullptr on failure
-void* WindowReallocate(void* block, size_t bytes);         // nullptr on failure, block kept
-void WindowRelease(void* block);                           // accepts nullptr
+void* WindowAllocate(size_t bytes);                 // nullptr on failure
+void* WindowReallocate(void* block, size_t bytes);  // nullptr on failure, block kept
+void WindowRelease(void* block);                    // accepts nullptr
 
 // Test seam: while set, each allocation asks the predicate whether it must fail.
 void SetWindowAllocationFailure(std::function<bool(size_t bytes)> shouldFail);

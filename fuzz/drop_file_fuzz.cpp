@@ -48,12 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HostOptions open;
   MergeDropFile(dropFile, data[0] & 1, open);
   if (open.user && HasControlCharacter(*open.user)) FuzzFailure("merged name holds a control character");
-  if (open.screenLines && (*open.screenLines < 23 || *open.screenLines > 25)) FuzzFailure("merged page length");
+  if (open.screenLines && (*open.screenLines < 23 || *open.screenLines > 25))
+    FuzzFailure("merged page length");
 
   // The same text read from disk under a name the reader must find.
   WriteFileBytes(dropFilePath, data, size);
   const DropFileResult read = ReadDropFile(dropFilePath);
-  if (read.error != parsed.error || read.dropFile.name != dropFile.name || read.dropFile.node != dropFile.node)
+  if (read.error != parsed.error || read.dropFile.name != dropFile.name ||
+      read.dropFile.node != dropFile.node)
     FuzzFailure("the file on disk reads otherwise than its text");
   return 0;
 }

@@ -16,15 +16,16 @@ namespace {
 
 std::string listPath;
 
-constexpr uint16_t EditingKeys[] = {Key::Backspace, Key::Enter, 0x14 /* Ctrl-T */, 0x19 /* Ctrl-Y */,
-                                    Key::Home,      Key::Up,    Key::PageUp,       Key::Left,
-                                    Key::Right,     Key::End,   Key::Down,         Key::PageDown,
+constexpr uint16_t EditingKeys[] = {Key::Backspace, Key::Enter,  0x14 /* Ctrl-T */, 0x19 /* Ctrl-Y */,
+                                    Key::Home,      Key::Up,     Key::PageUp,       Key::Left,
+                                    Key::Right,     Key::End,    Key::Down,         Key::PageDown,
                                     Key::Insert,    Key::Delete, Key::Escape};
 constexpr char Typing[] = "abcdefghijklmnopqrstuvwxyz ABC .,!?>   teh adn";
 
 uint16_t NextKey(FuzzedDataProvider& input) {
   const auto kind = input.ConsumeIntegralInRange<uint8_t>(0, 15);
-  if (kind < 7) return static_cast<uint8_t>(Typing[input.ConsumeIntegralInRange<size_t>(0, sizeof Typing - 2)]);
+  if (kind < 7)
+    return static_cast<uint8_t>(Typing[input.ConsumeIntegralInRange<size_t>(0, sizeof Typing - 2)]);
   if (kind < 9) return input.ConsumeIntegralInRange<uint16_t>(0x20, 0x7F);
   if (kind < 14) return EditingKeys[input.ConsumeIntegralInRange<size_t>(0, std::size(EditingKeys) - 1)];
   return input.ConsumeIntegral<uint16_t>();
@@ -46,7 +47,8 @@ void CheckUntouchedOutside(const ScreenModel& screen, int left, int top, int rig
   for (int row = 1; row <= ScreenModel::Rows; ++row) {
     for (int column = 1; column <= ScreenModel::Columns; ++column) {
       const bool inside = column >= left - 2 && column <= right + 2 && row >= top - 1 && row <= bottom + 1;
-      if (!inside && !(screen.cell(column, row) == blank)) FuzzFailure("drawn outside the window and its frame");
+      if (!inside && !(screen.cell(column, row) == blank))
+        FuzzFailure("drawn outside the window and its frame");
     }
   }
 }

@@ -21,7 +21,8 @@ void RemoveScratchDirectory() {
 bool IsKeyCode(uint16_t key) {
   if (key <= 0xFF) return true;
   const uint16_t scanCode = key >> 8;
-  return (key & 0xFF) == 0 && ((scanCode >= 0x3B && scanCode <= 0x44) || (scanCode >= 0x47 && scanCode <= 0x53));
+  return (key & 0xFF) == 0 &&
+         ((scanCode >= 0x3B && scanCode <= 0x44) || (scanCode >= 0x47 && scanCode <= 0x53));
 }
 
 bool IsDeliveredKey(uint16_t key) { return key != 0 && IsKeyCode(key); }

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t index = 0; index < length; ++index)
     if (!Accepted(static_cast<uint8_t>(buffer[index]), mode)) std::abort();
   const ScreenModel& screen = host.screen();
-  if (screen.cursorColumn() < 1 || screen.cursorColumn() > 80 || screen.cursorRow() < 1 || screen.cursorRow() > 25)
+  if (screen.cursorColumn() < 1 || screen.cursorColumn() > 80 || screen.cursorRow() < 1 ||
+      screen.cursorRow() > 25)
     std::abort();
   return 0;
 }

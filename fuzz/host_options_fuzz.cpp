@@ -34,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const HostOptions& options = result.options;
   if (options.user) {
     for (char character : *options.user)
-      if (static_cast<unsigned char>(character) < 0x20 || character == 0x7F) FuzzFailure("name holds a control character");
+      if (static_cast<unsigned char>(character) < 0x20 || character == 0x7F)
+        FuzzFailure("name holds a control character");
   }
-  if (options.screenLines && (*options.screenLines < 23 || *options.screenLines > 25)) FuzzFailure("screen lines");
+  if (options.screenLines && (*options.screenLines < 23 || *options.screenLines > 25))
+    FuzzFailure("screen lines");
   if (options.lines && (*options.lines < 1 || *options.lines > HighestLineLimit)) FuzzFailure("highest line");
   for (const std::string* directory : {&options.systemDirectory, &options.extensionDirectory})
     if (!directory->empty() && directory->back() != '/') FuzzFailure("directory without a trailing '/'");

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TestHost host;
   host.run([&] { PrintMarkup(column, row, text.c_str()); });
   const ScreenModel& screen = host.screen();
-  if (screen.cursorColumn() < 1 || screen.cursorColumn() > 80 || screen.cursorRow() < 1 || screen.cursorRow() > 25)
+  if (screen.cursorColumn() < 1 || screen.cursorColumn() > 80 || screen.cursorRow() < 1 ||
+      screen.cursorRow() > 25)
     FuzzFailure("cursor off the screen");
   const std::string shown(text.c_str());
   if (shown.find_first_of("\n\r\f") != std::string::npos) return 0;

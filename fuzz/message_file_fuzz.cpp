@@ -29,7 +29,8 @@ void CheckWindow(const EditWindow& window, const char* when) {
   if (!broken.empty()) FuzzFailure(std::string(when) + ": " + broken);
 }
 
-constexpr uint16_t ReadingKeys[] = {Key::PageDown, Key::Down, Key::End, Key::PageUp, Key::Right, Key::Up, Key::Home};
+constexpr uint16_t ReadingKeys[] = {Key::PageDown, Key::Down, Key::End, Key::PageUp,
+                                    Key::Right,    Key::Up,   Key::Home};
 
 }  // namespace
 

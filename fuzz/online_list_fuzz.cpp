@@ -18,7 +18,8 @@ std::string systemDirectory;
 void CheckField(const std::string& text, size_t limit, const char* what) {
   if (text.size() > limit) FuzzFailure(std::string(what) + " longer than its field");
   for (char character : text)
-    if (static_cast<unsigned char>(character) < 0x20) FuzzFailure(std::string(what) + " holds a control character");
+    if (static_cast<unsigned char>(character) < 0x20)
+      FuzzFailure(std::string(what) + " holds a control character");
 }
 
 }  // namespace
@@ -43,14 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadOnlineRecord(run, line);
       CheckField(run.OnlineName, 36, "name");
       CheckField(run.OnlineCity, 28, "city");
-      if (run.RecipientName != run.OnlineName && run.RecipientName != "Next User") FuzzFailure("recipient name");
+      if (run.RecipientName != run.OnlineName && run.RecipientName != "Next User")
+        FuzzFailure("recipient name");
     }
     DrawMenuHead();
     ListOnlineLines(run);
     DrawSeparator();
   });
   const ScreenModel& screen = host.screen();
-  if (screen.cursorColumn() < 1 || screen.cursorColumn() > 80 || screen.cursorRow() < 1 || screen.cursorRow() > 25)
+  if (screen.cursorColumn() < 1 || screen.cursorColumn() > 80 || screen.cursorRow() < 1 ||
+      screen.cursorRow() > 25)
     FuzzFailure("cursor off the screen");
   return 0;
 }

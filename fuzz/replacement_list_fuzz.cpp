@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MessageWindow window(10, 9, 70, 17, "");
     if (window.loadReplacements(listPath.c_str()) != 0) FuzzFailure("an existing list did not load");
     for (int16_t pair = 0; pair < window.replaceCount; ++pair) {
-      if (window.replaceWords[pair] == nullptr || window.replacements[pair] == nullptr) FuzzFailure("half a pair");
+      if (window.replaceWords[pair] == nullptr || window.replacements[pair] == nullptr)
+        FuzzFailure("half a pair");
       if (std::strlen(window.replaceWords[pair]) > 39 || std::strlen(window.replacements[pair]) > 39)
         FuzzFailure("a list entry longer than 39");
     }

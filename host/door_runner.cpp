@@ -48,8 +48,9 @@ RealHost::Connections ConnectionsFor(const HostOptions& options) {
   connections.localCharset = LocalCharset();
   connections.remoteCharset = RemoteCharset(options);
   if (options.stdio) {
-    connections.remote = RemoteLine::Settings{STDIN_FILENO, STDOUT_FILENO, options.telnet, RemoteKeys(options),
-                                              connections.remoteCharset == TerminalCharset::Utf8};
+    connections.remote =
+        RemoteLine::Settings{STDIN_FILENO, STDOUT_FILENO, options.telnet, RemoteKeys(options),
+                             connections.remoteCharset == TerminalCharset::Utf8};
   } else if (options.remoteFd) {
     int fd = *options.remoteFd;
     connections.remote = RemoteLine::Settings{fd, fd, options.telnet, RemoteKeys(options),

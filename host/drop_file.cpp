@@ -59,7 +59,8 @@ std::optional<long> ComPort(const std::string& line) {
   if (line.size() < 4 || LowerCaseAscii(line.substr(0, 3)) != "com") return std::nullopt;
   std::string digits = line.substr(3);
   if (digits.back() == ':') digits.pop_back();
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); })) {
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); })) {
     return std::nullopt;
   }
   return Number(digits);
@@ -78,14 +79,17 @@ const std::string& Line(const std::vector<std::string>& lines, size_t number) {
 
 std::string ReadNode(const std::string& text, int16_t& node) {
   auto value = Number(text);
-  if (!value || *value < 1 || *value > HighestLineLimit) return "the node '" + WithoutControlCharacters(text) + "' is not a line from 1 to " + std::to_string(HighestLineLimit);
+  if (!value || *value < 1 || *value > HighestLineLimit)
+    return "the node '" + WithoutControlCharacters(text) + "' is not a line from 1 to " +
+           std::to_string(HighestLineLimit);
   node = static_cast<int16_t>(*value);
   return "";
 }
 
 std::string ReadLevel(const std::string& text, uint16_t& level) {
   auto value = Number(text);
-  if (!value || *value < 0) return "the security level '" + WithoutControlCharacters(text) + "' is not a number";
+  if (!value || *value < 0)
+    return "the security level '" + WithoutControlCharacters(text) + "' is not a number";
   level = static_cast<uint16_t>(std::min(*value, 65535L));
   return "";
 }
@@ -108,7 +112,8 @@ DropFileResult ParseDoor32(const std::vector<std::string>& lines) {
   auto commType = Number(lines[0]);
   auto handle = Number(lines[1]);
   if (!commType || *commType < 0 || *commType > 5) {
-    result.error = "DOOR32.SYS comm type '" + WithoutControlCharacters(lines[0]) + "' is not a number from 0 to 5";
+    result.error =
+        "DOOR32.SYS comm type '" + WithoutControlCharacters(lines[0]) + "' is not a number from 0 to 5";
   } else if (!handle || *handle < -1 || *handle > 1048576) {
     result.error = "DOOR32.SYS handle '" + WithoutControlCharacters(lines[1]) + "' is not a number";
   } else {
@@ -141,7 +146,8 @@ DropFileResult ParseDoorSys(const std::vector<std::string>& lines) {
     return result;
   }
   auto pageLength = Number(Line(lines, 21));
-  if (pageLength && *pageLength > 0) file.screenLines = static_cast<int16_t>(std::clamp(*pageLength, 23L, 25L));
+  if (pageLength && *pageLength > 0)
+    file.screenLines = static_cast<int16_t>(std::clamp(*pageLength, 23L, 25L));
   return result;
 }
 

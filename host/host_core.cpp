@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-
 #include "host/ini_reader.hpp"
 
 namespace {

@@ -158,7 +158,8 @@ std::string TakeOption(HostOptions& options, int count, const char* const* argum
   size_t equals = body.find('=');
   std::string_view name = body.substr(0, equals);
   const OptionRule* rule = FindRule(name);
-  if (rule == nullptr) return "unknown option '" + WithoutControlCharacters(std::string(argument)) + "' (see --help)";
+  if (rule == nullptr)
+    return "unknown option '" + WithoutControlCharacters(std::string(argument)) + "' (see --help)";
   if (!rule->takesValue) {
     if (equals != std::string_view::npos) return "--" + std::string(name) + " takes no value";
     return rule->set(options, "");
@@ -169,9 +170,7 @@ std::string TakeOption(HostOptions& options, int count, const char* const* argum
   return rule->set(options, arguments[index]);
 }
 
-bool IsHostOption(std::string_view argument) {
-  return argument.size() > 2 && argument.substr(0, 2) == "--";
-}
+bool IsHostOption(std::string_view argument) { return argument.size() > 2 && argument.substr(0, 2) == "--"; }
 
 }  // namespace
 
@@ -189,13 +188,15 @@ HostOptionsResult ParseHostOptions(int count, const char* const* arguments) {
       result.options.doorArguments.emplace_back(argument);
     }
   }
-  if (result.options.stdio && result.options.remoteFd) result.error = "--stdio and --remote-fd exclude each other";
+  if (result.options.stdio && result.options.remoteFd)
+    result.error = "--stdio and --remote-fd exclude each other";
   return result;
 }
 
 HostOptions::Keys EffectiveKeys(const HostOptions& options) {
   if (options.keys) return *options.keys;
-  return options.charset == HostOptions::Charset::Utf8 ? HostOptions::Keys::Xterm : HostOptions::Keys::AnsiBbs;
+  return options.charset == HostOptions::Charset::Utf8 ? HostOptions::Keys::Xterm
+                                                       : HostOptions::Keys::AnsiBbs;
 }
 
 std::string HostUsageText() {

@@ -23,7 +23,7 @@ struct HostOptions {
   bool stdio = false;
   bool telnet = false;
   std::optional<Charset> charset;  // of the remote caller
-  std::optional<Keys> keys;         // absent: follows the charset
+  std::optional<Keys> keys;        // absent: follows the charset
   bool demo = false;
   bool help = false;
   bool version = false;

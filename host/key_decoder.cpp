@@ -52,7 +52,8 @@ bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 // Drops the modifier parameter that xterm adds to keys (ESC[1;5A is Ctrl-Up, ESC[3;2~
 // Shift-Del): the key is the same key.
-std::string WithoutModifiers(const std::string& introducer, const std::string& parameters, uint8_t finalByte) {
+std::string WithoutModifiers(const std::string& introducer, const std::string& parameters,
+                             uint8_t finalByte) {
   std::string first = parameters.substr(0, parameters.find(';'));
   if (introducer == "O" || (finalByte != '~' && first == "1")) first.clear();
   return introducer + first + static_cast<char>(finalByte);
@@ -90,9 +91,15 @@ void KeyDecoder::feed(uint8_t byte, uint64_t nowMicroseconds) {
   advance(nowMicroseconds);
   lastByteTime = nowMicroseconds;
   switch (state) {
-    case State::Ground: ground(byte); break;
-    case State::Escape: escape(byte); break;
-    default: sequence(byte); break;
+    case State::Ground:
+      ground(byte);
+      break;
+    case State::Escape:
+      escape(byte);
+      break;
+    default:
+      sequence(byte);
+      break;
   }
 }
 
@@ -101,7 +108,8 @@ void KeyDecoder::ground(uint8_t byte) {
   afterCarriageReturn = false;
   if (tail) return;
   switch (byte) {
-    case 0: break;  // NUL is no key
+    case 0:
+      break;  // NUL is no key
     case '\r':
       emit(Key::Enter);
       afterCarriageReturn = true;

@@ -14,26 +14,25 @@ struct SequenceRewrite {
 };
 
 constexpr std::array<SequenceRewrite, 25> Rewrites = {{
-    {"[A", "\x1b[A"},  {"[B", "\x1b[B"},  {"[C", "\x1b[C"},  {"[D", "\x1b[D"},
-    {"[H", "\x1b[H"},  // Home: SyncTERM, xterm
-    {"[K", "\x1b[K"},  // End: SyncTERM
+    {"[A", "\x1b[A"},  {"[B", "\x1b[B"}, {"[C", "\x1b[C"},
+    {"[D", "\x1b[D"},  {"[H", "\x1b[H"},  // Home: SyncTERM, xterm
+    {"[K", "\x1b[K"},                     // End: SyncTERM
     {"OA", "\x1b[A"},  {"OB", "\x1b[B"},  // arrows in application cursor mode: xterm, VT100
-    {"OC", "\x1b[C"},  {"OD", "\x1b[D"},
-    {"[1~", "\x1b[H"},  // Home: Linux console, PuTTY, VT220
-    {"[7~", "\x1b[H"},  // Home: rxvt, urxvt
-    {"OH", "\x1b[H"},   // Home: xterm application mode
-    {"[4~", "\x1b[K"},  // End: Linux console, PuTTY, VT220
-    {"[8~", "\x1b[K"},  // End: rxvt, urxvt
-    {"[F", "\x1b[K"},   // End: xterm
-    {"OF", "\x1b[K"},   // End: xterm application mode
-    {"[3~", "\x7f"},    // Delete: xterm, VT220, Linux console
-    {"[2~", "\x16"},    // Ins: xterm, VT220
-    {"[5~", "\x12"},    // PgUp: xterm, VT220
-    {"[6~", "\x03"},    // PgDn: xterm, VT220
-    {"[V", "\x12"},     // PgUp: SyncTERM
-    {"[U", "\x03"},     // PgDn: SyncTERM
-    {"[@", "\x16"},     // Ins: SyncTERM
-    {"[E", ""},         // keypad 5: xterm
+    {"OC", "\x1b[C"},  {"OD", "\x1b[D"}, {"[1~", "\x1b[H"},  // Home: Linux console, PuTTY, VT220
+    {"[7~", "\x1b[H"},                                       // Home: rxvt, urxvt
+    {"OH", "\x1b[H"},                                        // Home: xterm application mode
+    {"[4~", "\x1b[K"},                                       // End: Linux console, PuTTY, VT220
+    {"[8~", "\x1b[K"},                                       // End: rxvt, urxvt
+    {"[F", "\x1b[K"},                                        // End: xterm
+    {"OF", "\x1b[K"},                                        // End: xterm application mode
+    {"[3~", "\x7f"},                                         // Delete: xterm, VT220, Linux console
+    {"[2~", "\x16"},                                         // Ins: xterm, VT220
+    {"[5~", "\x12"},                                         // PgUp: xterm, VT220
+    {"[6~", "\x03"},                                         // PgDn: xterm, VT220
+    {"[V", "\x12"},                                          // PgUp: SyncTERM
+    {"[U", "\x03"},                                          // PgDn: SyncTERM
+    {"[@", "\x16"},                                          // Ins: SyncTERM
+    {"[E", ""},                                              // keypad 5: xterm
 }};
 
 bool IsParameter(char byte) { return byte >= 0x30 && byte <= 0x3F; }

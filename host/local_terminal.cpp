@@ -10,7 +10,8 @@
 namespace {
 
 bool SameTerminal(int first, int second) {
-  struct stat one {}, two {};
+  struct stat one {
+  }, two{};
   return fstat(first, &one) == 0 && fstat(second, &two) == 0 && one.st_rdev == two.st_rdev;
 }
 

@@ -16,7 +16,7 @@ struct OnlineRecord {
 
 constexpr size_t OnlineRecordSize = 64;
 constexpr size_t OnlineCityOffset = 36;
-constexpr size_t OnlineNameLimit = OnlineCityOffset - 1;                  // 35 characters
+constexpr size_t OnlineNameLimit = OnlineCityOffset - 1;                     // 35 characters
 constexpr size_t OnlineCityLimit = OnlineRecordSize - OnlineCityOffset - 1;  // 27 characters
 
 using OnlineRecordBytes = std::array<char, OnlineRecordSize>;

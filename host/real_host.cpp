@@ -33,7 +33,8 @@ int LastUsedRow(const ScreenModel& model) {
 // shell's prompt does not land in the middle of it.
 std::string LocalClosing(const ScreenModel& model) {
   int row = LastUsedRow(model);
-  return std::string(PlainAttribute) + "\x1b[" + std::to_string(std::max(row, 1)) + ";1H" + (row > 0 ? "\r\n" : "");
+  return std::string(PlainAttribute) + "\x1b[" + std::to_string(std::max(row, 1)) + ";1H" +
+         (row > 0 ? "\r\n" : "");
 }
 
 uint64_t MonotonicMicroseconds() {
@@ -121,9 +122,7 @@ uint64_t RealHost::clockMicroseconds() { return MonotonicMicroseconds(); }
 
 void RealHost::emptyPoll() { waitForInput(pacer.nextEmptyWait()); }
 
-bool RealHost::inputWaiting() const {
-  return (local && local->keyReady()) || (remote && remote->hasBytes());
-}
+bool RealHost::inputWaiting() const { return (local && local->keyReady()) || (remote && remote->hasBytes()); }
 
 // The wait, shortened to the moment a lone ESC or a held sequence becomes due.
 uint64_t RealHost::nearestDeadline(uint64_t timeoutMicroseconds) const {

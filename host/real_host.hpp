@@ -20,7 +20,7 @@ struct RealHostExit {};
 class RealHost : public HostCore {
  public:
   struct Connections {
-    int localInputFd = -1;  // -1: no local keyboard
+    int localInputFd = -1;   // -1: no local keyboard
     int localOutputFd = -1;  // -1: no local screen
     TerminalCharset localCharset = TerminalCharset::Utf8;
     std::optional<RemoteLine::Settings> remote;  // absent: a local login

@@ -91,7 +91,8 @@ std::optional<uint64_t> RemoteLine::heldUntilMilliseconds() const {
 // ---- sending ------------------------------------------------------------------------------
 
 long RemoteLine::writeSome(std::string_view bytes) {
-  if (outputIsSocket) return ::send(settings.outputFd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (outputIsSocket)
+    return ::send(settings.outputFd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   return write(settings.outputFd, bytes.data(), bytes.size());
 }
 

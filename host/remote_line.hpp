@@ -12,8 +12,8 @@
 
 #include "host/key_dialect.hpp"
 #include "host/telnet_filter.hpp"
-#include "host/utf8_input.hpp"
 #include "host/terminal_mode.hpp"
+#include "host/utf8_input.hpp"
 
 class RemoteLine {
  public:

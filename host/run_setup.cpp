@@ -22,7 +22,9 @@ bool IsSocket(int fd) {
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
-bool MakeDirectory(const std::string& path, mode_t mode) { return mkdir(path.c_str(), mode) == 0 || errno == EEXIST; }
+bool MakeDirectory(const std::string& path, mode_t mode) {
+  return mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
+}
 
 // A directory of our own that nobody else can have prepared for us.
 bool IsOwnDirectory(const std::string& path) {
@@ -63,7 +65,8 @@ HostDataBlock MakeDataBlock(const HostOptions& options, int onlineRecords) {
   block.user.name = WithoutControlCharacters(options.user.value_or(DefaultCallerName));
   block.user.level = options.level.value_or(0);
   block.user.screenLines = std::clamp<int16_t>(options.screenLines.value_or(24), 23, 25);
-  int highest = std::min(std::max({onlineRecords, static_cast<int>(block.lineNumber), 1}), int{HighestLineLimit});
+  int highest =
+      std::min(std::max({onlineRecords, static_cast<int>(block.lineNumber), 1}), int{HighestLineLimit});
   block.config.highestLine = options.lines.value_or(static_cast<int16_t>(highest));
   block.config.extensionDirectory =
       options.extensionDirectory.empty() ? options.systemDirectory : options.extensionDirectory;
@@ -78,8 +81,8 @@ std::string EnterLineDirectory(const std::string& systemDirectory, int16_t line)
   bool messagesExist = stat(messages.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   if (messagesExist && MakeDirectory(own, 0755) && chdir(own.c_str()) == 0) return "";
   const char* temporary = std::getenv("TMPDIR");
-  std::string fallback = std::string(temporary != nullptr && *temporary == '/' ? temporary : "/tmp") + "/veldrin-" +
-                         std::to_string(getuid()) + "-line" + std::to_string(line);
+  std::string fallback = std::string(temporary != nullptr && *temporary == '/' ? temporary : "/tmp") +
+                         "/veldrin-" + std::to_string(getuid()) + "-line" + std::to_string(line);
   if (MakeDirectory(fallback, 0700) && IsOwnDirectory(fallback) && chdir(fallback.c_str()) == 0) return "";
   return "cannot make a working directory in " + own + " or " + fallback;
 }

@@ -141,8 +141,8 @@ void TelnetFilter::request(uint8_t requestVerb, uint8_t option) {
 
 // WILL from the client or DO for us: agree to what we support, refuse the rest; an offer
 // that answers our own request is acknowledged by silence.
-void TelnetFilter::onOffer(std::array<Side, 256>& sides, bool supported, uint8_t option,
-                           uint8_t agree, uint8_t refuse) {
+void TelnetFilter::onOffer(std::array<Side, 256>& sides, bool supported, uint8_t option, uint8_t agree,
+                           uint8_t refuse) {
   Side& side = sides[option];
   if (side == Side::Yes) return;
   if (side == Side::WantYes || side == Side::WantNo) {

@@ -38,8 +38,7 @@ class TelnetFilter {
   void takeCommand(uint8_t byte);
   void takeOption(uint8_t option);
   void request(uint8_t verb, uint8_t option);
-  void onOffer(std::array<Side, 256>& sides, bool supported, uint8_t option, uint8_t agree,
-               uint8_t refuse);
+  void onOffer(std::array<Side, 256>& sides, bool supported, uint8_t option, uint8_t agree, uint8_t refuse);
   void onRefusal(std::array<Side, 256>& sides, uint8_t option, uint8_t acknowledge);
 
   Phase phase = Phase::Data;

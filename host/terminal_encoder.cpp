@@ -11,17 +11,17 @@ namespace {
 using Cell = ScreenModel::Cell;
 constexpr int Columns = ScreenModel::Columns;
 constexpr int Rows = ScreenModel::Rows;
-constexpr int LongestWriteThrough = 3;  // unchanged cells worth rewriting instead of a move
+constexpr int LongestWriteThrough = 3;    // unchanged cells worth rewriting instead of a move
 constexpr uint8_t BackgroundBits = 0xF0;  // background and blink: all a blank cell shows
 constexpr Cell BlankCell = {' ', 0x07};
 
 // What a CP437 terminal is sent for the glyphs 0x00-0x1F: it would act on the control byte
 // itself, so each is shown as the nearest printable character.
 constexpr std::array<uint8_t, 32> ControlLookalikes = {
-    ' ',  'o',  'o',  '*',  '*',  '*',  '*',  0xF9,  // blank ☺ ☻ ♥ ♦ ♣ ♠ •
-    0xDB, 'o',  0xDB, 'o',  '+',  'd',  'd',  '*',   // ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
-    '>',  '<',  0xB3, '!',  'P',  'S',  0xDC, 0xB3,  // ► ◄ ↕ ‼ ¶ § ▬ ↨
-    '^',  'v',  '>',  '<',  0xC0, '-',  '^',  'v',   // ↑ ↓ → ← ∟ ↔ ▲ ▼
+    ' ',  'o', 'o',  '*', '*',  '*', '*',  0xF9,  // blank ☺ ☻ ♥ ♦ ♣ ♠ •
+    0xDB, 'o', 0xDB, 'o', '+',  'd', 'd',  '*',   // ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
+    '>',  '<', 0xB3, '!', 'P',  'S', 0xDC, 0xB3,  // ► ◄ ↕ ‼ ¶ § ▬ ↨
+    '^',  'v', '>',  '<', 0xC0, '-', '^',  'v',   // ↑ ↓ → ← ∟ ↔ ▲ ▼
 };
 constexpr uint8_t DeleteLookalike = '^';  // ⌂
 
@@ -64,7 +64,8 @@ const std::array<std::string, 256>& Utf8Glyphs() {
 }
 
 // The first changed cell of each run of at least MinimumEraseRun blanks of one background.
-std::vector<int> EraseCandidates(const std::array<Cell, Columns>& wanted, const std::array<Cell, Columns>& shown) {
+std::vector<int> EraseCandidates(const std::array<Cell, Columns>& wanted,
+                                 const std::array<Cell, Columns>& shown) {
   constexpr int MinimumEraseRun = 3;
   std::vector<int> candidates;
   int column = 1;
@@ -214,11 +215,12 @@ void TerminalEncoder::writeCells(const Row& wanted, int row, int from, int to, T
   }
 }
 
-void TerminalEncoder::eraseTail(const Row& wanted, int row, int column, TerminalState& state,
-                                Row& shown, std::string& out) const {
+void TerminalEncoder::eraseTail(const Row& wanted, int row, int column, TerminalState& state, Row& shown,
+                                std::string& out) const {
   reach(wanted, column, row, state, shown, out);
   const Cell& first = wanted[column - 1];
-  uint8_t attribute = CheapestWithBackground(state.attribute, first.attribute & BackgroundBits, first.attribute);
+  uint8_t attribute =
+      CheapestWithBackground(state.attribute, first.attribute & BackgroundBits, first.attribute);
   out += SelectGraphicRendition(state.attribute, attribute);
   out += "\x1b[K";
   state.attribute = attribute;

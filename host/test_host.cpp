@@ -30,11 +30,21 @@ std::string Quoted(const char* bytes, size_t length, char quote) {
   for (size_t index = 0; index < length; ++index) {
     const auto byte = static_cast<uint8_t>(bytes[index]);
     switch (byte) {
-      case '\r': text += "\\r"; break;
-      case '\n': text += "\\n"; break;
-      case '\f': text += "\\f"; break;
-      case '\t': text += "\\t"; break;
-      case '\\': text += "\\\\"; break;
+      case '\r':
+        text += "\\r";
+        break;
+      case '\n':
+        text += "\\n";
+        break;
+      case '\f':
+        text += "\\f";
+        break;
+      case '\t':
+        text += "\\t";
+        break;
+      case '\\':
+        text += "\\\\";
+        break;
       default:
         if (byte == static_cast<uint8_t>(quote)) {
           text += '\\';
@@ -242,8 +252,8 @@ char TestHost::waitKeys(const char* keys) {
 
 void TestHost::input(char* buffer, int16_t maximum, int16_t mode) {
   HostCore::input(buffer, maximum, mode);
-  log.push_back("HostInput(" + std::to_string(maximum) + "," + std::to_string(mode) + ")=" +
-                Quoted(buffer != nullptr && maximum >= 0 ? buffer : ""));
+  log.push_back("HostInput(" + std::to_string(maximum) + "," + std::to_string(mode) +
+                ")=" + Quoted(buffer != nullptr && maximum >= 0 ? buffer : ""));
 }
 
 void TestHost::delay(uint32_t milliseconds) {
@@ -287,7 +297,8 @@ HostProbeAnswers TestHost::probeAnswers() {
 
 void TestHost::readIniValue(const char* file, const char* key, char* buffer, int16_t maximum) {
   HostCore::readIniValue(file, key, buffer, maximum);
-  log.push_back("HostReadIniValue(" + Quoted(file != nullptr ? file : "") + "," + Quoted(key != nullptr ? key : "") +
+  log.push_back("HostReadIniValue(" + Quoted(file != nullptr ? file : "") + "," +
+                Quoted(key != nullptr ? key : "") +
                 ")=" + Quoted(buffer != nullptr && maximum >= 0 ? buffer : ""));
 }
 

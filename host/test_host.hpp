@@ -57,7 +57,7 @@ class TestHost : public HostCore {
   // 25 rows of 80 characters: each cell's attribute as the legend's character ('?' if absent).
   std::vector<std::string> attributeRows(const std::map<uint8_t, char>& legend) const;
   std::vector<std::string> attributeRowsHex() const;  // 25 rows of 160 hex digits
-  uint32_t now() const;  // virtual milliseconds since construction
+  uint32_t now() const;                               // virtual milliseconds since construction
   uint64_t nowMicroseconds() const;
 
   // The call log, one entry per service call, for example

@@ -28,17 +28,22 @@ const char* const MenuLine =
     "~028~<I> ~031~Info  ~028~<H>~031~ Help  ~028~<A>~031~ Abort  ~028~<S>~031~ Save Message  "
     "~028~<Enter>~031~ continue writing";
 const char* const MenuKeys = "IHAS\r";
-const char* const PressAnyKey = "~030~Press any Key to continue...                                             ";
+const char* const PressAnyKey =
+    "~030~Press any Key to continue...                                             ";
 const LanguageText SaveFailed = {
     "~028~   ERROR: Message could not be saved !   ~030~Press <Enter> to continue...    ",
     "~028~   FEHLER: Nachricht nicht gespeichert !   ~030~Weiter mit <ENTER>...         "};
 
 // The information page: logo, copyright and rights lines, each 51 columns.
 const char* const InformationLines[] = {
-    "~031~      \xB7   \xD6 \xD6\xC4\xC4\xC4 \xD6    \xD6\xC4\xC4\xB7  \xD6\xC4\xC4\xB7 \xD6 \xD6\xB7  \xD6           ",
-    "~031~      \xBA   \xBA \xC7\xC4   \xBA    \xBA  \xBA  \xC7\xC4\xD2\xBD \xBA \xBA\xD3\xB7 \xBA           ",
-    "~031~      \xD3\xB7 \xD6\xBD \xBA    \xBA    \xBA  \xBA  \xBA \xD3\xB7 \xBA \xBA \xD3\xB7\xBA           ",
-    "~031~       \xD3\xC4\xBD  \xD3\xC4\xC4\xC4 \xD3\xC4\xC4\xC4 \xD3\xC4\xC4\xBD  \xD3  \xD3 \xD3 \xD3  \xD3\xBD  V1.00    ",
+    "~031~      \xB7   \xD6 \xD6\xC4\xC4\xC4 \xD6    \xD6\xC4\xC4\xB7  \xD6\xC4\xC4\xB7 \xD6 \xD6\xB7  \xD6  "
+    "         ",
+    "~031~      \xBA   \xBA \xC7\xC4   \xBA    \xBA  \xBA  \xC7\xC4\xD2\xBD \xBA \xBA\xD3\xB7 \xBA          "
+    " ",
+    "~031~      \xD3\xB7 \xD6\xBD \xBA    \xBA    \xBA  \xBA  \xBA \xD3\xB7 \xBA \xBA \xD3\xB7\xBA          "
+    " ",
+    "~031~       \xD3\xC4\xBD  \xD3\xC4\xC4\xC4 \xD3\xC4\xC4\xC4 \xD3\xC4\xC4\xBD  \xD3  \xD3 \xD3 \xD3  "
+    "\xD3\xBD  V1.00    ",
     "~028~        Copyright (c) 2026 The Veldrin Authors     ",
     "~019~   Online messages between the lines of a BBS  ~027~    ",
 };
@@ -46,14 +51,20 @@ const char* const InformationLines[] = {
 // The help page: title and key table, each 57 columns.
 const char* const HelpLines[] = {
     "~027~  Help page for ~029~Veldrin V1.00 ~027~ Copyright (c) 2026 Veldrin",
-    "~031~\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCB"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
+    "~031~"
+    "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCB"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xBB",
     "~031~\xBA CursorKeys Cursor position  \xBA  Ctrl T  Delete word    \xBA",
     "~031~\xBA BackSpace  Del Char To Left \xBA  Ctrl Y  Delete line    \xBA",
     "~031~\xBA Del        Delete Current   \xBA  Ctrl V  Toggle Insert  \xBA",
     "~031~\xBA Home       Cursor HOME      \xBA  End     Cursor END     \xBA",
-    "~031~\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCA"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
+    "~031~"
+    "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCA"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xBC",
 };
 
 constexpr int16_t ParkColumn = 79;
@@ -108,7 +119,8 @@ void PrintHeaderLines(const ComposeScreen& screen) {
 // Writing until Esc; every pass also watches the connection.
 void WriteUntilEscape(ComposeScreen& screen) {
   escapePressed = 0;
-  if (const char* hint = ByStrictTest(screen.run.Language, EscapeHint)) PrintMarkup(4, screen.statusRow, hint);
+  if (const char* hint = ByStrictTest(screen.run.Language, EscapeHint))
+    PrintMarkup(4, screen.statusRow, hint);
   screen.window.placeCursor();
   while (escapePressed == 0) {
     uint16_t key = screen.window.pollKey();
@@ -137,7 +149,8 @@ void ShowInformationPage(ComposeScreen& screen) {
 }
 
 void ShowHelpPage(ComposeScreen& screen) {
-  ShowPage(screen, 12, 68, static_cast<int16_t>(screen.statusRow - 5), HelpLines, std::size(HelpLines), nullptr);
+  ShowPage(screen, 12, 68, static_cast<int16_t>(screen.statusRow - 5), HelpLines, std::size(HelpLines),
+           nullptr);
 }
 
 // ---- ending -------------------------------------------------------------------------------
@@ -149,7 +162,8 @@ int16_t WriteMessage(const ComposeScreen& screen) {
   const char* body = screen.window.getText();
   if (body == nullptr) return -1;
   if (!run.AllLines) {
-    return WriteMessageFile(run.MessagePath, MessageFileBytes(data.user.name, data.lineNumber, screen.subject, body));
+    return WriteMessageFile(run.MessagePath,
+                            MessageFileBytes(data.user.name, data.lineNumber, screen.subject, body));
   }
   std::string subject = screen.subject + ToAllSuffix(run.Language);
   return WriteMessageToAllLines(data.systemDirectory, data.config.highestLine,

@@ -90,8 +90,8 @@ const char* ToAllSuffix(int16_t language) {
   return language == 1 || language == 2 ? suffixes[language] : suffixes[0];
 }
 
-std::string MessageFileBytes(const std::string& senderName, int16_t senderLine,
-                             const std::string& subject, const char* body) {
+std::string MessageFileBytes(const std::string& senderName, int16_t senderLine, const std::string& subject,
+                             const char* body) {
   char number[16];
   std::snprintf(number, sizeof number, "%02i", senderLine);
   std::string bytes = senderName + " on Line " + number + "\r\n" + subject + "\r\n";
@@ -128,7 +128,8 @@ bool FinishFile(PendingFile& pending, bool flushed) {
   if (pending.descriptor < 0) return false;
   bool closed = ::close(pending.descriptor) == 0;
   pending.descriptor = -1;
-  if (pending.written && flushed && closed && std::rename(pending.newPath.c_str(), pending.path.c_str()) == 0) return true;
+  if (pending.written && flushed && closed && std::rename(pending.newPath.c_str(), pending.path.c_str()) == 0)
+    return true;
   unlink(pending.newPath.c_str());
   return false;
 }

@@ -21,8 +21,8 @@ const char* ToAllSuffix(int16_t language);
 
 // The complete bytes of a message file. The body is the editor's text, newline as line
 // break; each newline becomes CR LF.
-std::string MessageFileBytes(const std::string& senderName, int16_t senderLine,
-                             const std::string& subject, const char* body);
+std::string MessageFileBytes(const std::string& senderName, int16_t senderLine, const std::string& subject,
+                             const char* body);
 
 // ---- writing ------------------------------------------------------------------------------
 

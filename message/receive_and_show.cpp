@@ -16,7 +16,8 @@ namespace {
 
 // ---- texts --------------------------------------------------------------------------------
 
-const LanguageText BrokenMessage = {"ERROR: empty or broken Message !", "FEHLER: Leere oder beschaedigte Nachricht !"};
+const LanguageText BrokenMessage = {"ERROR: empty or broken Message !",
+                                    "FEHLER: Leere oder beschaedigte Nachricht !"};
 const char* const SenderLabel = "~031~From / Node......: ~030~";
 const char* const SubjectLabel = "~031~Subject..........: ~030~";
 const LanguageText Announcement = {"~031~ Oh, here is a Online Message for you !!  ",
@@ -28,9 +29,11 @@ const LanguageText LeaveHint = {"~031~   Press <ESC> to leave...                
 const char* const NoticeLines[] = {
     "~031~          \xDA\xC4\xC2\xC2\xC4\xBF ~022~\xDA\xBF ~023~\xDA\xC2\xC4\xC4\xBF ~025~\xDA\xBF \xDA\xC4 "
     "~026~\xDA\xC2\xC4\xC4\xBF ~029~\xDA\xC2\xC4\xC4\xBF        ",
-    "~031~            \xC3\xB4   ~022~\xC3\xB4 ~023~\xC3\xB4    ~025~\xC3\xC5\xC4\xC1\xBF ~026~\xC3\xC5\xC4   "
+    "~031~            \xC3\xB4   ~022~\xC3\xB4 ~023~\xC3\xB4    ~025~\xC3\xC5\xC4\xC1\xBF ~026~\xC3\xC5\xC4  "
+    " "
     "~029~\xC3\xC5\xC4\xC2\xD9        ",
-    "~031~            \xC0\xD9   ~022~\xC0\xD9 ~023~\xC0\xC1\xC4\xC4\xD9 ~025~\xC0\xD9  \xC0 ~026~\xC0\xC1\xC4\xC4\xD9 "
+    "~031~            \xC0\xD9   ~022~\xC0\xD9 ~023~\xC0\xC1\xC4\xC4\xD9 ~025~\xC0\xD9  \xC0 "
+    "~026~\xC0\xC1\xC4\xC4\xD9 "
     "~029~\xC0\xD9 \xC0         ",
     "~031~                                                   ",
     "                      ~025~\xDA\xC4\xC4\xC4\xC4~016~\xBF                       ",
@@ -94,7 +97,8 @@ void Announce(RunState& run, int16_t statusRow) {
   PanelWindow notice(15, 10, 65, 16, "");
   SetUpPanel(notice, run.Colors, 1);
   notice.drawFrame();
-  for (size_t i = 0; i < std::size(NoticeLines); ++i) PrintMarkup(15, static_cast<int16_t>(10 + i), NoticeLines[i]);
+  for (size_t i = 0; i < std::size(NoticeLines); ++i)
+    PrintMarkup(15, static_cast<int16_t>(10 + i), NoticeLines[i]);
   PrintMarkup(4, statusRow, ByLanguageOneTest(run.Language, Announcement));
   ParkCursor(ParkColumn, ParkRow);
   HostWaitKeys(AnnouncementKeys);

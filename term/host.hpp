@@ -81,8 +81,8 @@ class Host {
   virtual void delay(uint32_t milliseconds) = 0;
 
   // Polled sources that never wait.
-  virtual bool localKeyWaiting() = 0;  // DOS keyboard status (INT 21h AH=0Bh)
-  virtual int16_t localGetKey() = 0;   // an extended key gives 0, then its scan code
+  virtual bool localKeyWaiting() = 0;   // DOS keyboard status (INT 21h AH=0Bh)
+  virtual int16_t localGetKey() = 0;    // an extended key gives 0, then its scan code
   virtual int16_t remoteGetChar() = 0;  // a raw byte of the remote line, or -1
   virtual bool carrierDetect() = 0;
 

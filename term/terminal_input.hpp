@@ -44,4 +44,3 @@ class TerminalInput : public TerminalStream {
   uint32_t playbackLength();
   void openPlayback();
 };
-

@@ -4,8 +4,8 @@
 
 namespace {
 
-uint16_t outputCounter = 0;     // numbers the recording files; never lowered in a run
-char sharedColorSequence[40];   // every output stream builds its colour sequence here
+uint16_t outputCounter = 0;    // numbers the recording files; never lowered in a run
+char sharedColorSequence[40];  // every output stream builds its colour sequence here
 
 // PC colour number (0-7) to ANSI colour number.
 constexpr int AnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -42,8 +42,8 @@ const char* TerminalOutput::BuildColorSequence(uint8_t attribute, char* buffer40
     std::snprintf(buffer40, 40, "\x1b[0;%i;%i;1%sm", 30 + AnsiColor[foreground - 8],
                   40 + AnsiColor[background], blink);
   } else {
-    std::snprintf(buffer40, 40, "\x1b[0;%i;%i;2%sm", 30 + AnsiColor[foreground],
-                  40 + AnsiColor[background], blink);
+    std::snprintf(buffer40, 40, "\x1b[0;%i;%i;2%sm", 30 + AnsiColor[foreground], 40 + AnsiColor[background],
+                  blink);
   }
   return buffer40;
 }

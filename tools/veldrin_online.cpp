@@ -62,7 +62,8 @@ ToolArguments Parse(int count, char** arguments) {
       parsed.file = value;
     } else if (TakeValue("--node", count, arguments, index, value, parsed.error)) {
       parsed.node = LineNumber(value);
-      if (!parsed.node) parsed.error = "--node: '" + WithoutControlCharacters(value) + "' is not a line from 1 to 997";
+      if (!parsed.node)
+        parsed.error = "--node: '" + WithoutControlCharacters(value) + "' is not a line from 1 to 997";
     } else if (TakeValue("--name", count, arguments, index, value, parsed.error)) {
       parsed.name = value;
     } else if (TakeValue("--city", count, arguments, index, value, parsed.error)) {

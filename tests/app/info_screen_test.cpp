@@ -51,8 +51,8 @@ struct EnvironmentCase {
 
 TEST(DetectEnvironment, FirstTestThatAnswersWins) {
   const EnvironmentCase cases[] = {
-      {"PlainDos", PlainDos, 0, "<Plain DOS>"},   {"Os2", Os2(), 2, "<OS/2>"},
-      {"Windows", Windows(), 1, "<Windows>"},     {"DesqView", DesqView(), 3, "<DESQview>"},
+      {"PlainDos", PlainDos, 0, "<Plain DOS>"},       {"Os2", Os2(), 2, "<OS/2>"},
+      {"Windows", Windows(), 1, "<Windows>"},         {"DesqView", DesqView(), 3, "<DESQview>"},
       {"SetDateOnly", SetDateOnly(), 4, "<TOPview>"},
   };
   for (const EnvironmentCase& environmentCase : cases) {
@@ -107,7 +107,8 @@ TEST(ShowInfo, SameLabelOnEveryCall) {
   EXPECT_EQ(host.run([&] {
     ShowInfo(run, 9);
     ShowInfo(run, 3);
-  }), TestHost::Outcome::Returned);
+  }),
+            TestHost::Outcome::Returned);
   EXPECT_EQ(TrimRight(host.textRow(12)), std::string(41, ' ') + "System is running under : <DESQview>");
   EXPECT_EQ(TrimRight(host.textRow(6)), std::string(41, ' ') + "System is running under : <DESQview>");
 }

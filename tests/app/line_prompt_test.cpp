@@ -17,7 +17,8 @@ struct PromptCase {
 };
 
 TEST(LinePrompt, EntryBecomesANumber) {
-  const PromptCase cases[] = {{"\r", 998}, {"7\r", 7}, {"007\r", 7}, {"0\r", 0}, {"999\r", 999}, {"12\r", 12}};
+  const PromptCase cases[] = {{"\r", 998}, {"7\r", 7},     {"007\r", 7},
+                              {"0\r", 0},  {"999\r", 999}, {"12\r", 12}};
   for (const PromptCase& promptCase : cases) {
     SCOPED_TRACE(promptCase.keys);
     TestHost host;

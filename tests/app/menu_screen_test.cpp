@@ -50,8 +50,9 @@ Please Enter Linenumber to write..:
 
 )"));
   // g dark grey, b light blue, c light cyan, W white, r light red, blank light grey
-  EXPECT_EQ(Attributes(host, {{0x08, 'g'}, {0x09, 'b'}, {0x0B, 'c'}, {0x0F, 'W'}, {0x0C, 'r'}, {0x07, ' '}}, 1, 25),
-            Picture(R"(
+  EXPECT_EQ(
+      Attributes(host, {{0x08, 'g'}, {0x09, 'b'}, {0x0B, 'c'}, {0x0F, 'W'}, {0x0C, 'r'}, {0x07, ' '}}, 1, 25),
+      Picture(R"(
 gggggggggbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbgggggggggggg
 ccccccccccccccccccccccccccccccccccccccccccccccccccc
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg

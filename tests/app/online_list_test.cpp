@@ -70,7 +70,9 @@ const RecordCase RecordCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlineRecordTest, ::testing::ValuesIn(RecordCases),
-                         [](const ::testing::TestParamInfo<RecordCase>& testInfo) { return testInfo.param.name; });
+                         [](const ::testing::TestParamInfo<RecordCase>& testInfo) {
+                           return testInfo.param.name;
+                         });
 
 TEST(ReadOnlineRecord, MissingFileIsNobodyOnline) {
   FixtureBbs bbs;
@@ -120,8 +122,16 @@ TEST(OnlineList, TenLinesWithLeadingZerosAndCities) {
   FixtureBbs bbs;
   TestHost host;
   bbs.install(host, 10);
-  bbs.writeOnline({{"Anna Berger", "Wien"}, {"", "Ghost"}, {"Bob", ""}, {"", ""}, {"", ""},
-                   {"", ""}, {"", ""}, {"", ""}, {"Clara", "Graz"}, {"Dieter Lang", "Linz"}});
+  bbs.writeOnline({{"Anna Berger", "Wien"},
+                   {"", "Ghost"},
+                   {"Bob", ""},
+                   {"", ""},
+                   {"", ""},
+                   {"", ""},
+                   {"", ""},
+                   {"", ""},
+                   {"Clara", "Graz"},
+                   {"Dieter Lang", "Linz"}});
   RunState run;
   DrawMenuHead();
   ListOnlineLines(run);
@@ -202,8 +212,7 @@ struct InstructionCase {
 };
 
 TEST(Instructions, HintLineByLanguageTwoTest) {
-  const char* english =
-      "  ENTER without entry or 998 - Leave Veldrin       999 - Message to ALL";
+  const char* english = "  ENTER without entry or 998 - Leave Veldrin       999 - Message to ALL";
   const char* german = "ENTER ohne Eingabe oder 998 - Programm verlassen       999 - Nachricht an ALLE";
   const InstructionCase cases[] = {{1, english}, {2, german}, {3, english}, {0, english}};
   for (const InstructionCase& instructionCase : cases) {

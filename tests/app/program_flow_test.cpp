@@ -93,7 +93,9 @@ const ArgumentCase ArgumentCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ArgumentTest, ::testing::ValuesIn(ArgumentCases),
-                         [](const ::testing::TestParamInfo<ArgumentCase>& testInfo) { return testInfo.param.name; });
+                         [](const ::testing::TestParamInfo<ArgumentCase>& testInfo) {
+                           return testInfo.param.name;
+                         });
 
 TEST(ShowPath, HandsTheSettingsAndTheBuildStamp) {
   FixtureBbs bbs;
@@ -151,8 +153,8 @@ TEST(LineChoice, ValidityWithHighestLineEight) {
     int16_t choice;
     bool valid;
   };
-  const ValidityCase cases[] = {{8, true},    {9, false},    {0, false},   {-1, false}, {998, true},
-                                {999, true},  {1, true},     {997, false}, {1000, false}, {-32768, false}};
+  const ValidityCase cases[] = {{8, true},   {9, false}, {0, false},   {-1, false},   {998, true},
+                                {999, true}, {1, true},  {997, false}, {1000, false}, {-32768, false}};
   for (const ValidityCase& validityCase : cases) {
     EXPECT_EQ(IsValidLineChoice(validityCase.choice, 8), validityCase.valid) << validityCase.choice;
   }
@@ -199,14 +201,19 @@ TEST_P(EntryTest, EntryAtThePrompt) {
     EXPECT_EQ(run.RecipientName, entryCase.recipient);
   }
   // R is row 13 below the eight lines; the wrong-entry text stands on R + 3
-  EXPECT_EQ(TrimRight(host.textRow(16)), entryCase.wrongEntryShown ? "Wrong Entry !! - Press Enter to continue" : "");
+  EXPECT_EQ(TrimRight(host.textRow(16)),
+            entryCase.wrongEntryShown ? "Wrong Entry !! - Press Enter to continue" : "");
 }
 
 const EntryCase EntryCases[] = {
-    {"HighestLine", "8\r", TestHost::Outcome::Returned, 1, 8, false, "VELDRIN/VELDRIN.8", "Eighth Caller", false},
-    {"LineWithLeadingZeros", "002\r", TestHost::Outcome::Returned, 1, 2, false, "VELDRIN/VELDRIN.2", "Caller Two", false},
-    {"LineNobodyOnline", "5\r", TestHost::Outcome::Returned, 1, 5, false, "VELDRIN/VELDRIN.5", "Next User", false},
-    {"AllLines", "999\r", TestHost::Outcome::Returned, 1, 999, true, "VELDRIN/VELDRIN.999", "Next User", false},
+    {"HighestLine", "8\r", TestHost::Outcome::Returned, 1, 8, false, "VELDRIN/VELDRIN.8", "Eighth Caller",
+     false},
+    {"LineWithLeadingZeros", "002\r", TestHost::Outcome::Returned, 1, 2, false, "VELDRIN/VELDRIN.2",
+     "Caller Two", false},
+    {"LineNobodyOnline", "5\r", TestHost::Outcome::Returned, 1, 5, false, "VELDRIN/VELDRIN.5", "Next User",
+     false},
+    {"AllLines", "999\r", TestHost::Outcome::Returned, 1, 999, true, "VELDRIN/VELDRIN.999", "Next User",
+     false},
     {"LeaveNumber", "998\r", TestHost::Outcome::Exited, 0, 0, false, "", "", false},
     {"EmptyEntryLeaves", "\r", TestHost::Outcome::Exited, 0, 0, false, "", "", false},
     // a wrong entry waits for one key, which the script never gives
@@ -215,7 +222,9 @@ const EntryCase EntryCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EntryTest, ::testing::ValuesIn(EntryCases),
-                         [](const ::testing::TestParamInfo<EntryCase>& testInfo) { return testInfo.param.name; });
+                         [](const ::testing::TestParamInfo<EntryCase>& testInfo) {
+                           return testInfo.param.name;
+                         });
 
 // A pass starts only while escapePressed is clear; with no pass there is no choice and so
 // nothing to compose.
@@ -282,7 +291,9 @@ const AccessCase AccessCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AccessTest, ::testing::ValuesIn(AccessCases),
-                         [](const ::testing::TestParamInfo<AccessCase>& testInfo) { return testInfo.param.name; });
+                         [](const ::testing::TestParamInfo<AccessCase>& testInfo) {
+                           return testInfo.param.name;
+                         });
 
 TEST(AccessCheck, GermanRefusal) {
   FixtureBbs bbs;
@@ -370,12 +381,12 @@ TEST(WrongEntry, TextsByLanguage) {
   const char* englishHint = "  ENTER without entry or 998 - Leave Veldrin       999 - Message to ALL";
   const char* germanHint = "ENTER ohne Eingabe oder 998 - Programm verlassen       999 - Nachricht an ALLE";
   const LanguageCase cases[] = {
-      {"Language=1\nScrollMode=0\n", "Please Enter Linenumber to write..: 0", "Wrong Entry !! - Press Enter to continue",
-       englishHint},
-      {"Language=2\nScrollMode=0\n", "An welche Line willst Du schreiben: 0", "Falsche Eingabe !! - ENTER fuer Weiter",
-       germanHint},
-      {"Language=3\nScrollMode=0\n", "An welche Line willst Du schreiben: 0", "Falsche Eingabe !! - ENTER fuer Weiter",
-       englishHint},
+      {"Language=1\nScrollMode=0\n", "Please Enter Linenumber to write..: 0",
+       "Wrong Entry !! - Press Enter to continue", englishHint},
+      {"Language=2\nScrollMode=0\n", "An welche Line willst Du schreiben: 0",
+       "Falsche Eingabe !! - ENTER fuer Weiter", germanHint},
+      {"Language=3\nScrollMode=0\n", "An welche Line willst Du schreiben: 0",
+       "Falsche Eingabe !! - ENTER fuer Weiter", englishHint},
   };
   for (const LanguageCase& languageCase : cases) {
     SCOPED_TRACE(languageCase.settings);

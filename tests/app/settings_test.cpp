@@ -61,7 +61,9 @@ TEST_P(SettingsTest, ReadsDefaultsAndNormalises) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsTest, ::testing::ValuesIn(SettingsCases),
-                         [](const ::testing::TestParamInfo<SettingsCase>& testInfo) { return testInfo.param.name; });
+                         [](const ::testing::TestParamInfo<SettingsCase>& testInfo) {
+                           return testInfo.param.name;
+                         });
 
 TEST(Settings, LongExtensionDirectoryIsNotCutShort) {
   FixtureBbs bbs;
@@ -87,8 +89,8 @@ struct DecimalCase {
 
 TEST(DecimalValue, OrdinaryConversion) {
   const DecimalCase cases[] = {
-      {"7", 7},     {"007", 7},  {"0", 0},     {"  42", 42}, {"\t9", 9}, {"-1", -1}, {"+5", 5},
-      {"12x", 12},  {"x12", 0},  {"", 0},      {"-", 0},     {"999", 999}, {"- 3", 0},
+      {"7", 7},    {"007", 7}, {"0", 0}, {"  42", 42}, {"\t9", 9},   {"-1", -1}, {"+5", 5},
+      {"12x", 12}, {"x12", 0}, {"", 0},  {"-", 0},     {"999", 999}, {"- 3", 0},
   };
   for (const DecimalCase& decimalCase : cases) {
     EXPECT_EQ(DecimalValue(decimalCase.text), decimalCase.value) << '"' << decimalCase.text << '"';

@@ -60,26 +60,49 @@ std::vector<uint16_t> Typed(const std::string& characters) {
 
 const TypingCase TypingCases[] = {
     {"ListedWordBeforeABlank", {"teh", "the"}, "", false, Typed("teh "), "the "},
-    {"ListedWordBeforeEachDelimiter", {"teh", "the"}, "", false, Typed("teh.teh,teh!teh?"),
+    {"ListedWordBeforeEachDelimiter",
+     {"teh", "the"},
+     "",
+     false,
+     Typed("teh.teh,teh!teh?"),
      "the.the,the!the?"},
     {"EnterAfterAListedWord", {"teh", "the"}, "", false, Typed("teh\n"), "the\n"},
-    {"UpperCaseFirstLetterRaisesOnlyTheFirst", {"teh", "the"}, "", false, Typed("Teh TEH "),
-     "The The "},
+    {"UpperCaseFirstLetterRaisesOnlyTheFirst", {"teh", "the"}, "", false, Typed("Teh TEH "), "The The "},
     {"LetterCaseIsDisregarded", {"TeH", "the"}, "", false, Typed("teh "), "the "},
     {"UnlistedWordStays", {"teh", "the"}, "", false, Typed("tehx te "), "tehx te "},
     {"EmptyReplacementTakesTheBlankBefore", {"um", ""}, "", false, Typed("well um "), "well "},
     {"EmptyReplacementAtTheStartOfTheText", {"um", ""}, "", false, Typed("um "), " "},
     // The 50-character line gives the 39-letter word and its 11-letter replacement.
-    {"OnlyTheLast39LettersOfA45LetterWordCount", {Letters(50)}, "", false,
-     Typed("zzzzzz" + Letters(39) + " "), "zzzzzz" + Letters(50).substr(39) + " "},
-    {"AWordOf40LettersDoesNotMatchItsLast39", {Letters(50)}, "", false, Typed(Letters(39) + "z "),
+    {"OnlyTheLast39LettersOfA45LetterWordCount",
+     {Letters(50)},
+     "",
+     false,
+     Typed("zzzzzz" + Letters(39) + " "),
+     "zzzzzz" + Letters(50).substr(39) + " "},
+    {"AWordOf40LettersDoesNotMatchItsLast39",
+     {Letters(50)},
+     "",
+     false,
+     Typed(Letters(39) + "z "),
      Letters(39) + "z "},
-    {"BlankLinesNeverMatchAnEmptyTypedWord", {"", "X", "teh", "the"}, "", false,
-     Typed("end. teh\n\n,"), "end. the\n\n,"},
+    {"BlankLinesNeverMatchAnEmptyTypedWord",
+     {"", "X", "teh", "the"},
+     "",
+     false,
+     Typed("end. teh\n\n,"),
+     "end. the\n\n,"},
     {"OverwriteModeBlanksThenOverwritesTheWord", {"teh", "the"}, "", true, Typed("teh "), "the "},
-    {"OverwriteModeOverwritesWhatFollows", {"u", "you"}, "u xyz", true, {Key::Home, Key::Right, ' '},
+    {"OverwriteModeOverwritesWhatFollows",
+     {"u", "you"},
+     "u xyz",
+     true,
+     {Key::Home, Key::Right, ' '},
      "you z"},
-    {"RightOnANewlineFinishesAWordToo", {"teh", "the"}, "teh\nx", false, {Key::Up, Key::End, Key::Right},
+    {"RightOnANewlineFinishesAWordToo",
+     {"teh", "the"},
+     "teh\nx",
+     false,
+     {Key::Up, Key::End, Key::Right},
      "the \nx"},
 };
 
@@ -98,7 +121,9 @@ TEST_P(Typing, ReplacesListedWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Typing, testing::ValuesIn(TypingCases),
-                         [](const testing::TestParamInfo<TypingCase>& testCase) { return testCase.param.name; });
+                         [](const testing::TestParamInfo<TypingCase>& testCase) {
+                           return testCase.param.name;
+                         });
 
 struct ListCase {
   const char* name;
@@ -112,7 +137,8 @@ const std::string Long50 = Letters(50);
 
 const ListCase ListCases[] = {
     {"FiveLinesGiveTwoPairs", ListOf({"a", "b", "c", "d", "e"}), {{"a", "b"}, {"c", "d"}}},
-    {"ALineOf50CharactersIsTwoLinesAndShiftsThePairs", ListOf({"teh", Long50, "x", "y"}),
+    {"ALineOf50CharactersIsTwoLinesAndShiftsThePairs",
+     ListOf({"teh", Long50, "x", "y"}),
      {{"teh", Long50.substr(0, 39)}, {Long50.substr(39), "x"}}},
     {"BlankLinesAreEmptyWordsAndReplacements", ListOf({"", "X", "um", ""}), {{"", "X"}, {"um", ""}}},
     {"LinesEndedByLineFeedsAlone", "teh\nthe\n", {{"teh", "the"}}},
@@ -139,7 +165,9 @@ TEST_P(ListFile, IsReadInPairsOf40ByteLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ListFile, testing::ValuesIn(ListCases),
-                         [](const testing::TestParamInfo<ListCase>& testCase) { return testCase.param.name; });
+                         [](const testing::TestParamInfo<ListCase>& testCase) {
+                           return testCase.param.name;
+                         });
 
 class ListLoading : public ReplacementFixture, public testing::Test {
  protected:

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "tests/editor/editor_test_support.hpp"
 #include "host/test_host.hpp"
+#include "tests/editor/editor_test_support.hpp"
 
 namespace {
 

@@ -88,14 +88,32 @@ const Scenario Scenarios[] = {
     {"CtrlYOnAWrappedRow", 8, "hello world foo", 7, false, {CtrlY}, "hello foo", 6},
     {"CtrlYOnAnEmptyRowKeepsTheRowsApart", 40, EmptyRow, 3, false, {CtrlY}, "ab\ncd", 3},
     {"CtrlYOnAnEmptyRowBeforeAnother", 40, "ab\n\n\ncd", 3, false, {CtrlY}, "ab\n\ncd", 3},
-    {"EnterHomeCtrlYDeleteInAnEmptyWindow", 40, "", 0, false,
-     {Key::Enter, Key::Home, CtrlY, Key::Delete}, "", 0},
-    {"TypingAfterCtrlYInAnEmptyWindowLandsInTheText", 40, "", 0, false,
-     {Key::Enter, Key::Home, CtrlY, 'x', 'y'}, "xy", 2},
+    {"EnterHomeCtrlYDeleteInAnEmptyWindow",
+     40,
+     "",
+     0,
+     false,
+     {Key::Enter, Key::Home, CtrlY, Key::Delete},
+     "",
+     0},
+    {"TypingAfterCtrlYInAnEmptyWindowLandsInTheText",
+     40,
+     "",
+     0,
+     false,
+     {Key::Enter, Key::Home, CtrlY, 'x', 'y'},
+     "xy",
+     2},
     {"PageDownMovesNineRowsKeepingTheColumn", 20, Thirty, 2, false, {Key::PageDown}, Thirty, 38},
     {"PageDownStopsAtTheLastRow", 20, Thirty, 101, false, {Key::PageDown}, Thirty, 117},
-    {"PageDownOntoAShortLastRowStopsAtItsEnd", 20, Thirty + "\nab", 4 * 29 + 3, false,
-     {Key::PageDown}, Thirty + "\nab", 4 * 30 + 2},
+    {"PageDownOntoAShortLastRowStopsAtItsEnd",
+     20,
+     Thirty + "\nab",
+     4 * 29 + 3,
+     false,
+     {Key::PageDown},
+     Thirty + "\nab",
+     4 * 30 + 2},
     {"PageDownOntoAnEmptyLastRow", 40, "ab\n\n", 0, false, {Key::PageDown}, "ab\n\n", 4},
     {"PageUpOntoAnEmptyRow", 20, "ab\n\n" + Lines(12), 36, false, {Key::PageUp}, "ab\n\n" + Lines(12), 3},
     {"PageUpMovesNineRowsBack", 20, Thirty, 82, false, {Key::PageUp}, Thirty, 46},
@@ -124,7 +142,9 @@ TEST_P(EditingScenario, GivesTheTextAndCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditingScenario, testing::ValuesIn(Scenarios),
-                         [](const testing::TestParamInfo<Scenario>& testCase) { return testCase.param.name; });
+                         [](const testing::TestParamInfo<Scenario>& testCase) {
+                           return testCase.param.name;
+                         });
 
 // The rows of the wrapped text: Up and Down reach the row next to the cursor's.
 TEST(CursorRows, UpAndDownReachTheNeighbouringRowOfWrappedText) {

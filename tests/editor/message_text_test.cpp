@@ -29,14 +29,17 @@ struct BodyCase {
 void PrintTo(const BodyCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const BodyCase BodyCases[] = {
-    {"HeaderLinesAreSkippedAndCrLfIsOneNewline", "Anna\r\nHello there\r\nHello\r\nWorld",
-     "Hello\nWorld"},
+    {"HeaderLinesAreSkippedAndCrLfIsOneNewline", "Anna\r\nHello there\r\nHello\r\nWorld", "Hello\nWorld"},
     {"AnEmptyBody", "Anna\r\nHi\r\n", ""},
     {"ABodyShorterThanTenBytes", "Anna\r\nHi\r\nok", "ok"},
     {"FillerBytesAtTheEndAreDropped", "Anna\r\nHi\r\nbody\xff\xff\xff", "body"},
-    {"FillerBytesInsideStay", "Anna\r\nHi\r\na\xff" "b\xff", "a\xff" "b"},
-    {"AHeaderLineLongerThan79CharactersCountsTwice",
-     std::string(85, 'h') + "\r\nSubject\r\nBody", "Subject\nBody"},
+    {"FillerBytesInsideStay",
+     "Anna\r\nHi\r\na\xff"
+     "b\xff",
+     "a\xff"
+     "b"},
+    {"AHeaderLineLongerThan79CharactersCountsTwice", std::string(85, 'h') + "\r\nSubject\r\nBody",
+     "Subject\nBody"},
     {"AHeaderLineOf79CharactersLeavesItsLineBreak", std::string(79, 'h') + "\r\nSubject\r\nBody",
      "Subject\nBody"},
     {"ALoneCarriageReturnStays", "Anna\r\nHi\r\na\rb\r\n", "a\rb\n"},
@@ -59,7 +62,9 @@ TEST_P(BodyLoading, LoadsTheBodyAfterTheHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, BodyLoading, testing::ValuesIn(BodyCases),
-                         [](const testing::TestParamInfo<BodyCase>& testCase) { return testCase.param.name; });
+                         [](const testing::TestParamInfo<BodyCase>& testCase) {
+                           return testCase.param.name;
+                         });
 
 TEST_F(MessageText, AMissingFileLeavesTheWindowAsItWas) {
   MessageWindow window(10, 9, 70, 17, "kept");
@@ -138,7 +143,9 @@ TEST_P(Appending, WritesTheWholeTextAtTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Appending, testing::ValuesIn(AppendCases),
-                         [](const testing::TestParamInfo<AppendCase>& testCase) { return testCase.param.name; });
+                         [](const testing::TestParamInfo<AppendCase>& testCase) {
+                           return testCase.param.name;
+                         });
 
 TEST_F(MessageText, AFileThatDoesNotOpenIsSkipped) {
   MessageWindow window(10, 9, 70, 17, "Hello");

@@ -14,10 +14,13 @@ namespace {
 
 // Keys weighted towards typing, so that texts get long enough to wrap and scroll.
 const uint16_t KeyPool[] = {
-    'a', 'b', 'c', 'd', 'e', 'T', 'e', 'h', ' ', ' ', ' ', '.', ',', '!', '>', 'u', 'm',
-    Key::Enter, Key::Enter, Key::Backspace, Key::Delete, 0x14, 0x19, Key::Left, Key::Right,
-    Key::Up, Key::Down, Key::Home, Key::End, Key::PageUp, Key::PageDown, Key::Insert, Key::F1,
-    Key::Escape, 0x16,
+    'a',           'b',         'c',        'd',         'e',
+    'T',           'e',         'h',        ' ',         ' ',
+    ' ',           '.',         ',',        '!',         '>',
+    'u',           'm',         Key::Enter, Key::Enter,  Key::Backspace,
+    Key::Delete,   0x14,        0x19,       Key::Left,   Key::Right,
+    Key::Up,       Key::Down,   Key::Home,  Key::End,    Key::PageUp,
+    Key::PageDown, Key::Insert, Key::F1,    Key::Escape, 0x16,
 };
 
 struct Shape {

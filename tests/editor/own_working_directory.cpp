@@ -13,8 +13,7 @@ class OwnWorkingDirectory : public testing::Environment {
  public:
   void SetUp() override {
     previous = std::filesystem::current_path();
-    own = std::filesystem::temp_directory_path() /
-          ("veldrin-editor-tests-" + std::to_string(getpid()));
+    own = std::filesystem::temp_directory_path() / ("veldrin-editor-tests-" + std::to_string(getpid()));
     std::filesystem::create_directories(own);
     std::filesystem::current_path(own);
   }

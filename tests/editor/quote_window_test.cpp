@@ -19,7 +19,8 @@ class QuoteWindowTest : public ::testing::Test {
  protected:
   // The window's rows as 'T' (text colour) and 'Q' (quote colour) cells.
   std::string RowColours(const MessageWindow& window, int row) {
-    return host.attributeRows({{Text, 'T'}, {Quote, 'Q'}})[window.top + row - 1].substr(window.left - 1, window.width);
+    return host.attributeRows({{Text, 'T'}, {Quote, 'Q'}})[window.top + row - 1].substr(window.left - 1,
+                                                                                        window.width);
   }
 
   Calls ColourCalls() {
@@ -39,11 +40,9 @@ TEST_F(QuoteWindowTest, AGreaterThanSignInTheFirstElevenColumnsQuotesTheRow) {
     bool quoted;
   };
   const Case cases[] = {
-      {"> hello", true},
-      {"abcdefghij>", true},    // column 10
-      {"abcdefghijk>", false},  // column 11
-      {"plain", false},
-      {"", false},
+      {"> hello", true},       {"abcdefghij>", true},  // column 10
+      {"abcdefghijk>", false},                         // column 11
+      {"plain", false},        {"", false},
   };
   for (const Case& c : cases) {
     MessageWindow window(5, 3, 24, 3, c.row);
@@ -58,7 +57,8 @@ TEST_F(QuoteWindowTest, TheColourIsSentOnlyWhenItSwitches) {
   EXPECT_EQ(ColourCalls(), (Calls{"HostSetColor(0x75)", "HostSetColor(0x7C)", "HostSetColor(0x75)",
                                   "HostSetColor(0x7C)", "HostSetColor(0x75)"}));
   const char* colours[] = {"Q", "Q", "T", "T", "Q", "T"};
-  for (int row = 0; row < 6; ++row) EXPECT_EQ(RowColours(window, row), std::string(20, colours[row][0])) << row;
+  for (int row = 0; row < 6; ++row)
+    EXPECT_EQ(RowColours(window, row), std::string(20, colours[row][0])) << row;
 }
 
 // Regression: a row that turned quoted or unquoted kept the old colour outside the

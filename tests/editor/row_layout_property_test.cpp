@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/editor/editor_test_support.hpp"
 #include "host/test_host.hpp"
+#include "tests/editor/editor_test_support.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/editor/editor_test_support.hpp"
 #include "host/test_host.hpp"
+#include "tests/editor/editor_test_support.hpp"
 
 namespace {
 
@@ -15,13 +15,15 @@ struct LayoutCase {
   std::string text;
   uint16_t width;
   uint16_t cursor;
-  std::vector<std::string> rows;  // the first row images, blanks at the end left out
+  std::vector<std::string> rows;    // the first row images, blanks at the end left out
   std::vector<uint16_t> rowStarts;  // 0 .. lastRow + 2
   uint16_t cursorLine;
   uint16_t cursorCol;
 };
 
-std::string Padded(const std::string& row, uint16_t width) { return row + std::string(width - row.size(), ' '); }
+std::string Padded(const std::string& row, uint16_t width) {
+  return row + std::string(width - row.size(), ' ');
+}
 
 class RowLayoutTest : public ::testing::Test {
  protected:
@@ -30,27 +32,92 @@ class RowLayoutTest : public ::testing::Test {
 
 TEST_F(RowLayoutTest, RowsRowStartsAndTheCursorFollowTheWrappingRules) {
   const LayoutCase cases[] = {
-      {"blanks stay at the end of the rows they end", "hello world foo", 8, 0,
-       {"hello ", "world ", "foo"}, {0, 6, 12, NoRow, NoRow}, 0, 0},
-      {"a word longer than the row is cut", "abcdefghij", 8, 8, {"abcdefgh", "ij"}, {0, 8, NoRow, NoRow}, 0, 8},
-      {"the end of the text is on the last row", "abcdefghij", 8, 10, {"abcdefgh", "ij"}, {0, 8, NoRow, NoRow}, 1, 2},
-      {"an empty line starts at the newline above it", "ab\n\ncd", 10, 2, {"ab", "", "cd"},
-       {0, 2, 4, NoRow, NoRow}, 0, 2},
-      {"the cursor on the newline of an empty line", "ab\n\ncd", 10, 3, {"ab", "", "cd"},
-       {0, 2, 4, NoRow, NoRow}, 1, 0},
+      {"blanks stay at the end of the rows they end",
+       "hello world foo",
+       8,
+       0,
+       {"hello ", "world ", "foo"},
+       {0, 6, 12, NoRow, NoRow},
+       0,
+       0},
+      {"a word longer than the row is cut",
+       "abcdefghij",
+       8,
+       8,
+       {"abcdefgh", "ij"},
+       {0, 8, NoRow, NoRow},
+       0,
+       8},
+      {"the end of the text is on the last row",
+       "abcdefghij",
+       8,
+       10,
+       {"abcdefgh", "ij"},
+       {0, 8, NoRow, NoRow},
+       1,
+       2},
+      {"an empty line starts at the newline above it",
+       "ab\n\ncd",
+       10,
+       2,
+       {"ab", "", "cd"},
+       {0, 2, 4, NoRow, NoRow},
+       0,
+       2},
+      {"the cursor on the newline of an empty line",
+       "ab\n\ncd",
+       10,
+       3,
+       {"ab", "", "cd"},
+       {0, 2, 4, NoRow, NoRow},
+       1,
+       0},
       {"the cursor after an empty line", "ab\n\ncd", 10, 4, {"ab", "", "cd"}, {0, 2, 4, NoRow, NoRow}, 2, 0},
       {"a text that begins with a newline", "\nabc", 10, 0, {"", "abc"}, {0, 1, NoRow, NoRow}, 0, 0},
-      {"one leading blank after a newline is dropped", "ab\n cd", 10, 6, {"ab", "cd"}, {0, 4, NoRow, NoRow}, 1, 2},
+      {"one leading blank after a newline is dropped",
+       "ab\n cd",
+       10,
+       6,
+       {"ab", "cd"},
+       {0, 4, NoRow, NoRow},
+       1,
+       2},
       {"of two leading blanks one is shown", "ab\n  cd", 10, 7, {"ab", " cd"}, {0, 4, NoRow, NoRow}, 1, 3},
       {"a leading blank of the text stays", " ab", 10, 0, {" ab"}, {0, NoRow, NoRow}, 0, 0},
       {"the wrap blank is dropped", "hello world", 5, 11, {"hello", "world"}, {0, 6, NoRow, NoRow}, 1, 5},
-      {"a cursor on a moved word moves with it", "ab cdefgh", 5, 4, {"ab", "cdefg", "h"},
-       {0, 3, 8, NoRow, NoRow}, 1, 1},
-      {"a cursor on the wrap blank stays above", "ab cdefgh", 5, 2, {"ab", "cdefg", "h"},
-       {0, 3, 8, NoRow, NoRow}, 0, 2},
-      {"a newline arriving at a full row ends it once", "hello\nx", 5, 7, {"hello", "x"}, {0, 6, NoRow, NoRow}, 1, 1},
+      {"a cursor on a moved word moves with it",
+       "ab cdefgh",
+       5,
+       4,
+       {"ab", "cdefg", "h"},
+       {0, 3, 8, NoRow, NoRow},
+       1,
+       1},
+      {"a cursor on the wrap blank stays above",
+       "ab cdefgh",
+       5,
+       2,
+       {"ab", "cdefg", "h"},
+       {0, 3, 8, NoRow, NoRow},
+       0,
+       2},
+      {"a newline arriving at a full row ends it once",
+       "hello\nx",
+       5,
+       7,
+       {"hello", "x"},
+       {0, 6, NoRow, NoRow},
+       1,
+       1},
       // A row opened by a dropped blank and ended at once starts at that blank.
-      {"a dropped blank before a newline", "hello \nx", 5, 8, {"hello", "", "x"}, {0, 5, 7, NoRow, NoRow}, 2, 1},
+      {"a dropped blank before a newline",
+       "hello \nx",
+       5,
+       8,
+       {"hello", "", "x"},
+       {0, 5, 7, NoRow, NoRow},
+       2,
+       1},
       {"a dropped blank at the end of the text", "hello ", 5, 6, {"hello", ""}, {0, 5, NoRow, NoRow}, 1, 1},
       {"width 1 cuts every character", "ab c", 1, 4, {"a", "b", "c"}, {0, 1, 3, NoRow, NoRow}, 2, 1},
       {"an empty text", "", 10, 0, {""}, {0, NoRow, NoRow}, 0, 0},
@@ -61,8 +128,10 @@ TEST_F(RowLayoutTest, RowsRowStartsAndTheCursorFollowTheWrappingRules) {
     ASSERT_EQ(window.setCursor(c.cursor), 0);
     window.renderRows();
     std::vector<std::string> rows = RowImages(window);
-    for (size_t row = 0; row < c.rows.size(); ++row) EXPECT_EQ(rows[row], Padded(c.rows[row], c.width)) << row;
-    for (size_t row = c.rows.size(); row < rows.size(); ++row) EXPECT_EQ(rows[row], Padded("", c.width)) << row;
+    for (size_t row = 0; row < c.rows.size(); ++row)
+      EXPECT_EQ(rows[row], Padded(c.rows[row], c.width)) << row;
+    for (size_t row = c.rows.size(); row < rows.size(); ++row)
+      EXPECT_EQ(rows[row], Padded("", c.width)) << row;
     EXPECT_EQ(RowStarts(window), c.rowStarts);
     EXPECT_EQ(window.lastRow, c.rowStarts.size() - 3);
     EXPECT_EQ(window.cursorLine, c.cursorLine);

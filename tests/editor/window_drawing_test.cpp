@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/editor/editor_test_support.hpp"
 #include "host/test_host.hpp"
+#include "tests/editor/editor_test_support.hpp"
 
 namespace {
 
@@ -19,8 +19,8 @@ class WindowDrawingTest : public ::testing::Test {
 TEST_F(WindowDrawingTest, TheFirstRefreshWritesEveryRowInFullAndAnUnchangedOneOnlyTheCursor) {
   TestWindow window(3, 2, 8, 4, "abc def ghi");
   window.refresh();
-  const Calls first = {"HostSetColor(0x75)", "HostGotoXY(3,2)", "HostPrintf(\"abc   \")",
-                       "HostGotoXY(3,3)",    "HostPrintf(\"def   \")", "HostGotoXY(3,4)",
+  const Calls first = {"HostSetColor(0x75)",     "HostGotoXY(3,2)",        "HostPrintf(\"abc   \")",
+                       "HostGotoXY(3,3)",        "HostPrintf(\"def   \")", "HostGotoXY(3,4)",
                        "HostPrintf(\"ghi   \")", "HostGotoXY(3,2)"};
   EXPECT_EQ(host.calls(), first);
   host.clearCalls();
@@ -41,11 +41,26 @@ TEST_F(WindowDrawingTest, ARefreshAfterOneCharacterChangesWritesOnlyTheChangedSp
     Calls calls;
   };
   const Case cases[] = {
-      {"inserted in the middle of a row", "hello world", 29, 1, 3, 'X',
+      {"inserted in the middle of a row",
+       "hello world",
+       29,
+       1,
+       3,
+       'X',
        {"HostSetColor(0x75)", "HostGotoXY(13,5)", "HostPrintf(\"Xlo world\")", "HostGotoXY(14,5)"}},
-      {"overwritten in the middle of a row", "hello world", 29, 0, 4, 'O',
+      {"overwritten in the middle of a row",
+       "hello world",
+       29,
+       0,
+       4,
+       'O',
        {"HostSetColor(0x75)", "HostGotoXY(14,5)", "HostPrintf(\"O\")", "HostGotoXY(15,5)"}},
-      {"inserted so that a word wraps", "abc defg", 17, 1, 0, 'X',
+      {"inserted so that a word wraps",
+       "abc defg",
+       17,
+       1,
+       0,
+       'X',
        {"HostSetColor(0x75)", "HostGotoXY(10,5)", "HostPrintf(\"Xabc    \")", "HostGotoXY(10,6)",
         "HostPrintf(\"defg\")", "HostGotoXY(11,5)"}},
   };
@@ -91,8 +106,12 @@ TEST_F(WindowDrawingTest, RedrawDrawsFrameRowsAndCursorInTheirColours) {
   }
   std::vector<std::string> cp437 = host.textRows();
   EXPECT_EQ(cp437[1].substr(1, 9), " \xC9\xCD\xCD\xCD\xCD\xCD\xBB ");
-  EXPECT_EQ(cp437[2].substr(1, 9), " \xBA" "ab   \xBA ");
-  EXPECT_EQ(cp437[3].substr(1, 9), " \xBA" "cdefg\xBA ");
+  EXPECT_EQ(cp437[2].substr(1, 9),
+            " \xBA"
+            "ab   \xBA ");
+  EXPECT_EQ(cp437[3].substr(1, 9),
+            " \xBA"
+            "cdefg\xBA ");
   EXPECT_EQ(cp437[4].substr(1, 9), " \xC8\xCD\xCD\xCD\xCD\xCD\xBC ");
   EXPECT_EQ(host.calls().back(), "HostGotoXY(5,4)");  // "d" of the moved word, row 1 column 1
 }
@@ -109,17 +128,18 @@ TEST_F(WindowDrawingTest, TheFrameCornersAndItsBlankBorderLieAtTheirCells) {
     uint8_t attribute;
   };
   const Cell cells[] = {
-      {9, 8, '\xDA', 0x1E},  {71, 8, '\xBF', 0x13},  {9, 18, '\xC0', 0x1E}, {71, 18, '\xD9', 0x13},
-      {10, 8, '\xC4', 0x1E}, {70, 8, '\xC4', 0x1E},  {10, 18, '\xC4', 0x13}, {70, 18, '\xC4', 0x13},
-      {9, 9, '\xB3', 0x1E},  {9, 17, '\xB3', 0x1E},  {71, 9, '\xB3', 0x13}, {71, 17, '\xB3', 0x13},
-      {8, 8, ' ', 0x1E},     {72, 8, ' ', 0x13},     {8, 13, ' ', 0x1E},    {72, 13, ' ', 0x13},
+      {9, 8, '\xDA', 0x1E},  {71, 8, '\xBF', 0x13}, {9, 18, '\xC0', 0x1E},  {71, 18, '\xD9', 0x13},
+      {10, 8, '\xC4', 0x1E}, {70, 8, '\xC4', 0x1E}, {10, 18, '\xC4', 0x13}, {70, 18, '\xC4', 0x13},
+      {9, 9, '\xB3', 0x1E},  {9, 17, '\xB3', 0x1E}, {71, 9, '\xB3', 0x13},  {71, 17, '\xB3', 0x13},
+      {8, 8, ' ', 0x1E},     {72, 8, ' ', 0x13},    {8, 13, ' ', 0x1E},     {72, 13, ' ', 0x13},
       {8, 18, ' ', 0x1E},    {72, 18, ' ', 0x13},
   };
   std::vector<std::string> screen = host.textRows();
   std::vector<std::string> attributes = host.attributeRowsHex();
   for (const Cell& cell : cells) {
     EXPECT_EQ(screen[cell.row - 1][cell.column - 1], cell.character) << cell.column << "," << cell.row;
-    EXPECT_EQ(std::stoi(attributes[cell.row - 1].substr(2 * (cell.column - 1), 2), nullptr, 16), cell.attribute)
+    EXPECT_EQ(std::stoi(attributes[cell.row - 1].substr(2 * (cell.column - 1), 2), nullptr, 16),
+              cell.attribute)
         << cell.column << "," << cell.row;
   }
   for (int row = 8; row <= 18; ++row) {

@@ -91,8 +91,8 @@ TEST_P(EveryWindowClass, PollKeyNeverWaits) {
   EXPECT_EQ(key, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, EveryWindowClass,
-                         testing::Values(WindowClass::Panel, WindowClass::Message), ClassName);
+INSTANTIATE_TEST_SUITE_P(Classes, EveryWindowClass, testing::Values(WindowClass::Panel, WindowClass::Message),
+                         ClassName);
 
 struct TypedCase {
   uint16_t key;
@@ -114,8 +114,8 @@ TEST_P(TypedCodes, OnlyCodes32To127AreTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, TypedCodes,
                          testing::Values(TypedCase{' ', " "}, TypedCase{'a', "a"}, TypedCase{127, "\x7f"},
-                                         TypedCase{128, ""}, TypedCase{0xE4, ""},
-                                         TypedCase{0x1E00, ""}, TypedCase{0x8041, ""}));
+                                         TypedCase{128, ""}, TypedCase{0xE4, ""}, TypedCase{0x1E00, ""},
+                                         TypedCase{0x8041, ""}));
 
 // The remote line's keys reach the dispatcher as the local ones do.
 TEST(RemoteKeys, ArriveThroughTheWindowsInputPart) {

@@ -12,19 +12,19 @@ struct SgrCase {
 
 TEST(SelectGraphicRendition, ShortestSequenceBetweenAttributes) {
   const SgrCase cases[] = {
-      {0x07, 0x07, ""},                       // nothing whose effect is there
-      {std::nullopt, 0x07, "\x1b[0m"},        // unknown terminal: always a reset
+      {0x07, 0x07, ""},                 // nothing whose effect is there
+      {std::nullopt, 0x07, "\x1b[0m"},  // unknown terminal: always a reset
       {std::nullopt, 0x1F, "\x1b[0;1;44m"},
-      {0x07, 0x1F, "\x1b[1;44m"},             // bright white on blue
-      {0x1F, 0x17, "\x1b[0;44m"},             // leaving bold needs a reset
-      {0x07, 0x8C, "\x1b[1;5;31m"},           // blink, bright red
-      {0x8C, 0x0C, "\x1b[0;1;31m"},           // leaving blink needs a reset
-      {0x17, 0x07, "\x1b[0m"},                // a reset is shorter than ESC[40m
+      {0x07, 0x1F, "\x1b[1;44m"},    // bright white on blue
+      {0x1F, 0x17, "\x1b[0;44m"},    // leaving bold needs a reset
+      {0x07, 0x8C, "\x1b[1;5;31m"},  // blink, bright red
+      {0x8C, 0x0C, "\x1b[0;1;31m"},  // leaving blink needs a reset
+      {0x17, 0x07, "\x1b[0m"},       // a reset is shorter than ESC[40m
       {0x70, 0x07, "\x1b[0m"},
-      {0x1E, 0x1F, "\x1b[37m"},               // only the foreground
-      {0x4F, 0x1F, "\x1b[44m"},               // only the background
-      {0x0E, 0x06, "\x1b[0;33m"},             // brown is ANSI yellow
-      {0x03, 0x05, "\x1b[35m"},               // cyan to magenta
+      {0x1E, 0x1F, "\x1b[37m"},    // only the foreground
+      {0x4F, 0x1F, "\x1b[44m"},    // only the background
+      {0x0E, 0x06, "\x1b[0;33m"},  // brown is ANSI yellow
+      {0x03, 0x05, "\x1b[35m"},    // cyan to magenta
       {0x01, 0x10, "\x1b[30;44m"},
       {0x0F, 0x8F, "\x1b[5m"},
   };
@@ -82,8 +82,8 @@ TEST(CursorMove, CheapestWayToEachPlace) {
   };
   for (const MoveCase& test : cases) {
     EXPECT_EQ(CursorMove(test.from, test.column, test.row), test.expected)
-        << "from " << test.from.column << "," << test.from.row << (test.from.known ? "" : " unknown") << " to "
-        << test.column << "," << test.row;
+        << "from " << test.from.column << "," << test.from.row << (test.from.known ? "" : " unknown")
+        << " to " << test.column << "," << test.row;
   }
 }
 

@@ -19,7 +19,8 @@ int Parameter(std::string_view parameters, int index, int missing) {
     ++current;
   }
   size_t end = parameters.find(';', start);
-  std::string_view text = parameters.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  std::string_view text =
+      parameters.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
   if (text.empty()) return missing;
   return std::stoi(std::string(text));
 }
@@ -62,7 +63,9 @@ void AnsiTerminal::receive(std::string_view bytes) {
     }
     if (habits.utf8 && (byte >= 0x80 || !pending.empty())) {
       pending += character;
-      size_t length = (static_cast<uint8_t>(pending[0]) >= 0xF0) ? 4 : (static_cast<uint8_t>(pending[0]) >= 0xE0) ? 3 : 2;
+      size_t length = (static_cast<uint8_t>(pending[0]) >= 0xF0)   ? 4
+                      : (static_cast<uint8_t>(pending[0]) >= 0xE0) ? 3
+                                                                   : 2;
       if (pending.size() == length) {
         print(Cp437FromUtf8(pending));
         pending.clear();

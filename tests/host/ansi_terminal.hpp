@@ -14,8 +14,8 @@ class AnsiTerminal {
   // The ways terminals differ that the encoder must not depend on.
   struct Habits {
     bool utf8 = false;
-    bool wrapAtOnce = false;     // writing column 80 moves to the next row (ANSI.SYS) instead of
-                                 // leaving a wrap pending (VT100, xterm)
+    bool wrapAtOnce = false;       // writing column 80 moves to the next row (ANSI.SYS) instead of
+                                   // leaving a wrap pending (VT100, xterm)
     bool lineFeedReturns = false;  // LF also returns to column 1 (a connection adding CR)
     bool clearHomes = false;       // ESC[2J also homes the cursor
   };

@@ -13,10 +13,10 @@ TEST(Cp437, BytesBecomeTheirGlyphsInUtf8) {
     const char* utf8;
   };
   const Case cases[] = {
-      {0x00, " "},          {0x01, "\u263A"}, {0x07, "\u2022"}, {0x0A, "\u25D9"}, {0x0D, "\u266A"},
-      {0x1B, "\u2190"},     {0x1F, "\u25BC"}, {'A', "A"},       {0x7E, "~"},      {0x7F, "\u2302"},
-      {0x80, "\u00C7"},     {0x9E, "\u20A7"}, {0xB3, "\u2502"}, {0xC4, "\u2500"}, {0xC9, "\u2554"},
-      {0xDB, "\u2588"},     {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+      {0x00, " "},      {0x01, "\u263A"}, {0x07, "\u2022"}, {0x0A, "\u25D9"}, {0x0D, "\u266A"},
+      {0x1B, "\u2190"}, {0x1F, "\u25BC"}, {'A', "A"},       {0x7E, "~"},      {0x7F, "\u2302"},
+      {0x80, "\u00C7"}, {0x9E, "\u20A7"}, {0xB3, "\u2502"}, {0xC4, "\u2500"}, {0xC9, "\u2554"},
+      {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
   for (const Case& c : cases) {
     std::string text;

@@ -31,7 +31,8 @@ TEST_F(DemoBbs, CreatesASampleBbsWithCallersOnline) {
   std::vector<OnlineRecord> records = ReadOnlineFile(demo + "ONLINE.PRO");
   EXPECT_GE(records.size(), 6u);
   EXPECT_EQ(Content("ONLINE.PRO").size(), records.size() * 64);
-  long online = std::count_if(records.begin(), records.end(), [](const OnlineRecord& r) { return !r.name.empty(); });
+  long online =
+      std::count_if(records.begin(), records.end(), [](const OnlineRecord& r) { return !r.name.empty(); });
   EXPECT_GE(online, 3);
   EXPECT_LT(online, static_cast<long>(records.size())) << "some lines are free";
   HostOptions options;

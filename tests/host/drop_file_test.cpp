@@ -20,8 +20,8 @@ std::string Join(const std::vector<std::string>& lines, const std::string& lineB
 }
 
 // comm type, handle, baud, BBS name, user record, real name, alias, level, minutes, emulation, node
-std::vector<std::string> Door32(std::string commType, std::string handle, std::string realName, std::string alias,
-                                std::string level, std::string node) {
+std::vector<std::string> Door32(std::string commType, std::string handle, std::string realName,
+                                std::string alias, std::string level, std::string node) {
   return {commType, handle, "38400", "Veldrin Test BBS", "17", realName, alias, level, "60", "1", node};
 }
 
@@ -52,26 +52,27 @@ struct ReadCase {
 
 TEST(DropFile, ReadsBothFormatsWithEitherLineBreak) {
   const ReadCase cases[] = {
-      {"DOOR32 CR LF", Join(Door32("2", "7", "Ann Smith", "annie", "100", "3"), "\r\n"), DropFile::Kind::Door32, 3,
-       "Ann Smith", 100, std::nullopt, 2, 7},
-      {"DOOR32 LF, handle -1", Join(Door32("0", "-1", "Bob", "", "20", "12"), "\n"), DropFile::Kind::Door32, 12, "Bob",
-       20, std::nullopt, 0, -1},
-      {"DOOR32 handle 0, alias only", Join(Door32("2", "0", "", "Zed", "5", "1"), "\r\n"), DropFile::Kind::Door32, 1,
-       "Zed", 5, std::nullopt, 2, 0},
-      {"DOOR32 level above 16 bits", Join(Door32("2", "4", "Kim", "", "99999", "2"), "\n"), DropFile::Kind::Door32, 2,
-       "Kim", 65535, std::nullopt, 2, 4},
+      {"DOOR32 CR LF", Join(Door32("2", "7", "Ann Smith", "annie", "100", "3"), "\r\n"),
+       DropFile::Kind::Door32, 3, "Ann Smith", 100, std::nullopt, 2, 7},
+      {"DOOR32 LF, handle -1", Join(Door32("0", "-1", "Bob", "", "20", "12"), "\n"), DropFile::Kind::Door32,
+       12, "Bob", 20, std::nullopt, 0, -1},
+      {"DOOR32 handle 0, alias only", Join(Door32("2", "0", "", "Zed", "5", "1"), "\r\n"),
+       DropFile::Kind::Door32, 1, "Zed", 5, std::nullopt, 2, 0},
+      {"DOOR32 level above 16 bits", Join(Door32("2", "4", "Kim", "", "99999", "2"), "\n"),
+       DropFile::Kind::Door32, 2, "Kim", 65535, std::nullopt, 2, 4},
       {"DOOR32 without the last line break", Join(Door32("1", "9", "Lu", "", "1", "6"), "\n") + "extra",
        DropFile::Kind::Door32, 6, "Lu", 1, std::nullopt, 1, 9},
-      {"DOOR.SYS CR LF", Join(DoorSys("COM1:", "4", "Carl Jung", "50", "24", "cj"), "\r\n"), DropFile::Kind::DoorSys,
-       4, "Carl Jung", 50, 24, 1, -1},
+      {"DOOR.SYS CR LF", Join(DoorSys("COM1:", "4", "Carl Jung", "50", "24", "cj"), "\r\n"),
+       DropFile::Kind::DoorSys, 4, "Carl Jung", 50, 24, 1, -1},
       {"DOOR.SYS local, page length 40", Join(DoorSys("COM0:", "2", "Dee", "10", "40", ""), "\n"),
        DropFile::Kind::DoorSys, 2, "Dee", 10, 25, 0, -1},
       {"DOOR.SYS lower case, page 20, alias", Join(DoorSys("com2", "5", "", "7", "20", "Ace"), "\r\n"),
        DropFile::Kind::DoorSys, 5, "Ace", 7, 23, 1, -1},
-      {"DOOR.SYS of 15 lines", Join({"COM1:", "0", "8", "9", "0", "Y", "Y", "Y", "Y", "Eve", "", "", "", "", "30"}, "\n"),
+      {"DOOR.SYS of 15 lines",
+       Join({"COM1:", "0", "8", "9", "0", "Y", "Y", "Y", "Y", "Eve", "", "", "", "", "30"}, "\n"),
        DropFile::Kind::DoorSys, 9, "Eve", 30, std::nullopt, 1, -1},
-      {"DOS end-of-file mark", Join(Door32("2", "7", "Fay", "", "3", "2"), "\r\n") + "\x1a", DropFile::Kind::Door32,
-       2, "Fay", 3, std::nullopt, 2, 7},
+      {"DOS end-of-file mark", Join(Door32("2", "7", "Fay", "", "3", "2"), "\r\n") + "\x1a",
+       DropFile::Kind::Door32, 2, "Fay", 3, std::nullopt, 2, 7},
       {"control characters in the name", Join(Door32("2", "7", "Gil\x1b[2J\tBert", "", "3", "2"), "\r\n"),
        DropFile::Kind::Door32, 2, "Gil[2JBert", 3, std::nullopt, 2, 7},
   };
@@ -134,10 +135,12 @@ TEST_F(DropFileOnDisk, DirectoryPrefersDoor32) {
 }
 
 TEST_F(DropFileOnDisk, MissingOrMalformedFileNamesThePath) {
-  EXPECT_EQ(ReadDropFile(directory + "DOOR32.SYS").error, "cannot find the drop file " + directory + "DOOR32.SYS");
+  EXPECT_EQ(ReadDropFile(directory + "DOOR32.SYS").error,
+            "cannot find the drop file " + directory + "DOOR32.SYS");
   EXPECT_EQ(ReadDropFile(directory).error, "cannot find the drop file " + directory);
   Write("DOOR32.SYS", "2\n7\n");
-  EXPECT_EQ(ReadDropFile(directory + "DOOR32.SYS").error, directory + "DOOR32.SYS: DOOR32.SYS has 2 lines, 11 are needed");
+  EXPECT_EQ(ReadDropFile(directory + "DOOR32.SYS").error,
+            directory + "DOOR32.SYS: DOOR32.SYS has 2 lines, 11 are needed");
 }
 
 struct MergeCase {
@@ -162,9 +165,11 @@ TEST(DropFile, ConnectionComesFromTheHandleUnlessOptionsGiveOne) {
       {"handle not a socket", Door32("2", "7", "A", "", "1", "1"), false, none, true, std::nullopt, false},
       {"handle -1", Door32("2", "-1", "A", "", "1", "1"), false, none, true, std::nullopt, false},
       {"handle 0", Door32("2", "0", "A", "", "1", "1"), true, none, true, std::nullopt, false},
-      {"--stdio beside a socket", Door32("2", "7", "A", "", "1", "1"), true, stdio, true, std::nullopt, false},
+      {"--stdio beside a socket", Door32("2", "7", "A", "", "1", "1"), true, stdio, true, std::nullopt,
+       false},
       {"--remote-fd beside a socket", Door32("2", "7", "A", "", "1", "1"), true, fd, false, 9, false},
-      {"DOOR.SYS on a port", DoorSys("COM1:", "4", "C", "5", "24", ""), false, none, true, std::nullopt, false},
+      {"DOOR.SYS on a port", DoorSys("COM1:", "4", "C", "5", "24", ""), false, none, true, std::nullopt,
+       false},
       {"DOOR.SYS local", DoorSys("COM0:", "4", "C", "5", "24", ""), false, none, false, std::nullopt, false},
   };
   for (const MergeCase& expected : cases) {

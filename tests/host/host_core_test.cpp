@@ -33,7 +33,9 @@ TEST_F(HostWaits, InputTakesWhatEachModeAllows) {
       {"\r", 3, 3, ""},
       {"Hi there!\r", 23, 128, "Hi there!"},
       {"\x84\x81\xE1~\r", 23, 128, "\x84\x81\xE1~"},
-      {"a\x01\x07\t\x1b\x7f\xFF\x1f" "b\r", 23, 128, "ab"},
+      {"a\x01\x07\t\x1b\x7f\xFF\x1f"
+       "b\r",
+       23, 128, "ab"},
       {"abc\b\bd\r", 23, 128, "ad"},
       {"\b\bab\r", 23, 128, "ab"},
       {"abcdef\r", 4, 128, "abcd"},
@@ -96,8 +98,8 @@ TEST_F(HostWaits, WaitKeysTakesEitherCaseAndReturnsTheKeyAsListed) {
     char expected;
   };
   const Case cases[] = {
-      {"IHAS\r", "s", 'S'}, {"IHAS\r", "xzA", 'A'}, {"IHAS\r", "\r", '\r'}, {"yn", "Y", 'y'},
-      {"\r\x07", "a\x07", '\x07'}, {"12", "q2", '2'},
+      {"IHAS\r", "s", 'S'}, {"IHAS\r", "xzA", 'A'},      {"IHAS\r", "\r", '\r'},
+      {"yn", "Y", 'y'},     {"\r\x07", "a\x07", '\x07'}, {"12", "q2", '2'},
   };
   for (const Case& c : cases) {
     host.addLocalKeys(c.typed);
@@ -129,8 +131,13 @@ TEST_F(HostWaits, GetKeyDecodesRemoteSequencesLikeLocalOnes) {
     uint16_t key;
   };
   const Case cases[] = {
-      {"\x1b[A", Key::Up}, {"\x1bOB", Key::Down}, {"\x1b[3~", Key::Delete}, {"\x1b[11~", Key::F1},
-      {"\x1b", Key::Escape}, {"\x7f", Key::Delete}, {"q", 'q'},
+      {"\x1b[A", Key::Up},
+      {"\x1bOB", Key::Down},
+      {"\x1b[3~", Key::Delete},
+      {"\x1b[11~", Key::F1},
+      {"\x1b", Key::Escape},
+      {"\x7f", Key::Delete},
+      {"q", 'q'},
   };
   for (const Case& c : cases) {
     host.addRemoteBytes(c.bytes);
@@ -165,9 +172,9 @@ TEST_F(HostWaits, LostCarrierOnARemoteLoginEndsTheDoorDuringAWait) {
   bool returned = false;
   char buffer[4];
   EXPECT_EQ(TestHost::Outcome::Exited, host.run([&] {
-              HostInput(buffer, 3, 3);
-              returned = true;
-            }));
+    HostInput(buffer, 3, 3);
+    returned = true;
+  }));
   EXPECT_FALSE(returned);
   EXPECT_EQ(500u, host.now());
 }
@@ -180,7 +187,9 @@ TEST_F(HostWaits, LostCarrierOnALocalLoginDoesNotEndTheWait) {
 
 TEST_F(HostWaits, TerminalsAreFlushedBeforeEveryWait) {
   std::vector<std::string> seen;
-  host.attachTerminal([&](const ScreenModel& model) { seen.push_back(std::string(1, static_cast<char>(model.cell(1, 1).character))); });
+  host.attachTerminal([&](const ScreenModel& model) {
+    seen.push_back(std::string(1, static_cast<char>(model.cell(1, 1).character)));
+  });
   host.addLocalKeys("\r");
   host.run([] {
     HostPrintf("%s", "A");

@@ -50,10 +50,28 @@ TEST(HostOptions, RefusesBadValuesWithOneLine) {
 }
 
 TEST(HostOptions, TakesEveryOptionInBothSpellings) {
-  HostOptionsResult result =
-      Parse({"--system-dir", "/bbs", "--ext-dir=/bbs/doors/veldrin/", "--lines", "8", "--node=3", "--user",
-             "Ann Smith", "--level", "65535", "--screen-lines", "24", "--dropfile", "/tmp/DOOR32.SYS",
-             "--remote-fd", "5", "--telnet", "--charset", "utf8", "--keys", "ansi-bbs", "--demo"});
+  HostOptionsResult result = Parse({"--system-dir",
+                                    "/bbs",
+                                    "--ext-dir=/bbs/doors/veldrin/",
+                                    "--lines",
+                                    "8",
+                                    "--node=3",
+                                    "--user",
+                                    "Ann Smith",
+                                    "--level",
+                                    "65535",
+                                    "--screen-lines",
+                                    "24",
+                                    "--dropfile",
+                                    "/tmp/DOOR32.SYS",
+                                    "--remote-fd",
+                                    "5",
+                                    "--telnet",
+                                    "--charset",
+                                    "utf8",
+                                    "--keys",
+                                    "ansi-bbs",
+                                    "--demo"});
   ASSERT_EQ(result.error, "");
   const HostOptions& options = result.options;
   EXPECT_EQ(options.systemDirectory, "/bbs/");
@@ -95,15 +113,20 @@ TEST(HostOptions, KeyDialectFollowsTheCharsetUnlessGiven) {
   EXPECT_EQ(EffectiveKeys(Parse({}).options), HostOptions::Keys::AnsiBbs);
   EXPECT_EQ(EffectiveKeys(Parse({"--charset", "cp437"}).options), HostOptions::Keys::AnsiBbs);
   EXPECT_EQ(EffectiveKeys(Parse({"--charset", "utf8"}).options), HostOptions::Keys::Xterm);
-  EXPECT_EQ(EffectiveKeys(Parse({"--charset", "utf8", "--keys", "ansi-bbs"}).options), HostOptions::Keys::AnsiBbs);
+  EXPECT_EQ(EffectiveKeys(Parse({"--charset", "utf8", "--keys", "ansi-bbs"}).options),
+            HostOptions::Keys::AnsiBbs);
 }
 
 TEST(HostOptions, DirectoriesEndWithASlashAndBecomeAbsolute) {
   const struct {
     std::string directory, expected;
   } cases[] = {
-      {"", "/home/bbs/"},        {".", "/home/bbs/"},           {"./", "/home/bbs/"},
-      {"./.demo", "/home/bbs/.demo/"}, {"data/bbs", "/home/bbs/data/bbs/"}, {"/srv/bbs", "/srv/bbs/"},
+      {"", "/home/bbs/"},
+      {".", "/home/bbs/"},
+      {"./", "/home/bbs/"},
+      {"./.demo", "/home/bbs/.demo/"},
+      {"data/bbs", "/home/bbs/data/bbs/"},
+      {"/srv/bbs", "/srv/bbs/"},
   };
   for (const auto& [directory, expected] : cases) {
     EXPECT_EQ(AbsoluteDirectory(directory, "/home/bbs"), expected) << directory;

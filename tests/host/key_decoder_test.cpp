@@ -26,33 +26,47 @@ struct Case {
   Keys keys;
 };
 
-void ExpectDecodes(const std::vector<Case>& cases, KeyDecoder::Source source = KeyDecoder::Source::LocalKeyboard) {
-  for (const Case& c : cases) EXPECT_EQ(c.keys, Decode(c.bytes, source)) << ::testing::PrintToString(std::string(c.bytes));
+void ExpectDecodes(const std::vector<Case>& cases,
+                   KeyDecoder::Source source = KeyDecoder::Source::LocalKeyboard) {
+  for (const Case& c : cases)
+    EXPECT_EQ(c.keys, Decode(c.bytes, source)) << ::testing::PrintToString(std::string(c.bytes));
 }
 
 TEST(KeyDecoder, CursorAndEditingKeysInEveryTerminalsForm) {
   ExpectDecodes({
-      {"\x1b[A", {Key::Up}},        {"\x1b[B", {Key::Down}},      {"\x1b[C", {Key::Right}},
-      {"\x1b[D", {Key::Left}},      {"\x1bOA", {Key::Up}},        {"\x1bOD", {Key::Left}},
-      {"\x1b[H", {Key::Home}},      {"\x1bOH", {Key::Home}},      {"\x1b[1~", {Key::Home}},
-      {"\x1b[7~", {Key::Home}},     {"\x1b[F", {Key::End}},       {"\x1bOF", {Key::End}},
-      {"\x1b[4~", {Key::End}},      {"\x1b[8~", {Key::End}},      {"\x1b[K", {Key::End}},
-      {"\x1b[3~", {Key::Delete}},   {"\x1b[2~", {Key::Insert}},   {"\x1b[@", {Key::Insert}},
-      {"\x1b[5~", {Key::PageUp}},   {"\x1b[6~", {Key::PageDown}}, {"\x1b[V", {Key::PageUp}},
+      {"\x1b[A", {Key::Up}},       {"\x1b[B", {Key::Down}},      {"\x1b[C", {Key::Right}},
+      {"\x1b[D", {Key::Left}},     {"\x1bOA", {Key::Up}},        {"\x1bOD", {Key::Left}},
+      {"\x1b[H", {Key::Home}},     {"\x1bOH", {Key::Home}},      {"\x1b[1~", {Key::Home}},
+      {"\x1b[7~", {Key::Home}},    {"\x1b[F", {Key::End}},       {"\x1bOF", {Key::End}},
+      {"\x1b[4~", {Key::End}},     {"\x1b[8~", {Key::End}},      {"\x1b[K", {Key::End}},
+      {"\x1b[3~", {Key::Delete}},  {"\x1b[2~", {Key::Insert}},   {"\x1b[@", {Key::Insert}},
+      {"\x1b[5~", {Key::PageUp}},  {"\x1b[6~", {Key::PageDown}}, {"\x1b[V", {Key::PageUp}},
       {"\x1b[U", {Key::PageDown}},
   });
 }
 
 TEST(KeyDecoder, FunctionKeysInXtermVt220AndLinuxConsoleForms) {
   ExpectDecodes({
-      {"\x1bOP", {0x3B00}},   {"\x1bOS", {0x3E00}},   {"\x1b[11~", {0x3B00}}, {"\x1b[14~", {0x3E00}},
-      {"\x1b[15~", {0x3F00}}, {"\x1b[17~", {0x4000}}, {"\x1b[18~", {0x4100}}, {"\x1b[19~", {0x4200}},
-      {"\x1b[20~", {0x4300}}, {"\x1b[21~", {Key::F10}}, {"\x1b[[A", {Key::F1}}, {"\x1b[[E", {0x3F00}},
+      {"\x1bOP", {0x3B00}},
+      {"\x1bOS", {0x3E00}},
+      {"\x1b[11~", {0x3B00}},
+      {"\x1b[14~", {0x3E00}},
+      {"\x1b[15~", {0x3F00}},
+      {"\x1b[17~", {0x4000}},
+      {"\x1b[18~", {0x4100}},
+      {"\x1b[19~", {0x4200}},
+      {"\x1b[20~", {0x4300}},
+      {"\x1b[21~", {Key::F10}},
+      {"\x1b[[A", {Key::F1}},
+      {"\x1b[[E", {0x3F00}},
   });
 }
 
 TEST(KeyDecoder, ModifiedKeysAreTheKeyItself) {
-  ExpectDecodes({{"\x1b[1;5A", {Key::Up}}, {"\x1b[1;2H", {Key::Home}}, {"\x1b[3;5~", {Key::Delete}}, {"\x1b[15;2~", {0x3F00}}});
+  ExpectDecodes({{"\x1b[1;5A", {Key::Up}},
+                 {"\x1b[1;2H", {Key::Home}},
+                 {"\x1b[3;5~", {Key::Delete}},
+                 {"\x1b[15;2~", {0x3F00}}});
 }
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
@@ -63,7 +77,9 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       {"\x1bOxd", {'d'}},
       {"\x1b[[1Ae", {'e'}},
       {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12Af", {'f'}},
-      {"\x1b[?1;2c" "g", {'g'}},
+      {"\x1b[?1;2c"
+       "g",
+       {'g'}},
   });
 }
 
@@ -95,7 +111,8 @@ TEST(KeyDecoder, NulIsNoKeyAndCrNulIsOneEnter) {
 }
 
 TEST(KeyDecoder, DeleteByteOnTheRemoteLineIsDelete) {
-  ExpectDecodes({{"\x7f", {Key::Delete}}, {"\x08", {Key::Backspace}}, {"\x1b[A", {Key::Up}}}, KeyDecoder::Source::RemoteLine);
+  ExpectDecodes({{"\x7f", {Key::Delete}}, {"\x08", {Key::Backspace}}, {"\x1b[A", {Key::Up}}},
+                KeyDecoder::Source::RemoteLine);
 }
 
 // Bytes with their arrival times, in milliseconds.

@@ -28,21 +28,23 @@ const RewriteCase SharedCases[] = {
     {"x\x1b[3~y", "x\x7fy"},
     {"\x1b[2~\x1b[5~\x1b[6~", "\x16\x12\x03"},
     {"\x1b[@\x1b[V\x1b[U", "\x16\x12\x03"},
-    {"\x1b[1;5A\x1b[3;2~", "\x1b[A\x7f"},     // modifiers dropped
+    {"\x1b[1;5A\x1b[3;2~", "\x1b[A\x7f"},           // modifiers dropped
     {"a\x1bOPb\x1b[15~c\x1b[Zd\x1b[[Ae", "abcde"},  // function keys, Shift-Tab: nothing
-    {"\x1bx", "\x1bx"},                        // ESC then a letter is not a sequence
+    {"\x1bx", "\x1bx"},                             // ESC then a letter is not a sequence
     {"\x1b\x1b[A", "\x1b\x1b[A"},
-    {"\x1b[1\r", "\x1b[1\r"},                  // broken sequence passes unchanged
+    {"\x1b[1\r", "\x1b[1\r"},  // broken sequence passes unchanged
     {"\x1b", "\x1b"},
 };
 
 TEST(KeyDialect, AnsiBbsTable) {
-  for (const RewriteCase& test : SharedCases) EXPECT_EQ(RewriteAll(KeyDialect::AnsiBbs, test.received), test.door);
+  for (const RewriteCase& test : SharedCases)
+    EXPECT_EQ(RewriteAll(KeyDialect::AnsiBbs, test.received), test.door);
   EXPECT_EQ(RewriteAll(KeyDialect::AnsiBbs, "\x7f"), "\x7f");  // SyncTERM's Delete
 }
 
 TEST(KeyDialect, XtermTable) {
-  for (const RewriteCase& test : SharedCases) EXPECT_EQ(RewriteAll(KeyDialect::Xterm, test.received), test.door);
+  for (const RewriteCase& test : SharedCases)
+    EXPECT_EQ(RewriteAll(KeyDialect::Xterm, test.received), test.door);
   EXPECT_EQ(RewriteAll(KeyDialect::Xterm, "ab\x7f"), "ab\x08");  // xterm's Backspace
   EXPECT_EQ(RewriteAll(KeyDialect::Xterm, "\x1b[3~\x7f"), "\x7f\x08");
 }
@@ -69,7 +71,8 @@ TEST(KeyDialect, SequenceSplitAcrossReadsIsKeptUntilComplete) {
   };
   for (const auto& script : scripts) {
     KeyDialectRewriter rewriter(KeyDialect::Xterm);
-    for (const TimedRead& read : script) EXPECT_EQ(rewriter.rewrite(read.bytes, read.at), read.door) << read.bytes;
+    for (const TimedRead& read : script)
+      EXPECT_EQ(rewriter.rewrite(read.bytes, read.at), read.door) << read.bytes;
     EXPECT_FALSE(rewriter.holding());
   }
 }

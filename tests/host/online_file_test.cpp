@@ -89,8 +89,9 @@ TEST_F(OnlineFileOnDisk, LeavesNoTemporaryFileAndKeepsTheMode) {
 TEST_F(OnlineFileOnDisk, RefusesLinesOutOfRangeAndMissingDirectories) {
   EXPECT_NE(WriteOnlineRecord(path, 0, {"Ann", ""}), "");
   EXPECT_NE(WriteOnlineRecord(path, 998, {"Ann", ""}), "");
-  EXPECT_NE(WriteOnlineRecord(directory + "none/ONLINE.PRO", 1, {"Ann", ""}).find("cannot open the directory"),
-            std::string::npos);
+  EXPECT_NE(
+      WriteOnlineRecord(directory + "none/ONLINE.PRO", 1, {"Ann", ""}).find("cannot open the directory"),
+      std::string::npos);
   EXPECT_TRUE(ReadOnlineFile(directory + "none/ONLINE.PRO").empty());
 }
 

@@ -1,7 +1,7 @@
 #include "host/remote_line.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -32,7 +32,8 @@ class RemoteLineOnSocket : public ::testing::Test {
     std::string received;
     char buffer[1024];
     ssize_t count;
-    while ((count = recv(ends[0], buffer, sizeof buffer, MSG_DONTWAIT)) > 0) received.append(buffer, static_cast<size_t>(count));
+    while ((count = recv(ends[0], buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+      received.append(buffer, static_cast<size_t>(count));
     return received;
   }
   static std::string DoorReads(RemoteLine& line) {
@@ -50,9 +51,15 @@ class RemoteLineOnSocket : public ::testing::Test {
 TEST_F(RemoteLineOnSocket, TelnetCommandsNeverReachTheDoor) {
   RemoteLine line(Settings(true, KeyDialect::AnsiBbs));
   EXPECT_NE(CallerReceives(), "") << "the opening offer";
-  CallerSends("\xff\xfd\x01" "a\xff\xff" "b\xff\xfa\x18\x00xterm\xff\xf0" "c\r\n"s);
+  CallerSends(
+      "\xff\xfd\x01"
+      "a\xff\xff"
+      "b\xff\xfa\x18\x00xterm\xff\xf0"
+      "c\r\n"s);
   EXPECT_TRUE(line.pump(0));
-  EXPECT_EQ(DoorReads(line), "a\xff" "bc\r");
+  EXPECT_EQ(DoorReads(line),
+            "a\xff"
+            "bc\r");
 }
 
 TEST_F(RemoteLineOnSocket, WithoutTelnetEveryByteIsData) {
@@ -65,7 +72,11 @@ TEST_F(RemoteLineOnSocket, WithoutTelnetEveryByteIsData) {
 
 TEST_F(RemoteLineOnSocket, XtermKeysReachTheDoorInAnsiBbsForms) {
   RemoteLine line(Settings(false, KeyDialect::Xterm));
-  CallerSends("a\x7f" "\x1b[3~" "\x1bOA" "\x1b[1~");
+  CallerSends(
+      "a\x7f"
+      "\x1b[3~"
+      "\x1bOA"
+      "\x1b[1~");
   line.pump(0);
   EXPECT_EQ(DoorReads(line), "a\x08\x7f\x1b[A\x1b[H");
 }

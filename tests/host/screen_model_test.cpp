@@ -8,11 +8,14 @@ namespace {
 
 std::string RowText(const ScreenModel& model, int row) {
   std::string text;
-  for (int column = 1; column <= ScreenModel::Columns; ++column) text += static_cast<char>(model.cell(column, row).character);
+  for (int column = 1; column <= ScreenModel::Columns; ++column)
+    text += static_cast<char>(model.cell(column, row).character);
   return text;
 }
 
-void Write(ScreenModel& model, const std::string& text) { model.write(text.data(), static_cast<int>(text.size())); }
+void Write(ScreenModel& model, const std::string& text) {
+  model.write(text.data(), static_cast<int>(text.size()));
+}
 
 TEST(ScreenModel, WritesAtTheCursorInTheCurrentAttribute) {
   ScreenModel model;

@@ -29,11 +29,14 @@ struct FilterCase {
 TEST(TelnetFilter, CommandsLeaveOnlyTheCallersBytes) {
   const FilterCase cases[] = {
       {"abc", "abc", ""},
-      {"a" + Iac + Iac + "b", "a\xff" "b", ""},
+      {"a" + Iac + Iac + "b",
+       "a\xff"
+       "b",
+       ""},
       {"a\r" + std::string(1, '\0') + "b", "a\rb", ""},
       {"a\r\nb", "a\rb", ""},
       {"\r\r\n", "\r\r", ""},
-      {std::string("\n\0", 2), std::string("\n\0", 2), ""},  // only after a CR
+      {std::string("\n\0", 2), std::string("\n\0", 2), ""},        // only after a CR
       {"x" + Iac + "\xf1" + "y" + Iac + "\xf9" + "z", "xyz", ""},  // NOP, GA
       {"k" + Iac + Sb + WindowSize + std::string("\0\x50\0\x18", 4) + Iac + Se + "l", "kl", ""},
       {Iac + Sb + TerminalType + Iac + Iac + "x" + Iac + Se + "m", "m", ""},  // IAC IAC inside
@@ -52,10 +55,11 @@ TEST(TelnetFilter, CommandsLeaveOnlyTheCallersBytes) {
 
 TEST(TelnetFilter, OpeningOfferIsAcknowledgedWithoutLoops) {
   TelnetFilter filter;
-  EXPECT_EQ(filter.openingOffer(), Iac + Will + Echo + Iac + Will + Sga + Iac + Will + Binary + Iac + Do + Sga +
-                                       Iac + Do + Binary);
+  EXPECT_EQ(filter.openingOffer(),
+            Iac + Will + Echo + Iac + Will + Sga + Iac + Will + Binary + Iac + Do + Sga + Iac + Do + Binary);
   // A client agreeing to everything: its answers need no answer.
-  std::string agreement = Iac + Do + Echo + Iac + Do + Sga + Iac + Do + Binary + Iac + Will + Sga + Iac + Will + Binary;
+  std::string agreement =
+      Iac + Do + Echo + Iac + Do + Sga + Iac + Do + Binary + Iac + Will + Sga + Iac + Will + Binary;
   EXPECT_EQ(filter.receive(agreement + "hi"), "hi");
   EXPECT_EQ(filter.takeAnswer(), "");
   EXPECT_TRUE(filter.localEnabled(TelnetFilter::Echo));
@@ -81,8 +85,8 @@ TEST(TelnetFilter, RefusedOfferStaysOffWithoutAnAnswer) {
 }
 
 TEST(TelnetFilter, NegotiationInterleavedWithKeysSplitAtEveryByte) {
-  const std::string received = "ab" + Iac + Will + WindowSize + "\r" + std::string(1, '\0') + "c" + Iac + Iac + Iac +
-                               Sb + WindowSize + "\x01\x02" + Iac + Se + "\x1b[A\r\nd";
+  const std::string received = "ab" + Iac + Will + WindowSize + "\r" + std::string(1, '\0') + "c" + Iac +
+                               Iac + Iac + Sb + WindowSize + "\x01\x02" + Iac + Se + "\x1b[A\r\nd";
   TelnetFilter whole;
   std::string expected = whole.receive(received);
   EXPECT_EQ(expected, "ab\rc\xff\x1b[A\rd");
@@ -100,7 +104,10 @@ TEST(TelnetFilter, UnterminatedSubnegotiationEndsAtTheNextCommand) {
 }
 
 TEST(TelnetEscapeOutput, DoublesEveryIac) {
-  EXPECT_EQ(TelnetEscapeOutput("a\xff" "b\xff\xff"), "a\xff\xff" "b\xff\xff\xff\xff");
+  EXPECT_EQ(TelnetEscapeOutput("a\xff"
+                               "b\xff\xff"),
+            "a\xff\xff"
+            "b\xff\xff\xff\xff");
   EXPECT_EQ(TelnetEscapeOutput("plain \xc4"), "plain \xc4");
 }
 

@@ -9,7 +9,9 @@
 
 namespace {
 
-void Write(ScreenModel& model, const std::string& text) { model.write(text.data(), static_cast<int>(text.size())); }
+void Write(ScreenModel& model, const std::string& text) {
+  model.write(text.data(), static_cast<int>(text.size()));
+}
 
 void WriteAt(ScreenModel& model, int column, int row, uint8_t attribute, const std::string& text) {
   model.gotoXY(column, row);
@@ -28,15 +30,16 @@ void WriteAt(ScreenModel& model, int column, int row, uint8_t attribute, const s
       bool blanks = shown.character == ' ' && wanted.character == ' ';
       bool same = blanks ? (shown.attribute & 0xF0) == (wanted.attribute & 0xF0) : shown == wanted;
       if (!same) {
-        return ::testing::AssertionFailure() << "cell " << column << "," << row << " shows "
-                                             << int(shown.character) << "/" << int(shown.attribute) << ", model has "
-                                             << int(wanted.character) << "/" << int(wanted.attribute);
+        return ::testing::AssertionFailure()
+               << "cell " << column << "," << row << " shows " << int(shown.character) << "/"
+               << int(shown.attribute) << ", model has " << int(wanted.character) << "/"
+               << int(wanted.attribute);
       }
     }
   }
   if (terminal.column() != model.cursorColumn() || terminal.row() != model.cursorRow()) {
-    return ::testing::AssertionFailure() << "cursor at " << terminal.column() << "," << terminal.row() << ", model at "
-                                         << model.cursorColumn() << "," << model.cursorRow();
+    return ::testing::AssertionFailure() << "cursor at " << terminal.column() << "," << terminal.row()
+                                         << ", model at " << model.cursorColumn() << "," << model.cursorRow();
   }
   return ::testing::AssertionSuccess();
 }
@@ -134,7 +137,8 @@ TEST_F(EncoderTest, FormFeedThatChangesNothingSendsNothing) {
 }
 
 TEST_F(EncoderTest, ScrollAtTheBottomRowSendsALineFeed) {
-  for (int row = 1; row <= 25; ++row) WriteAt(model, 1, row, 0x07, "line " + std::to_string(row) + std::string(50, '.'));
+  for (int row = 1; row <= 25; ++row)
+    WriteAt(model, 1, row, 0x07, "line " + std::to_string(row) + std::string(50, '.'));
   flush();
   model.gotoXY(1, 25);
   Write(model, "\nnew");
@@ -229,8 +233,16 @@ TEST(EncoderCharset, EachByteAsItsGlyph) {
       {TerminalCharset::Cp437, false, "\xC4\xDA\x9B", "\xC4\xDA\x9B"},
       {TerminalCharset::Cp437, false, "A\x1b[2JB", "A<[2JB"},  // ESC shown as its arrow
       {TerminalCharset::Cp437, false, "\x07\x08\x7F", "\xF9\xDB^"},
-      {TerminalCharset::Cp437, true, "a\xFF" "b", "a\xFF\xFF" "b"},
-      {TerminalCharset::Cp437, false, "a\xFF" "b", "a\xFF" "b"},
+      {TerminalCharset::Cp437, true,
+       "a\xFF"
+       "b",
+       "a\xFF\xFF"
+       "b"},
+      {TerminalCharset::Cp437, false,
+       "a\xFF"
+       "b",
+       "a\xFF"
+       "b"},
       {TerminalCharset::Utf8, false, "\xC4\xDA\x01\x7F", "\u2500\u250C\u263A\u2302"},
       {TerminalCharset::Utf8, false, "A\x1b[2J\x9B", "A\u2190[2J\u00A2"},
       {TerminalCharset::Utf8, true, "\xFF\x81", "\u00A0\u00FC"},
@@ -267,8 +279,11 @@ TEST(EncoderCharset, ControlBytesInTextNeverReachTheTerminalAsControls) {
 
 // Random edits of every kind, flushed now and then, on terminals of every habit.
 TEST(EncoderProperty, TerminalShowsTheModelAfterEveryFlush) {
-  const AnsiTerminal::Habits habitsList[] = {
-      {}, {.wrapAtOnce = true}, {.lineFeedReturns = true}, {.clearHomes = true}, {.utf8 = true, .wrapAtOnce = true}};
+  const AnsiTerminal::Habits habitsList[] = {{},
+                                             {.wrapAtOnce = true},
+                                             {.lineFeedReturns = true},
+                                             {.clearHomes = true},
+                                             {.utf8 = true, .wrapAtOnce = true}};
   for (const AnsiTerminal::Habits& habits : habitsList) {
     std::mt19937 random(1234);
     ScreenModel model;

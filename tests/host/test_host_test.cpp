@@ -63,7 +63,8 @@ TEST(TestHostRun, WaitingWithNothingScriptedEndsAsScriptExhausted) {
       {"HostWaitEnter", [] { HostWaitEnter(); }},
       {"HostWaitKeys", [] { HostWaitKeys("YN"); }},
       {"HostLocalGetKey", [] { HostLocalGetKey(); }},
-      {"polling", [] {
+      {"polling",
+       [] {
          for (;;) {
            HostKeyboardStatus();
            HostRemoteGetChar();
@@ -74,10 +75,9 @@ TEST(TestHostRun, WaitingWithNothingScriptedEndsAsScriptExhausted) {
     TestHost host;
     host.addLocalKeys("q");
     EXPECT_EQ(TestHost::Outcome::ScriptExhausted, host.run([&] {
-                HostWaitKeys("q");
-                c.door();
-              }))
-        << c.name;
+      HostWaitKeys("q");
+      c.door();
+    })) << c.name;
   }
 }
 
@@ -209,7 +209,11 @@ TEST(TestHostScreen, DumpsTextUtf8AndAttributes) {
     HostSetColor(0x0E);
     HostPrintf("%c%c", 'A', 0x01);
   });
-  EXPECT_EQ("\xC9\xCD\xBB" "A\x01" + std::string(75, ' '), host.textRow(1));
+  EXPECT_EQ(
+      "\xC9\xCD\xBB"
+      "A\x01" +
+          std::string(75, ' '),
+      host.textRow(1));
   EXPECT_EQ("╔═╗A☺" + std::string(75, ' '), host.textRowsUtf8()[0]);
   EXPECT_EQ(std::string(80, ' '), host.textRowsUtf8()[24]);
   EXPECT_EQ("WWWYY" + std::string(75, '.'), host.attributeRows({{0x1F, 'W'}, {0x0E, 'Y'}, {0x07, '.'}})[0]);

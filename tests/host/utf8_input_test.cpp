@@ -23,9 +23,19 @@ const Utf8Case Utf8Cases[] = {
     {"ASequenceSplitAcrossReads", {"x\xC3", "\xA4y"}, "x\x84y"},
     {"ThreeBytesSplitOneByOne", {"\xE2", "\x94", "\x80"}, "\xC4"},
     {"GlyphsOfControlBytesNeverBecomeControls", {"\xE2\x98\xBA\xE2\x8C\x82"}, ""},  // ☺ ⌂
-    {"CharactersCp437LacksAreDropped", {"a\xE2\x82\xAC" "b\xF0\x9F\x98\x80" "c"}, "abc"},  // € 😀
-    {"AStrayContinuationIsDropped", {"a\x80" "b"}, "ab"},
-    {"ASequenceCutShortByAsciiKeepsTheAscii", {"\xC3" "a"}, "a"},
+    {"CharactersCp437LacksAreDropped",
+     {"a\xE2\x82\xAC"
+      "b\xF0\x9F\x98\x80"
+      "c"},
+     "abc"},  // € 😀
+    {"AStrayContinuationIsDropped",
+     {"a\x80"
+      "b"},
+     "ab"},
+    {"ASequenceCutShortByAsciiKeepsTheAscii",
+     {"\xC3"
+      "a"},
+     "a"},
     {"AnOverlongFormIsDropped", {"\xC0\xAF\xE0\x80\xAF"}, ""},
     {"LatinOneBytesAloneAreNotUtf8", {"\xE4\xF6"}, ""},
 };
@@ -40,7 +50,9 @@ TEST_P(Utf8Input, GivesTheCp437Bytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Input, testing::ValuesIn(Utf8Cases),
-                         [](const testing::TestParamInfo<Utf8Case>& testCase) { return testCase.param.name; });
+                         [](const testing::TestParamInfo<Utf8Case>& testCase) {
+                           return testCase.param.name;
+                         });
 
 TEST(Utf8Input, EveryUpperHalfCharacterComesBackAsItsByte) {
   for (int byte = 0x80; byte <= 0xFF; ++byte) {

@@ -85,7 +85,10 @@ TEST_F(ComposeAndSendTest, EmptySubjectAndEmptyBodyAreAccepted) {
     TestHost fresh;
     fresh.data() = host.data();
     run.Language = c.language;
-    if (c.allLines) toAllLines(); else toLine(3, "Carl Dorn");
+    if (c.allLines)
+      toAllLines();
+    else
+      toLine(3, "Carl Dorn");
     fresh.addLocalKeys("\r");
     fresh.addLocalKey(Escape);
     fresh.addLocalKeys("S");
@@ -124,10 +127,10 @@ TEST_F(ComposeAndSendTest, MenuAcceptsOnlyItsKeysAndEnterGoesOnWritingWhereItWas
   host.addLocalKeys("xQ\r");  // x and Q are not menu keys; Enter goes back to writing
   host.addLocalKeys("X");     // typed at the cursor, which stood before the c
   host.addLocalKey(Escape);
-  host.addLocalKeys("I\r");   // information page, Enter closes it
+  host.addLocalKeys("I\r");  // information page, Enter closes it
   host.addLocalKeys("Y");
   host.addLocalKey(Escape);
-  host.addLocalKeys("h\r");   // help page (either case), Enter closes it
+  host.addLocalKeys("h\r");  // help page (either case), Enter closes it
   host.addLocalKey(Escape);
   host.addLocalKeys("s");
   ASSERT_EQ(compose(), TestHost::Outcome::Returned);
@@ -181,8 +184,8 @@ TEST_F(ComposeAndSendTest, AllLinesShowsMessageToAllInTheRecipientLine) {
     writing.data() = host.data();
     writing.addLocalKeys("x\r");
     EXPECT_EQ(writing.run([this] { ComposeAndSend(run); }), TestHost::Outcome::ScriptExhausted);
-    EXPECT_EQ(writing.textRow(4).substr(4, 37),
-              language == 1 ? "To / Node........: Message to ALL    " : "Empfaenger.......: Nachricht an ALLE ");
+    EXPECT_EQ(writing.textRow(4).substr(4, 37), language == 1 ? "To / Node........: Message to ALL    "
+                                                              : "Empfaenger.......: Nachricht an ALLE ");
   }
 }
 
@@ -215,10 +218,8 @@ struct CarrierCase {
 // On a remote login a lost carrier ends the door wherever it waits, and nothing is written.
 TEST_F(ComposeAndSendTest, LostCarrierOnARemoteLoginEndsTheRunWithoutWriting) {
   const CarrierCase cases[] = {
-      {"subject prompt", "Sub"},
-      {"writing", "Sub\rtext typed"},
-      {"menu", "Sub\rtext\x1b"},
-      {"information page", "Sub\rtext\x1bI"},
+      {"subject prompt", "Sub"},       {"writing", "Sub\rtext typed"},
+      {"menu", "Sub\rtext\x1b"},       {"information page", "Sub\rtext\x1bI"},
       {"help page", "Sub\rtext\x1bH"},
   };
   for (const CarrierCase& c : cases) {
@@ -251,9 +252,8 @@ TEST_F(ComposeAndSendTest, MissingVeldrinDirectoryShowsTheErrorAndWaitsForEnter)
     failing.data() = host.data();
     failing.addLocalKeys("Sub\rtext\x1bS");
     EXPECT_EQ(failing.run([this] { ComposeAndSend(run); }), TestHost::Outcome::ScriptExhausted);
-    EXPECT_EQ(failing.textRow(21).substr(3, 41),
-              language == 1 ? "   ERROR: Message could not be saved !   "
-                            : "   FEHLER: Nachricht nicht gespeichert ! ");
+    EXPECT_EQ(failing.textRow(21).substr(3, 41), language == 1 ? "   ERROR: Message could not be saved !   "
+                                                               : "   FEHLER: Nachricht nicht gespeichert ! ");
   }
   host.addLocalKeys("Sub\rtext\x1bS\r");
   EXPECT_EQ(compose(), TestHost::Outcome::Returned);

@@ -175,7 +175,8 @@ int main(int argumentCount, char** arguments) {
     return Send(arguments[2], arguments[3], std::atoi(arguments[4]), std::atoi(arguments[5]),
                 std::atoi(arguments[6]), log);
   }
-  if (argumentCount == 6 && (std::strcmp(arguments[1], "read") == 0 || std::strcmp(arguments[1], "show") == 0)) {
+  if (argumentCount == 6 &&
+      (std::strcmp(arguments[1], "read") == 0 || std::strcmp(arguments[1], "show") == 0)) {
     EventLog log(arguments[5]);
     // The windows' temporary files go into a working directory of this reader's own.
     const std::string work = std::string(arguments[2]) + "work." + arguments[3];

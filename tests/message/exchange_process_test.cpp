@@ -36,18 +36,21 @@ TEST(MessageExchangeProcesses, ReadersSeeWholeMessagesAndDeleteOnlyWhatTheyShowe
   const std::string stopFile = root + "stop";
   const int highest = 3;
   const Reader readers[] = {{"read", 1}, {"show", 2}};
-  const Sender senders[] = {{"1", 1, 150}, {"1", 2, 150}, {"1", 3, 150}, {"all", 4, 60}, {"2", 5, 150}, {"2", 6, 150}};
+  const Sender senders[] = {{"1", 1, 150},  {"1", 2, 150}, {"1", 3, 150},
+                            {"all", 4, 60}, {"2", 5, 150}, {"2", 6, 150}};
 
   std::vector<pid_t> readerProcesses;
   for (const Reader& reader : readers) {
-    readerProcesses.push_back(SpawnExchangeDriver({"exchange_driver", reader.kind, root, std::to_string(reader.line), stopFile,
-                                     root + "log.reader" + std::to_string(reader.line)}));
+    readerProcesses.push_back(
+        SpawnExchangeDriver({"exchange_driver", reader.kind, root, std::to_string(reader.line), stopFile,
+                             root + "log.reader" + std::to_string(reader.line)}));
   }
   std::vector<pid_t> senderProcesses;
   for (const Sender& sender : senders) {
-    senderProcesses.push_back(SpawnExchangeDriver({"exchange_driver", "send", root, sender.target, std::to_string(highest),
-                                     std::to_string(sender.writer), std::to_string(sender.count),
-                                     root + "log.writer" + std::to_string(sender.writer)}));
+    senderProcesses.push_back(
+        SpawnExchangeDriver({"exchange_driver", "send", root, sender.target, std::to_string(highest),
+                             std::to_string(sender.writer), std::to_string(sender.count),
+                             root + "log.writer" + std::to_string(sender.writer)}));
   }
   for (pid_t child : senderProcesses) EXPECT_EQ(WaitForExit(child), 0);
   WriteWholeFile(stopFile, "");
@@ -63,7 +66,8 @@ TEST(MessageExchangeProcesses, ReadersSeeWholeMessagesAndDeleteOnlyWhatTheyShowe
     std::set<long long> replaced;
     std::vector<long long> written;
     for (const Sender& sender : senders) {
-      for (const ExchangeEvent& event : ReadExchangeLog(root + "log.writer" + std::to_string(sender.writer))) {
+      for (const ExchangeEvent& event :
+           ReadExchangeLog(root + "log.writer" + std::to_string(sender.writer))) {
         if (event.extra != reader.line) continue;
         if (event.kind == "R") replaced.insert(event.id);
         if (event.kind == "W") written.push_back(event.id);
@@ -75,7 +79,8 @@ TEST(MessageExchangeProcesses, ReadersSeeWholeMessagesAndDeleteOnlyWhatTheyShowe
           << reader.kind << ": message " << id << " vanished unseen (shown " << shown.count(id) << " times)";
     }
     for (long long id : shown) EXPECT_EQ(shown.count(id), 1u) << reader.kind << ": " << id << " shown twice";
-    std::printf("%s reader on line %d: shown %zu of %zu\n", reader.kind, reader.line, shown.size(), written.size());
+    std::printf("%s reader on line %d: shown %zu of %zu\n", reader.kind, reader.line, shown.size(),
+                written.size());
   }
 
   // The line nobody read holds its last message whole, and nothing private is left over.

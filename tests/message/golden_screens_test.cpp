@@ -40,7 +40,8 @@ constexpr Band ComposeHead = {R"(
    │Subject..........: Lunch?                                              │
    └───────────────────────────────────────────────────────────────────────┘
 
-)", HeadAttributes};
+)",
+                              HeadAttributes};
 
 // The title and the box of the sender and subject.
 constexpr Band ShowHead = {R"(
@@ -51,7 +52,8 @@ constexpr Band ShowHead = {R"(
    │Subject..........: Lunch?                                              │
    └───────────────────────────────────────────────────────────────────────┘
 
-)", HeadAttributes};
+)",
+                           HeadAttributes};
 
 // The Esc hint of the writing screen.
 constexpr Band WritingFoot = {R"(
@@ -61,7 +63,8 @@ constexpr Band WritingFoot = {R"(
  └────────────────────────────────────────────────────────────────────────────┘
 
 
-)", R"(
+)",
+                              R"(
 ................................................................................
 WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWkk
 WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWkk
@@ -78,7 +81,8 @@ constexpr Band KeyWaitFoot = {R"(
  └────────────────────────────────────────────────────────────────────────────┘
 
 
-)", R"(
+)",
+                              R"(
 ..............................................................................#.
 WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWkk
 WWWYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYWWkk
@@ -104,7 +108,8 @@ constexpr Band AnnouncementFoot = {R"(
  └────────────────────────────────────────────────────────────────────────────┘
 
                                                                               █
-)", ShowFootAttributes};
+)",
+                                   ShowFootAttributes};
 
 // The reading screen's Esc hint, the cursor parked on row 24.
 constexpr Band ReadingFoot = {R"(
@@ -114,7 +119,8 @@ constexpr Band ReadingFoot = {R"(
  └────────────────────────────────────────────────────────────────────────────┘
 
                                                                               █
-)", ShowFootAttributes};
+)",
+                              ShowFootAttributes};
 
 // A message from Carl Dorn on line 3 waits for line 1, which writes back to him.
 class GoldenScreenTest : public MessageScreenTest {
@@ -136,7 +142,8 @@ class GoldenScreenTest : public MessageScreenTest {
   static std::string picture(const char* text) { return text + 1; }  // drops the first newline
 
   // Rows 1-24, text and attributes: the head, the window's rows 8-18 and the foot.
-  void expectScreen(const Band& head, const char* windowText, const char* windowAttributes, const Band& foot) {
+  void expectScreen(const Band& head, const char* windowText, const char* windowAttributes,
+                    const Band& foot) {
     EXPECT_EQ(rows(1, 7), picture(head.text));
     EXPECT_EQ(attributes(1, 7), picture(head.attributes));
     EXPECT_EQ(rows(8, 18), picture(windowText));

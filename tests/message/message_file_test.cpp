@@ -45,8 +45,8 @@ TEST(MessageFileBytes, ToAllSuffixFollowsTheSendersLanguage) {
 TEST(MessageFilePath, NumberWithoutLeadingZerosAndNeverCutShort) {
   const std::string longDirectory = "/" + std::string(600, 'd') + "/";
   const std::pair<std::string, int> cases[] = {{"/bbs/", 3}, {"/bbs/", 12}, {"", 999}, {longDirectory, 7}};
-  const char* const expected[] = {"/bbs/VELDRIN/VELDRIN.3", "/bbs/VELDRIN/VELDRIN.12",
-                                  "VELDRIN/VELDRIN.999", nullptr};
+  const char* const expected[] = {"/bbs/VELDRIN/VELDRIN.3", "/bbs/VELDRIN/VELDRIN.12", "VELDRIN/VELDRIN.999",
+                                  nullptr};
   for (size_t i = 0; i < std::size(cases); ++i) {
     std::optional<std::string> path = MessageFilePath(cases[i].first, cases[i].second);
     ASSERT_TRUE(path.has_value());

@@ -11,8 +11,8 @@
 
 #include "host/test_host.hpp"
 #include "message/message_file.hpp"
-#include "tests/message/message_test_support.hpp"
 #include "term/run_state.hpp"
+#include "tests/message/message_test_support.hpp"
 
 class MessageScreenTest : public ::testing::Test {
  protected:

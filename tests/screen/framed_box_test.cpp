@@ -119,12 +119,9 @@ struct StyleCase {
 
 TEST(FramedBox, FrameCharactersByStyle) {
   const StyleCase cases[] = {
-      {0, "\xC9\xCD\xBB", "\xBA \xBA", "\xC8\xCD\xBC"},
-      {1, "\xDA\xC4\xBF", "\xB3 \xB3", "\xC0\xC4\xD9"},
-      {2, "\xB0\xB0\xB0", "\xB0 \xB0", "\xB0\xB0\xB0"},
-      {3, "\xB1\xB1\xB1", "\xB1 \xB1", "\xB1\xB1\xB1"},
-      {4, "\xB2\xB2\xB2", "\xB2 \xB2", "\xB2\xB2\xB2"},
-      {5, "\xDB\xDB\xDB", "\xDB \xDB", "\xDB\xDB\xDB"},
+      {0, "\xC9\xCD\xBB", "\xBA \xBA", "\xC8\xCD\xBC"}, {1, "\xDA\xC4\xBF", "\xB3 \xB3", "\xC0\xC4\xD9"},
+      {2, "\xB0\xB0\xB0", "\xB0 \xB0", "\xB0\xB0\xB0"}, {3, "\xB1\xB1\xB1", "\xB1 \xB1", "\xB1\xB1\xB1"},
+      {4, "\xB2\xB2\xB2", "\xB2 \xB2", "\xB2\xB2\xB2"}, {5, "\xDB\xDB\xDB", "\xDB \xDB", "\xDB\xDB\xDB"},
   };
   for (const StyleCase& styleCase : cases) {
     TestHost host;
@@ -145,7 +142,8 @@ TEST(ScreenHeader, BannerAndHeaderBox) {
   EXPECT_NE(banner.find("Veldrin"), std::string::npos);
   EXPECT_NE(banner.find("V1.00"), std::string::npos);
   EXPECT_NE(banner.find("(C)"), std::string::npos);
-  for (int column = 1; column <= 80; ++column) EXPECT_EQ(host.screen().cell(column, 1).attribute, 0x1D) << column;
+  for (int column = 1; column <= 80; ++column)
+    EXPECT_EQ(host.screen().cell(column, 1).attribute, 0x1D) << column;
   EXPECT_EQ(Text(host, 2, 7), Picture(R"(
 
    ┌───────────────────────────────────────────────────────────────────────┐

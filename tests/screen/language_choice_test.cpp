@@ -17,8 +17,8 @@ struct LanguageCase {
 
 TEST(LanguageChoice, ThreeTestsAgreeOnlyForOneAndTwo) {
   const LanguageCase cases[] = {
-      {1, "Hello", "Hello", "Hello"},  {2, "Hallo", "Hallo", "Hallo"}, {0, "Hallo", "Hello", nullptr},
-      {3, "Hallo", "Hello", nullptr},  {-1, "Hallo", "Hello", nullptr},
+      {1, "Hello", "Hello", "Hello"}, {2, "Hallo", "Hallo", "Hallo"},  {0, "Hallo", "Hello", nullptr},
+      {3, "Hallo", "Hello", nullptr}, {-1, "Hallo", "Hello", nullptr},
   };
   for (const LanguageCase& languageCase : cases) {
     SCOPED_TRACE(languageCase.language);

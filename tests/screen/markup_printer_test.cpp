@@ -16,8 +16,8 @@ struct MarkupCase {
   const char* name;
   int16_t column;
   const char* text;
-  std::string printed;               // CP437 bytes expected from `column` on
-  std::vector<uint8_t> attributes;   // attribute of each printed cell
+  std::string printed;              // CP437 bytes expected from `column` on
+  std::vector<uint8_t> attributes;  // attribute of each printed cell
   uint8_t finalColor;
   int16_t cursorColumn;
 };
@@ -64,12 +64,14 @@ TEST_P(MarkupPrinterTest, PrintsCellsColorsAndCursor) {
   const auto moves = std::count_if(host.calls().begin(), host.calls().end(),
                                    [](const std::string& call) { return call.rfind("HostGotoXY(", 0) == 0; });
   EXPECT_EQ(moves, static_cast<long>(markupCase.printed.size()) + 1);
-  EXPECT_EQ(host.calls().back(), "HostGotoXY(" + std::to_string(markupCase.cursorColumn) + "," +
-                                     std::to_string(row) + ")");
+  EXPECT_EQ(host.calls().back(),
+            "HostGotoXY(" + std::to_string(markupCase.cursorColumn) + "," + std::to_string(row) + ")");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MarkupPrinterTest, ::testing::ValuesIn(MarkupCases),
-                         [](const ::testing::TestParamInfo<MarkupCase>& testInfo) { return testInfo.param.name; });
+                         [](const ::testing::TestParamInfo<MarkupCase>& testInfo) {
+                           return testInfo.param.name;
+                         });
 
 TEST(MarkupPrinter, LeavesCellsOutsideTheTextAlone) {
   TestHost host;

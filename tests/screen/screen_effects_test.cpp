@@ -58,7 +58,7 @@ TEST(WipeScreen, ClearsRowsInPairsFromTheEdgesAndKeepsRowTwentyFive) {
     if (calls[index] == "HostClrEol()" && index > 0) clearedRows.push_back(RowOf(calls[index - 1]));
     if (calls[index].rfind("HostDelay(", 0) == 0) pauses.push_back(calls[index]);
   }
-  const std::vector<int> expectedRows = {1, 24, 2, 23, 3, 22, 4, 21, 5, 20, 6, 19,
+  const std::vector<int> expectedRows = {1, 24, 2, 23, 3, 22, 4,  21, 5,  20, 6,  19,
                                          7, 18, 8, 17, 9, 16, 10, 15, 11, 14, 12, 13};
   EXPECT_EQ(clearedRows, expectedRows);
   std::vector<std::string> expectedPauses(12, "HostDelay(30)");
@@ -69,8 +69,8 @@ TEST(WipeScreen, ClearsRowsInPairsFromTheEdgesAndKeepsRowTwentyFive) {
 TEST(WipeScreen, EachPairIsFollowedByItsPauseAndTheCornerMove) {
   TestHost host;
   WipeScreen();
-  const std::vector<std::string> firstPair = {"HostGotoXY(1,1)",  "HostClrEol()", "HostGotoXY(1,24)",
-                                              "HostClrEol()",     "HostDelay(30)", "HostGotoXY(79,25)"};
+  const std::vector<std::string> firstPair = {"HostGotoXY(1,1)", "HostClrEol()",  "HostGotoXY(1,24)",
+                                              "HostClrEol()",    "HostDelay(30)", "HostGotoXY(79,25)"};
   ASSERT_GE(host.calls().size(), firstPair.size());
   EXPECT_EQ(std::vector<std::string>(host.calls().begin(), host.calls().begin() + 6), firstPair);
 }

@@ -29,7 +29,8 @@ std::vector<std::string> LeftOverFiles(const std::string& directory) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
     if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
-    const bool messageFile = entry.path().parent_path().filename() == "VELDRIN" && name.rfind("VELDRIN.", 0) == 0 &&
+    const bool messageFile = entry.path().parent_path().filename() == "VELDRIN" &&
+                             name.rfind("VELDRIN.", 0) == 0 &&
                              name.find_first_not_of("0123456789", 8) == std::string::npos;
     const bool testFile = name == "lock" || name == "stop" || name.rfind("log.", 0) == 0;
     if (!messageFile && !testFile) left.push_back(entry.path().string());
@@ -50,7 +51,7 @@ struct Sender {
 
 constexpr int HighestLine = 3;
 constexpr Reader Readers[] = {{"read", 1}, {"show", 2}};
-constexpr Sender Senders[] = {{"1", 1, 300}, {"1", 2, 300}, {"1", 3, 300}, {"2", 4, 300},
+constexpr Sender Senders[] = {{"1", 1, 300}, {"1", 2, 300}, {"1", 3, 300},   {"2", 4, 300},
                               {"2", 5, 300}, {"3", 6, 300}, {"all", 7, 100}, {"all", 8, 100}};
 
 }  // namespace
@@ -63,16 +64,18 @@ TEST(ConcurrencySoak, EightSendersTwoReadersTwoThousandMessages) {
 
   std::vector<pid_t> readerProcesses;
   for (const Reader& reader : Readers) {
-    readerProcesses.push_back(SpawnExchangeDriver({"exchange_driver", reader.kind, root, std::to_string(reader.line), stopFile,
-                                     root + "log.reader" + std::to_string(reader.line)}));
+    readerProcesses.push_back(
+        SpawnExchangeDriver({"exchange_driver", reader.kind, root, std::to_string(reader.line), stopFile,
+                             root + "log.reader" + std::to_string(reader.line)}));
   }
   std::vector<pid_t> senderProcesses;
   int sends = 0;
   for (const Sender& sender : Senders) {
     sends += sender.count;
-    senderProcesses.push_back(SpawnExchangeDriver({"exchange_driver", "send", root, sender.target, std::to_string(HighestLine),
-                                     std::to_string(sender.writer), std::to_string(sender.count),
-                                     root + "log.writer" + std::to_string(sender.writer)}));
+    senderProcesses.push_back(
+        SpawnExchangeDriver({"exchange_driver", "send", root, sender.target, std::to_string(HighestLine),
+                             std::to_string(sender.writer), std::to_string(sender.count),
+                             root + "log.writer" + std::to_string(sender.writer)}));
   }
   ASSERT_GE(sends, 2000);
   for (pid_t child : senderProcesses) EXPECT_EQ(WaitForExit(child), 0);
@@ -89,7 +92,8 @@ TEST(ConcurrencySoak, EightSendersTwoReadersTwoThousandMessages) {
     std::set<long long> replaced;
     std::vector<long long> written;
     for (const Sender& sender : Senders) {
-      for (const ExchangeEvent& event : ReadExchangeLog(root + "log.writer" + std::to_string(sender.writer))) {
+      for (const ExchangeEvent& event :
+           ReadExchangeLog(root + "log.writer" + std::to_string(sender.writer))) {
         if (event.extra != reader.line) continue;
         if (event.kind == "R") replaced.insert(event.id);
         if (event.kind == "W") written.push_back(event.id);
@@ -101,14 +105,16 @@ TEST(ConcurrencySoak, EightSendersTwoReadersTwoThousandMessages) {
     }
     EXPECT_EQ(deletedUnseen, 0u) << reader.kind << ": messages deleted without being shown";
     for (const auto& [id, times] : shown) EXPECT_EQ(times, 1) << reader.kind << ": " << id << " shown twice";
-    std::printf("soak: %s reader on line %d showed %zu of %zu messages written to it\n", reader.kind, reader.line,
-                shown.size(), written.size());
+    std::printf("soak: %s reader on line %d showed %zu of %zu messages written to it\n", reader.kind,
+                reader.line, shown.size(), written.size());
   }
   const std::string lastOfLine3 = ReadWholeFile(*MessageFilePath(root, 3));
   EXPECT_EQ(lastOfLine3, ExchangeMessageBytes(ExchangeMessageId(lastOfLine3)));
   EXPECT_EQ(LeftOverFiles(root), std::vector<std::string>{});
   const auto seconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count() / 1000.0;
-  std::printf("soak: %d sends by %zu senders, %zu readers, %.1f s\n", sends, std::size(Senders), std::size(Readers),
-              seconds);
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+          .count() /
+      1000.0;
+  std::printf("soak: %d sends by %zu senders, %zu readers, %.1f s\n", sends, std::size(Senders),
+              std::size(Readers), seconds);
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "host/test_host.hpp"
@@ -42,11 +42,11 @@ TEST_F(TerminalInputTest, RemoteBytesBecomeKeyCodes) {
   const std::vector<Case> cases = {
       {"\x1b[A", {Key::Up}},
       {"\x1b[B\x1b[C\x1b[D\x1b[H\x1b[K", {Key::Down, Key::Right, Key::Left, Key::Home, Key::End}},
-      {"\x1b", {Key::Escape}},                  // after 1000 empty polls
-      {"\x1bx", {Key::Escape, 'x'}},            // the letter is held for the next call
-      {"\x1b\x1b[A", {Key::Escape, Key::Up}},   // the second ESC starts the decoding again
-      {"\x1b[Z", {'Z'}},                        // unknown final: ESC and [ are dropped
-      {"\x1b[", {Key::Escape}},                 // [ then silence: the [ is lost
+      {"\x1b", {Key::Escape}},                 // after 1000 empty polls
+      {"\x1bx", {Key::Escape, 'x'}},           // the letter is held for the next call
+      {"\x1b\x1b[A", {Key::Escape, Key::Up}},  // the second ESC starts the decoding again
+      {"\x1b[Z", {'Z'}},                       // unknown final: ESC and [ are dropped
+      {"\x1b[", {Key::Escape}},                // [ then silence: the [ is lost
       {"\x1bx\x7f", {Key::Escape, 'x', Key::Delete}},
       {std::string("\x08\x7f\x00", 3), {Key::Backspace, Key::Delete, Key::None}},
       {"\x03\x12\x16\x19", {Key::PageDown, Key::PageUp, Key::Insert, 0x19}},

@@ -107,7 +107,8 @@ TEST_F(TerminalOutputTest, AnsiTerminalAndRecordingReceiveTheSameBytes) {
   output.setFlags(TerminalOutput::ToTerminal | TerminalOutput::ToRecording);
   output.setColor(0x8C);
   output.putString("x");
-  EXPECT_EQ(host.calls(), (std::vector<std::string>{"HostPrintf(\"\\x1B[0;31;40;1;5m\")", "HostPrintf(\"x\")"}));
+  EXPECT_EQ(host.calls(),
+            (std::vector<std::string>{"HostPrintf(\"\\x1B[0;31;40;1;5m\")", "HostPrintf(\"x\")"}));
   EXPECT_EQ(FileContents(output.recordingFileName()), "\x1b[0;31;40;1;5mx");
 }
 
