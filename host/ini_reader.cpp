@@ -1,10 +1,10 @@
 #include "host/ini_reader.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 
-#include "host/file_bytes.hpp"
+#include "term/file_bytes.hpp"
 
 namespace {
 
@@ -61,10 +61,8 @@ void ReadIniValue(const char* file, const char* key, char* buffer, int16_t maxim
   if (buffer == nullptr || maximum < 0) return;
   buffer[0] = '\0';
   if (file == nullptr || key == nullptr) return;
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return;
   std::string text;
-  if (!ReadRemainingBytes(stream, text)) return;
+  if (!ReadRegularFile(file, SIZE_MAX, text)) return;
   const std::string value = FindIniValue(text, key);
   const size_t length = std::min(value.size(), static_cast<size_t>(maximum));
   std::memcpy(buffer, value.data(), length);

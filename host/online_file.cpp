@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "host/file_bytes.hpp"
 #include "host/host_options.hpp"
+#include "term/file_bytes.hpp"
 
 namespace {
 
@@ -58,9 +59,11 @@ std::string DirectoryOf(const std::string& path) {
 bool ReadWholeFile(const std::string& path, std::string& content) {
   content.clear();
   errno = 0;
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return errno == ENOENT;
-  return ReadRemainingBytes(stream, content);
+  int descriptor = OpenRegularFile(path);
+  if (descriptor < 0) return errno == ENOENT;
+  bool read = ReadAtMost(descriptor, SIZE_MAX, content);
+  close(descriptor);
+  return read;
 }
 
 // Writes `content` to a temporary file beside `path` and renames it over `path`.

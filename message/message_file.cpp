@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "term/file_bytes.hpp"
+
 namespace {
 
 // ---- private file names -----------------------------------------------------------------
@@ -29,17 +31,6 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 // ---- writing ------------------------------------------------------------------------------
-
-bool WriteAll(int descriptor, const std::string& bytes) {
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t result = write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return false;
-    written += static_cast<size_t>(result);
-  }
-  return true;
-}
 
 // Creates a new file of its own beside `path`; -1 when none can be created.
 int CreateNewFile(const std::string& path, std::string& newPath) {
@@ -118,7 +109,7 @@ bool StartFile(const std::string& path, const std::string& bytes, PendingFile& p
   pending.path = path;
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   pending.descriptor = CreateNewFile(path, pending.newPath);
-  pending.written = pending.descriptor >= 0 && WriteAll(pending.descriptor, bytes);
+  pending.written = pending.descriptor >= 0 && WriteAllBytes(pending.descriptor, bytes);
   return pending.written;
 }
 

@@ -1,0 +1,23 @@
+// Whole files as bytes, for every reader and writer of the door's files. A file that another
+// line, another local user or a caller can write is opened without following a symlink and
+// without blocking, taken only when it is a regular file, and read only up to what is used.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Opens `path` for reading: a descriptor (blocking reads, close-on-exec), or -1 when the last
+// component is a symlink, a FIFO, a device, a directory, or there is nothing to open.
+int OpenRegularFile(const std::string& path);
+
+// Appends at most `maxBytes` of what is left of `descriptor` to `content`; false after a read
+// error. A file longer than `maxBytes` is cut there, not refused.
+bool ReadAtMost(int descriptor, size_t maxBytes, std::string& content);
+
+// OpenRegularFile and ReadAtMost together; false when there is no regular file to read or the
+// read fails (then `content` is left empty).
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& content);
+
+// Writes all of `bytes` to a file descriptor, resuming after interrupted writes; false when
+// a write fails or writes nothing.
+bool WriteAllBytes(int descriptor, const std::string& bytes);
