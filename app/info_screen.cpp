@@ -21,9 +21,9 @@ struct EnvironmentTest {
 // In this order: OS/2 also passes the later tests, and DESQview passes both of the last two.
 constexpr std::array<EnvironmentTest, 4> EnvironmentTests = {{
     {[](const HostProbeAnswers& probe) { return probe.dosVersionMajor == 20; }, Environment::Os2},
-    {[](const HostProbeAnswers& probe) { return probe.windowsCheckAx == 0; }, Environment::Windows},
-    {[](const HostProbeAnswers& probe) { return probe.topViewVersionBx != 0; }, Environment::DesqView},
-    {[](const HostProbeAnswers& probe) { return probe.desqviewSetDateAl != 0xFF; }, Environment::TopView},
+    {[](const HostProbeAnswers& probe) { return probe.windowsAnswer == 0; }, Environment::Windows},
+    {[](const HostProbeAnswers& probe) { return probe.taskSwitcherVersion != 0; }, Environment::DesqView},
+    {[](const HostProbeAnswers& probe) { return probe.desqviewAnswer != 0xFF; }, Environment::TopView},
 }};
 
 constexpr std::array<const char*, 5> EnvironmentLabels = {
@@ -36,14 +36,12 @@ const char* EnvironmentLabel(uint8_t kind) {
   return kind < EnvironmentLabels.size() ? EnvironmentLabels[kind] : EnvironmentLabels[Environment::PlainDos];
 }
 
-void DetectEnvironment(RunState& run) {
+uint8_t DetectEnvironment(uint8_t current) {
   const HostProbeAnswers probe = HostProbe();
   for (const EnvironmentTest& test : EnvironmentTests) {
-    if (test.answers(probe)) {
-      run.EnvironmentKind = test.kind;
-      return;
-    }
+    if (test.answers(probe)) return test.kind;
   }
+  return current;
 }
 
 void ShowInfo(RunState& run, int16_t row) {
@@ -52,8 +50,8 @@ void ShowInfo(RunState& run, int16_t row) {
   HostGotoXY(InfoColumn, static_cast<int16_t>(row + 3));
   HostPrintf("%s", "System is running under : ");
   HostSetColor(0x0C);
-  DetectEnvironment(run);
-  HostPrintf("%s", EnvironmentLabel(run.EnvironmentKind));
+  run.environmentKind = DetectEnvironment(run.environmentKind);
+  HostPrintf("%s", EnvironmentLabel(run.environmentKind));
   ParkCursor(79, 24);
   HostWaitEnter();
 }

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "term/run_state.hpp"
+#include "app/run_state.hpp"
 
-// Values of EnvironmentKind.
+// What the info screen detected: the values of the run's environmentKind.
 namespace Environment {
 constexpr uint8_t PlainDos = 0;
 constexpr uint8_t Windows = 1;
@@ -15,10 +15,11 @@ constexpr uint8_t DesqView = 3;
 constexpr uint8_t TopView = 4;
 }  // namespace Environment
 
-// Draws from column 42 on rows R + 1 to R + 3 and waits for Enter.
+// Draws from column 42 on the first and third rows below the prompt's row `row`, keeps what
+// it detected in the run's environmentKind, and waits for Enter.
 void ShowInfo(RunState& run, int16_t row);
-// Sets EnvironmentKind by the first of the OS/2, Windows, task-switcher and DESQview tests
-// that answers; keeps it when none does.
-void DetectEnvironment(RunState& run);
+// The kind of the first of the OS/2, Windows, task-switcher and DESQview tests that
+// answers; `current` when none does.
+uint8_t DetectEnvironment(uint8_t current);
 // "<Plain DOS>", "<Windows>", "<OS/2>", "<DESQview>" or "<TOPview>".
 const char* EnvironmentLabel(uint8_t kind);

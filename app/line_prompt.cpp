@@ -21,10 +21,10 @@ constexpr uint8_t EntryColor = 0x1F;
 
 }  // namespace
 
-int16_t PromptLineNumber(const RunState& run, int16_t column, int16_t row) {
+int16_t PromptLineNumber(int16_t language, int16_t column, int16_t row) {
   HostSetColor(PromptColor);
   HostGotoXY(column, row);
-  HostPrintf("%s", ByLanguageOneTest(run.Language, Prompt));
+  HostPrintf("%s", GermanUnlessEnglish(language, Prompt));
   HostSetColor(EntryColor);
   std::array<char, EntryLength + 1> entry{};
   HostInput(entry.data(), EntryLength, DigitsOnly);

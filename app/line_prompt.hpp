@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
-#include "term/run_state.hpp"
-
 // The entry that stands for "leave": an empty entry, or 998 typed.
 constexpr int16_t LeaveChoice = 998;
 // The entry that stands for "all lines".
 constexpr int16_t AllLinesChoice = 999;
 
-// Asks at column 1 of row R + 1 (the line break after (C, R)) and reads up to three digits
-// in white on blue; returns the number entered, or LeaveChoice for an empty entry.
-int16_t PromptLineNumber(const RunState& run, int16_t column, int16_t row);
+// Asks at column 1 of the row below the prompt position (column, row), where the text's
+// leading line break takes it, and reads up to three digits in white on blue; returns the
+// number entered, or LeaveChoice for an empty entry.
+int16_t PromptLineNumber(int16_t language, int16_t column, int16_t row);

@@ -64,20 +64,13 @@ std::string OnlineRecord(int16_t lineNumber) {
 
 }  // namespace
 
-void ReadOnlineRecord(RunState& run, int16_t lineNumber) {
+OnlineListing ReadOnlineRecord(int16_t lineNumber) {
   const std::string record = OnlineRecord(lineNumber);
   const std::string_view fields(record);
   // A name of control characters alone is no name once they are removed.
   const std::string name = record.empty() ? std::string() : FieldText(fields.substr(0, NameFieldSize));
-  if (name.empty()) {
-    run.OnlineName = NobodyOnline;
-    run.RecipientName = NextUser;
-    run.OnlineCity = NoCity;
-    return;
-  }
-  run.OnlineName = name;
-  run.RecipientName = name;
-  run.OnlineCity = FieldText(fields.substr(NameFieldSize));
+  if (name.empty()) return {NobodyOnline, NoCity, NextUser};
+  return {name, FieldText(fields.substr(NameFieldSize)), name};
 }
 
 void DrawMenuHead() {
@@ -87,17 +80,17 @@ void DrawMenuHead() {
   PrintMarkup(1, 3, RuleMarkup("~008~").c_str());
 }
 
-void ListOnlineLines(RunState& run) {
+void ListOnlineLines() {
   const int16_t highestLine = HostData().config.highestLine;
   for (int32_t line = 1; line <= highestLine; ++line) {
     const int16_t lineNumber = static_cast<int16_t>(line);
     const int16_t row = static_cast<int16_t>(line + 3);
-    ReadOnlineRecord(run, lineNumber);
+    const OnlineListing entry = ReadOnlineRecord(lineNumber);
     HostSetColor(0x0F);
     HostGotoXY(1, row);
-    HostPrintf("  %02i    %s                         ", lineNumber, run.OnlineName.c_str());
+    HostPrintf("  %02i    %s                         ", lineNumber, entry.name.c_str());
     HostGotoXY(48, row);
-    HostPrintf("%s\n", run.OnlineCity.c_str());
+    HostPrintf("%s\n", entry.city.c_str());
   }
 }
 
@@ -106,11 +99,11 @@ void DrawSeparator() {
   HostPrintf("%s\n", std::string(RuleLength, Rule).c_str());
 }
 
-void DrawInstructions(const RunState& run, int16_t row) {
+void DrawInstructions(int16_t language, int16_t row) {
   HostSetColor(0x0F);
   HostPrintf("%s", "\n\n\n");
   const std::string rule = RuleMarkup("~009~");
   PrintMarkup(1, static_cast<int16_t>(row + 4), rule.c_str());
-  PrintMarkup(1, static_cast<int16_t>(row + 5), ByLanguageTwoTest(run.Language, HintLine));
+  PrintMarkup(1, static_cast<int16_t>(row + 5), EnglishUnlessGerman(language, HintLine));
   PrintMarkup(1, static_cast<int16_t>(row + 6), rule.c_str());
 }

@@ -3,20 +3,26 @@
 #pragma once
 
 #include <cstdint>
-
-#include "term/run_state.hpp"
+#include <string>
 
 // Record size of the host's file of users online, ONLINE.PRO.
 constexpr int32_t OnlineRecordSize = 64;
 
-// Fills OnlineName, OnlineCity and RecipientName from the record of `lineNumber`, or with
-// "No User Online...", "." and "Next User" when nobody is online there or there is no record.
-void ReadOnlineRecord(RunState& run, int16_t lineNumber);
+// Who is online on one line, as the list shows it and as a message to that line is addressed.
+struct OnlineListing {
+  std::string name;           // "No User Online..." when nobody is
+  std::string city;           // "." when nobody is online
+  std::string recipientName;  // the name, or "Next User" when nobody is online
+};
+
+// The entry of `lineNumber`'s record; nobody online when there is no record.
+OnlineListing ReadOnlineRecord(int16_t lineNumber);
 // Clears the screen and draws rows 1 to 3.
 void DrawMenuHead();
 // One row per line from row 4 down, lines 1 to the host's highest line number.
-void ListOnlineLines(RunState& run);
+void ListOnlineLines();
 // The rule below the list at the cursor, ending with a line break.
 void DrawSeparator();
-// The instruction lines on rows R + 4 to R + 6.
-void DrawInstructions(const RunState& run, int16_t row);
+// The instruction lines on the three rows from four below the prompt's row `row` (the
+// cursor's row after the separator).
+void DrawInstructions(int16_t language, int16_t row);

@@ -7,6 +7,7 @@
 #include "app/info_screen.hpp"
 #include "app/line_prompt.hpp"
 #include "app/online_list.hpp"
+#include "app/run_state.hpp"
 #include "app/settings.hpp"
 #include "editor/message_window.hpp"
 #include "message/compose_and_send.hpp"
@@ -16,7 +17,6 @@
 #include "screen/markup_printer.hpp"
 #include "screen/screen_effects.hpp"
 #include "term/host.hpp"
-#include "term/run_state.hpp"
 
 namespace {
 
@@ -31,28 +31,32 @@ constexpr uint16_t InfoKey = Key::CtrlUnderscore;
 std::string PathOrNothing(const std::optional<std::string>& path) { return path.value_or(std::string()); }
 
 void RunShowPath(RunState& run) {
-  run.MessagePath = PathOrNothing(MessageFilePath(HostData().systemDirectory, HostData().lineNumber));
+  run.messagePath = PathOrNothing(MessageFilePath(HostData().systemDirectory, HostData().lineNumber));
   std::error_code error;
-  if (run.MessagePath.empty() || !std::filesystem::exists(run.MessagePath, error)) HostExit();
-  ShowWaitingMessage(run);
+  if (run.messagePath.empty() || !std::filesystem::exists(run.messagePath, error)) HostExit();
+  ShowWaitingMessage(MessageRunOf(run));
 }
 
 // Ends the run with the refusal when the caller's level is below UserLevel; both are
-// compared as unsigned 16-bit numbers, so UserLevel -1 admits only level 65535.
+// compared as unsigned 16-bit numbers, so UserLevel -1 admits only level 65535. The texts
+// stand on the first and third rows below the prompt's row `row`.
 void CheckWriteAccess(const RunState& run, int16_t row) {
-  if (HostData().user.level >= static_cast<uint16_t>(run.UserLevel)) return;
-  PrintMarkup(RefusalColumn, static_cast<int16_t>(row + 1), ByLanguageOneTest(run.Language, AccessDenied));
-  PrintMarkup(RefusalColumn, static_cast<int16_t>(row + 3), ByLanguageOneTest(run.Language, PressEnter));
+  if (HostData().user.level >= static_cast<uint16_t>(run.settings.userLevel)) return;
+  PrintMarkup(RefusalColumn, static_cast<int16_t>(row + 1),
+              GermanUnlessEnglish(run.settings.language, AccessDenied));
+  PrintMarkup(RefusalColumn, static_cast<int16_t>(row + 3),
+              GermanUnlessEnglish(run.settings.language, PressEnter));
   ParkCursor(79, 24);
   HostWaitEnter();
   HostExit();
 }
 
-// The wrong-entry text on row R + 3, then one key; code 31 first shows the info screen.
+// The wrong-entry text three rows below the prompt's row `row` (two line breaks from the
+// row below it), then one key; code 31 first shows the info screen.
 void AnswerWrongEntry(RunState& run, int16_t row) {
   HostSetColor(0x0C);
   HostGotoXY(1, static_cast<int16_t>(row + 1));
-  HostPrintf("%s", ByLanguageOneTest(run.Language, WrongEntry));
+  HostPrintf("%s", GermanUnlessEnglish(run.settings.language, WrongEntry));
   ParkCursor(79, 24);
   if (HostGetKey() == InfoKey) ShowInfo(run, row);
 }
@@ -61,20 +65,20 @@ void AnswerWrongEntry(RunState& run, int16_t row) {
 // true when the caller chose a line or all lines.
 bool RunMenuPass(RunState& run) {
   DrawMenuHead();
-  ListOnlineLines(run);
+  ListOnlineLines();
   DrawSeparator();
   const int16_t column = CursorColumn();
   const int16_t row = CursorRow();
   CheckWriteAccess(run, row);
-  DrawInstructions(run, row);
-  const int16_t choice = PromptLineNumber(run, column, row);
+  DrawInstructions(run.settings.language, row);
+  const int16_t choice = PromptLineNumber(run.settings.language, column, row);
   if (!IsValidLineChoice(choice, HostData().config.highestLine)) {
     AnswerWrongEntry(run, row);
     return false;
   }
   if (choice == LeaveChoice) HostExit();
-  run.AllLines = choice == AllLinesChoice;
-  run.TargetLine = choice;
+  run.allLines = choice == AllLinesChoice;
+  run.targetLine = choice;
   return true;
 }
 
@@ -85,9 +89,9 @@ void RunMenuPath(RunState& run) {
   bool chosen = false;
   while (!chosen && escapePressed == 0) chosen = RunMenuPass(run);
   if (!chosen) return;
-  ReadOnlineRecord(run, run.TargetLine);
-  run.MessagePath = PathOrNothing(MessageFilePath(HostData().systemDirectory, run.TargetLine));
-  ComposeAndSend(run);
+  run.recipient = ReadOnlineRecord(run.targetLine);
+  run.messagePath = PathOrNothing(MessageFilePath(HostData().systemDirectory, run.targetLine));
+  ComposeAndSend(MessageRunOf(run));
 }
 
 }  // namespace
@@ -115,11 +119,10 @@ bool IsValidLineChoice(int16_t choice, int16_t highestLine) {
 
 int VeldrinEntry(int argumentCount, char** arguments) {
   RunState run;
-  run.AllLines = false;
-  run.BuildStamp = FormatBuildStamp(__DATE__, __TIME__);
+  run.buildStamp = FormatBuildStamp(__DATE__, __TIME__);
   const bool showSwitch = HasShowSwitch(argumentCount, arguments);
-  ReadSettings(run);
-  OpenScreen(run);
+  run.settings = ReadSettings();
+  OpenScreen(run.settings.scrollMode);
   if (showSwitch) {
     RunShowPath(run);
   } else {

@@ -11,15 +11,15 @@ namespace {
 // One key of the file: the longest value the reader is asked for, and the default.
 struct SettingKey {
   const char* key;
-  int16_t RunState::*setting;
+  int16_t Settings::*setting;
   int16_t maximumLength;
   int16_t defaultValue;
 };
 
 constexpr std::array<SettingKey, 3> SettingKeys = {{
-    {"Language", &RunState::Language, 2, 1},
-    {"ScrollMode", &RunState::ScrollMode, 2, 1},
-    {"UserLevel", &RunState::UserLevel, 4, 0},
+    {"Language", &Settings::language, 2, 1},
+    {"ScrollMode", &Settings::scrollMode, 2, 1},
+    {"UserLevel", &Settings::userLevel, 4, 0},
 }};
 
 // Room for the longest value and its terminator, reused for every key.
@@ -39,14 +39,16 @@ int16_t DecimalValue(const char* text) {
   return static_cast<int16_t>(negative ? -value : value);
 }
 
-void ReadSettings(RunState& run) {
+Settings ReadSettings() {
+  Settings settings;
   const std::optional<std::string> path = SettingsFilePath(HostData());
   std::array<char, ValueBufferSize> value{};
   for (const SettingKey& key : SettingKeys) {
     value.fill('\0');
     if (path) HostReadIniValue(path->c_str(), key.key, value.data(), key.maximumLength);
     value.back() = '\0';
-    run.*key.setting = value[0] == '\0' ? key.defaultValue : DecimalValue(value.data());
+    settings.*key.setting = value[0] == '\0' ? key.defaultValue : DecimalValue(value.data());
   }
-  if (run.ScrollMode != 1) run.ScrollMode = 0;
+  if (settings.scrollMode != 1) settings.scrollMode = 0;
+  return settings;
 }

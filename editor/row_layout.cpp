@@ -59,7 +59,7 @@ void EditWindow::growRowIndex(uint32_t wantedEntries, const char* outOfMemoryTex
   rowCapacity = static_cast<uint16_t>(std::min<uint32_t>(wantedEntries, 0xFFFF));
 }
 
-// Row S, at most `height` rows above the cursor's row, from which the scan rebuilds the index.
+// The first row the scan rebuilds the index from: at most `height` rows above the cursor's row.
 uint16_t EditWindow::layoutStartRow() {
   int32_t start = std::max<int32_t>(0, int32_t{cursorLine} - int32_t{height});
   if (rowCapacity <= start) growRowIndex(static_cast<uint32_t>(start) + RowIndexStep, IndexGrowthFailure);

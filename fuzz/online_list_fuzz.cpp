@@ -38,17 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TestHost host;
   host.data().systemDirectory = systemDirectory;
   host.data().config.highestLine = highestLine;
-  RunState run;
   host.run([&] {
     for (int16_t line : {probedLine, int16_t{0}, int16_t{1}, highestLine}) {
-      ReadOnlineRecord(run, line);
-      CheckField(run.OnlineName, 36, "name");
-      CheckField(run.OnlineCity, 28, "city");
-      if (run.RecipientName != run.OnlineName && run.RecipientName != "Next User")
+      const OnlineListing entry = ReadOnlineRecord(line);
+      CheckField(entry.name, 36, "name");
+      CheckField(entry.city, 28, "city");
+      if (entry.recipientName != entry.name && entry.recipientName != "Next User")
         FuzzFailure("recipient name");
     }
     DrawMenuHead();
-    ListOnlineLines(run);
+    ListOnlineLines();
     DrawSeparator();
   });
   const ScreenModel& screen = host.screen();

@@ -20,6 +20,7 @@ const LanguageText SubjectPrompt = {"~031~ Please enter Msg Subject: ", "~031~ G
 const char* const SubjectField = "~015~                        ";
 const LanguageText RecipientLabel = {"~031~To / Node........: ~030~", "~031~Empfaenger.......: ~030~"};
 const LanguageText AllLinesValue = {"Message to ALL", "Nachricht an ALLE"};
+const LanguageText OnLine = {" on Line ", " auf Line "};  // between the recipient and the line
 const char* const SubjectLabel = "~031~Subject..........: ~030~";
 const LanguageText EscapeHint = {
     "~031~   Press <ESC> for menu options                                          ",
@@ -74,7 +75,8 @@ constexpr int16_t ParkRow = 19;
 
 // Everything one call of ComposeAndSend works with.
 struct ComposeScreen {
-  RunState& run;
+  const MessageRun& run;
+  WindowColors colors;
   int16_t statusRow;
   MessageWindow& window;
   std::string subject;
@@ -82,11 +84,10 @@ struct ComposeScreen {
 
 void BuildComposeScreen(ComposeScreen& screen) {
   const HostDataBlock& data = HostData();
-  InitWindowColors(screen.run.Colors);
-  OpenScreen(screen.run);
+  OpenScreen(screen.run.scrollMode);
   DrawScreenHeader();
-  DrawMessageFrames(screen.run, screen.statusRow);
-  SetUpMessageWindow(screen.window, screen.run.Colors);
+  DrawMessageFrames(screen.colors, screen.statusRow);
+  SetUpMessageWindow(screen.window, screen.colors);
   // The list sits beside VELDRIN.INI, joined the same way; a missing list only means no
   // replacements.
   screen.window.loadReplacements((data.config.extensionDirectory + "VELDRIN.LST").c_str());
@@ -94,7 +95,7 @@ void BuildComposeScreen(ComposeScreen& screen) {
 }
 
 void AskForSubject(ComposeScreen& screen) {
-  PrintMarkup(15, 12, ByLanguageOneTest(screen.run.Language, SubjectPrompt));
+  PrintMarkup(15, 12, GermanUnlessEnglish(screen.run.language, SubjectPrompt));
   PrintMarkup(42, 12, SubjectField);
   HostGotoXY(42, 12);
   char typed[24] = {};
@@ -103,14 +104,13 @@ void AskForSubject(ComposeScreen& screen) {
 }
 
 void PrintHeaderLines(const ComposeScreen& screen) {
-  const RunState& run = screen.run;
-  PrintMarkup(5, 4, ByLanguageOneTest(run.Language, RecipientLabel));
-  if (run.AllLines) {
-    HostPrintf("%s", ByLanguageOneTest(run.Language, AllLinesValue));
-  } else if (run.Language == 1) {
-    HostPrintf("%s on Line %02i", run.RecipientName.c_str(), run.TargetLine);
+  const MessageRun& run = screen.run;
+  PrintMarkup(5, 4, GermanUnlessEnglish(run.language, RecipientLabel));
+  if (run.allLines) {
+    HostPrintf("%s", GermanUnlessEnglish(run.language, AllLinesValue));
   } else {
-    HostPrintf("%s auf Line %02i", run.RecipientName.c_str(), run.TargetLine);
+    HostPrintf("%s%s%02i", run.recipientName.c_str(), GermanUnlessEnglish(run.language, OnLine),
+               run.targetLine);
   }
   PrintMarkup(5, 5, SubjectLabel);
   HostPrintf("%s", screen.subject.c_str());
@@ -119,7 +119,7 @@ void PrintHeaderLines(const ComposeScreen& screen) {
 // Writing until Esc; every pass also watches the connection.
 void WriteUntilEscape(ComposeScreen& screen) {
   escapePressed = 0;
-  if (const char* hint = ByStrictTest(screen.run.Language, EscapeHint))
+  if (const char* hint = InSetLanguageOnly(screen.run.language, EscapeHint))
     PrintMarkup(4, screen.statusRow, hint);
   screen.window.placeCursor();
   while (escapePressed == 0) {
@@ -134,7 +134,7 @@ void WriteUntilEscape(ComposeScreen& screen) {
 void ShowPage(ComposeScreen& screen, int16_t left, int16_t right, int16_t bottom, const char* const* lines,
               size_t lineCount, const char* lastLine) {
   PanelWindow page(left, 10, right, bottom, "");
-  SetUpPanel(page, screen.run.Colors, 0);
+  SetUpPanel(page, screen.colors, 0);
   page.drawFrame();
   for (size_t i = 0; i < lineCount; ++i) PrintMarkup(left, static_cast<int16_t>(10 + i), lines[i]);
   if (lastLine != nullptr) PrintMarkup(left, static_cast<int16_t>(10 + lineCount), lastLine);
@@ -145,7 +145,7 @@ void ShowPage(ComposeScreen& screen, int16_t left, int16_t right, int16_t bottom
 }
 
 void ShowInformationPage(ComposeScreen& screen) {
-  ShowPage(screen, 15, 65, 16, InformationLines, std::size(InformationLines), screen.run.BuildStamp.c_str());
+  ShowPage(screen, 15, 65, 16, InformationLines, std::size(InformationLines), screen.run.buildStamp.c_str());
 }
 
 void ShowHelpPage(ComposeScreen& screen) {
@@ -157,15 +157,15 @@ void ShowHelpPage(ComposeScreen& screen) {
 
 // 0 when every file was written, -1 otherwise.
 int16_t WriteMessage(const ComposeScreen& screen) {
-  const RunState& run = screen.run;
+  const MessageRun& run = screen.run;
   const HostDataBlock& data = HostData();
   const char* body = screen.window.getText();
   if (body == nullptr) return -1;
-  if (!run.AllLines) {
-    return WriteMessageFile(run.MessagePath,
+  if (!run.allLines) {
+    return WriteMessageFile(run.messagePath,
                             MessageFileBytes(data.user.name, data.lineNumber, screen.subject, body));
   }
-  std::string subject = screen.subject + ToAllSuffix(run.Language);
+  std::string subject = screen.subject + ToAllSuffix(run.language);
   return WriteMessageToAllLines(data.systemDirectory, data.config.highestLine,
                                 MessageFileBytes(data.user.name, data.lineNumber, subject, body));
 }
@@ -173,7 +173,7 @@ int16_t WriteMessage(const ComposeScreen& screen) {
 // A message that could not be written is said so, and the caller confirms it.
 void SaveMessage(const ComposeScreen& screen) {
   if (WriteMessage(screen) != 0) {
-    PrintMarkup(4, screen.statusRow, ByLanguageOneTest(screen.run.Language, SaveFailed));
+    PrintMarkup(4, screen.statusRow, GermanUnlessEnglish(screen.run.language, SaveFailed));
     ParkCursor(ParkColumn, ParkRow);
     HostWaitEnter();
   }
@@ -203,12 +203,12 @@ void RunMenu(ComposeScreen& screen) {
 
 }  // namespace
 
-int ComposeAndSend(RunState& run) {
+int ComposeAndSend(const MessageRun& run) {
   MessageWindow window(10, 9, 70, 17, "");
-  ComposeScreen screen{run, StatusRow(), window, {}};
+  ComposeScreen screen{run, InitWindowColors(), StatusRow(), window, {}};
   BuildComposeScreen(screen);
   PanelWindow subjectPanel(15, 12, 65, 12, "");
-  SetUpPanel(subjectPanel, run.Colors, 0);
+  SetUpPanel(subjectPanel, screen.colors, 0);
   subjectPanel.drawFrame();
   AskForSubject(screen);
   PrintHeaderLines(screen);

@@ -1,6 +1,6 @@
 // The writing half of the message exchange: the compose screen, the Esc menu and the save.
 #pragma once
 
-#include "term/run_state.hpp"
+#include "message/message_run.hpp"
 
-int ComposeAndSend(RunState& run);
+int ComposeAndSend(const MessageRun& run);

@@ -6,20 +6,20 @@
 
 int16_t StatusRow() { return static_cast<int16_t>(HostData().user.screenLines - 3); }
 
-void DrawMessageFrames(const RunState& run, int16_t statusRow) {
+void DrawMessageFrames(const WindowColors& colors, int16_t statusRow) {
   FramedBox messageFrame(9, 9, 71, 17);
   messageFrame.setFirstColor(0x3F);
   messageFrame.setSecondColor(0x30);
   messageFrame.draw();
   FramedBox statusBox(3, statusRow, 78, statusRow);
-  statusBox.setFirstColor(run.Colors.BoxColorFirst);
-  statusBox.setSecondColor(run.Colors.BoxColorSecond);
+  statusBox.setFirstColor(colors.boxColorFirst);
+  statusBox.setSecondColor(colors.boxColorSecond);
   statusBox.draw();
 }
 
 void SetUpMessageWindow(MessageWindow& window, const WindowColors& colors) {
-  window.setTextColor(colors.TextColor);
-  window.setQuoteColor(colors.QuoteColor);
+  window.setTextColor(colors.textColor);
+  window.setQuoteColor(colors.quoteColor);
   window.TerminalInput::setFlags(TerminalInput::FromKeyboard | TerminalInput::FromRemote);
   window.TerminalInput::setMode(TerminalStream::HostMode);
   window.TerminalOutput::setMode(TerminalStream::HostMode);
@@ -29,8 +29,8 @@ void SetUpMessageWindow(MessageWindow& window, const WindowColors& colors) {
 void SetUpPanel(PanelWindow& panel, const WindowColors& colors, uint8_t editable) {
   panel.setTextColor(1);
   panel.setEditable(editable);
-  panel.setFrameColorTopLeft(colors.FrameColorTopLeft);
-  panel.setFrameColorBottomRight(colors.FrameColorBottomRight);
+  panel.setFrameColorTopLeft(colors.frameColorTopLeft);
+  panel.setFrameColorBottomRight(colors.frameColorBottomRight);
   panel.setFrameStyle(1);
 }
 

@@ -7,14 +7,14 @@
 
 #include "editor/message_window.hpp"
 #include "editor/panel_window.hpp"
-#include "term/run_state.hpp"
+#include "screen/window_colors.hpp"
 
 // The status row: the caller's screen lines minus 3 (21 on a 24-line screen).
 int16_t StatusRow();
 
 // The frame around the message window (inside columns 9-71, rows 9-17) and the status box
 // (inside columns 3-78 of the status row).
-void DrawMessageFrames(const RunState& run, int16_t statusRow);
+void DrawMessageFrames(const WindowColors& colors, int16_t statusRow);
 
 // Text and quote colours from the scheme, keys from the keyboard and the remote line, both
 // streams through the host services, output to the terminal.

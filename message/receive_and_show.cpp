@@ -64,7 +64,7 @@ void LoadWaitingMessage(WaitingMessage& message, MessageWindow& window, const st
   if (message.isOpen() && !message.isCurrent()) loaded = window.setText(message.body().c_str()) == 0;
   // A file that is there but cannot be read is broken; a missing one leaves all empty.
   if (!loaded && (message.isOpen() || MessageFileExists(path))) {
-    window.setText(ByLanguageOneTest(language, BrokenMessage));
+    window.setText(GermanUnlessEnglish(language, BrokenMessage));
   }
 }
 
@@ -81,11 +81,12 @@ std::string ShownHeaderLine(const std::string& line) {
   return shown;
 }
 
-void DrawShowScreen(RunState& run, MessageWindow& window, const WaitingMessage& message, int16_t statusRow) {
-  OpenScreen(run);
+void DrawShowScreen(const MessageRun& run, const WindowColors& colors, MessageWindow& window,
+                    const WaitingMessage& message, int16_t statusRow) {
+  OpenScreen(run.scrollMode);
   DrawScreenHeader();
-  DrawMessageFrames(run, statusRow);
-  SetUpMessageWindow(window, run.Colors);
+  DrawMessageFrames(colors, statusRow);
+  SetUpMessageWindow(window, colors);
   window.redraw();
   PrintMarkup(5, 4, SenderLabel);
   HostPrintf("%s", ShownHeaderLine(message.sender()).c_str());
@@ -93,13 +94,13 @@ void DrawShowScreen(RunState& run, MessageWindow& window, const WaitingMessage& 
   HostPrintf("%s", ShownHeaderLine(message.subject()).c_str());
 }
 
-void Announce(RunState& run, int16_t statusRow) {
+void Announce(int16_t language, const WindowColors& colors, int16_t statusRow) {
   PanelWindow notice(15, 10, 65, 16, "");
-  SetUpPanel(notice, run.Colors, 1);
+  SetUpPanel(notice, colors, 1);
   notice.drawFrame();
   for (size_t i = 0; i < std::size(NoticeLines); ++i)
     PrintMarkup(15, static_cast<int16_t>(10 + i), NoticeLines[i]);
-  PrintMarkup(4, statusRow, ByLanguageOneTest(run.Language, Announcement));
+  PrintMarkup(4, statusRow, GermanUnlessEnglish(language, Announcement));
   ParkCursor(ParkColumn, ParkRow);
   HostWaitKeys(AnnouncementKeys);
 }
@@ -119,19 +120,18 @@ bool ReadUntilEscape(MessageWindow& window) {
 
 }  // namespace
 
-int ShowWaitingMessage(RunState& run) {
+int ShowWaitingMessage(const MessageRun& run) {
   const HostDataBlock& data = HostData();
   int16_t statusRow = StatusRow();
   MessageWindow window(10, 9, 70, 17, "");
-  InitWindowColors(run.Colors);
+  const WindowColors colors = InitWindowColors();
   std::optional<std::string> path = MessageFilePath(data.systemDirectory, data.lineNumber);
-  run.MessagePath = path.value_or("");
   WaitingMessage message;
-  if (path) LoadWaitingMessage(message, window, *path, run.Language);
-  DrawShowScreen(run, window, message, statusRow);
-  Announce(run, statusRow);
+  if (path) LoadWaitingMessage(message, window, *path, run.language);
+  DrawShowScreen(run, colors, window, message, statusRow);
+  Announce(run.language, colors, statusRow);
   window.redraw();
-  PrintMarkup(4, statusRow, ByLanguageOneTest(run.Language, LeaveHint));
+  PrintMarkup(4, statusRow, GermanUnlessEnglish(run.language, LeaveHint));
   ParkCursor(ParkColumn, ParkRow);
   if (ReadUntilEscape(window)) message.removeIfShown();
   return 0;

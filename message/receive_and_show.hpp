@@ -2,6 +2,6 @@
 // Esc, then delete it.
 #pragma once
 
-#include "term/run_state.hpp"
+#include "message/message_run.hpp"
 
-int ShowWaitingMessage(RunState& run);
+int ShowWaitingMessage(const MessageRun& run);

@@ -9,9 +9,10 @@ struct LanguageText {
   const char* german;
 };
 
-// English when `language` is 1, German for every other value.
-const char* ByLanguageOneTest(int16_t language, const LanguageText& text);
-// German when `language` is 2, English for every other value.
-const char* ByLanguageTwoTest(int16_t language, const LanguageText& text);
-// English for 1, German for 2, and nullptr (no text at all) for every other value.
-const char* ByStrictTest(int16_t language, const LanguageText& text);
+// English when `language` is 1, German for every other value: the rule of most texts.
+const char* GermanUnlessEnglish(int16_t language, const LanguageText& text);
+// German when `language` is 2, English for every other value: the menu's hint line.
+const char* EnglishUnlessGerman(int16_t language, const LanguageText& text);
+// English for 1, German for 2, and nullptr (no text at all) for every other value: the
+// compose screen's Esc hint.
+const char* InSetLanguageOnly(int16_t language, const LanguageText& text);

@@ -13,8 +13,8 @@ constexpr uint32_t WipeEndMilliseconds = 500;
 
 void ClearScreen() { HostPrintf("%c", FormFeed); }
 
-void OpenScreen(const RunState& run) {
-  if (run.ScrollMode == 1) {
+void OpenScreen(int16_t scrollMode) {
+  if (scrollMode == 1) {
     WipeScreen();
   } else {
     ClearScreen();

@@ -5,15 +5,13 @@
 
 #include <cstdint>
 
-#include "term/run_state.hpp"
-
 // Clears the whole screen with a form feed.
 void ClearScreen();
 // Clears rows 1 to 24 in pairs from the edges towards the middle; 860 ms of pauses. Row 25
 // is kept; the cursor ends at (79, 25).
 void WipeScreen();
-// Wipes the screen when the run's ScrollMode is 1, else clears it.
-void OpenScreen(const RunState& run);
+// Wipes the screen when the ScrollMode setting is 1, else clears it.
+void OpenScreen(int16_t scrollMode);
 // Draws the full-block mark at (column, row) in black on light grey and leaves the cursor
 // on it; the attribute stays 0x70.
 void ParkCursor(int16_t column, int16_t row);

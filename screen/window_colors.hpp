@@ -1,7 +1,16 @@
 // The colour scheme that the compose and show screens give their boxes and windows.
 #pragma once
 
-#include "term/run_state.hpp"
+#include <cstdint>
 
-// Sets every entry of the scheme; the same values on every call.
-void InitWindowColors(WindowColors& colors);
+struct WindowColors {
+  uint8_t boxColorFirst = 0;
+  uint8_t boxColorSecond = 0;
+  uint8_t textColor = 0;
+  uint8_t quoteColor = 0;
+  uint8_t frameColorTopLeft = 0;
+  uint8_t frameColorBottomRight = 0;
+};
+
+// The scheme; the same values on every call.
+WindowColors InitWindowColors();

@@ -51,12 +51,13 @@ struct HostDataBlock {
   HostConfigRecord config;
 };
 
-// Answers of the DOS/BIOS services the door probes for its operating environment.
+// What the old PC services the door probes for its operating environment answer; the
+// defaults are those of plain DOS.
 struct HostProbeAnswers {
-  uint8_t dosVersionMajor = 6;       // INT 21h AH=30h AL=01h: AL (20 under OS/2)
-  uint16_t windowsCheckAx = 0x160A;  // INT 2Fh AX=160Ah: AX (0 under Windows)
-  uint16_t topViewVersionBx = 0;     // INT 15h AX=1022h BX=0: BX (non-zero under DESQview)
-  uint8_t desqviewSetDateAl = 0xFF;  // INT 21h AH=2Bh CX=4445h DX=5351h: AL (0xFF = refused)
+  uint8_t dosVersionMajor = 6;       // the DOS version's major number: 20 under OS/2
+  uint16_t windowsAnswer = 0x160A;   // the Windows presence check: 0 under Windows
+  uint16_t taskSwitcherVersion = 0;  // the task switcher's version: non-zero under DESQview
+  uint8_t desqviewAnswer = 0xFF;     // the DESQview presence check: 0xFF when refused
 };
 
 // One implementation per kind of host; the Host* functions forward to the active one.
@@ -81,12 +82,12 @@ class Host {
   virtual void delay(uint32_t milliseconds) = 0;
 
   // Polled sources that never wait.
-  virtual bool localKeyWaiting() = 0;   // DOS keyboard status (INT 21h AH=0Bh)
+  virtual bool localKeyWaiting() = 0;   // true while a local key waits to be read
   virtual int16_t localGetKey() = 0;    // an extended key gives 0, then its scan code
   virtual int16_t remoteGetChar() = 0;  // a raw byte of the remote line, or -1
   virtual bool carrierDetect() = 0;
 
-  // BIOS cursor position of the local screen, 0-based (INT 10h AH=03h: DH row, DL column).
+  // The cursor position of the local screen, 0-based, as the PC's screen service reports it.
   virtual void cursorPosition(uint8_t& row, uint8_t& column) = 0;
   virtual HostProbeAnswers probeAnswers() = 0;
 

@@ -17,28 +17,28 @@ constexpr HostProbeAnswers PlainDos{};
 HostProbeAnswers Os2() {
   HostProbeAnswers answers;
   answers.dosVersionMajor = 20;
-  answers.windowsCheckAx = 0;  // OS/2's DOS box may answer the later tests too
-  answers.topViewVersionBx = 1;
+  answers.windowsAnswer = 0;  // OS/2's DOS box may answer the later tests too
+  answers.taskSwitcherVersion = 1;
   return answers;
 }
 
 HostProbeAnswers Windows() {
   HostProbeAnswers answers;
-  answers.windowsCheckAx = 0;
-  answers.topViewVersionBx = 1;
+  answers.windowsAnswer = 0;
+  answers.taskSwitcherVersion = 1;
   return answers;
 }
 
 HostProbeAnswers DesqView() {
   HostProbeAnswers answers;
-  answers.topViewVersionBx = 0x0203;
-  answers.desqviewSetDateAl = 0x00;
+  answers.taskSwitcherVersion = 0x0203;
+  answers.desqviewAnswer = 0x00;
   return answers;
 }
 
 HostProbeAnswers SetDateOnly() {
   HostProbeAnswers answers;
-  answers.desqviewSetDateAl = 0x00;
+  answers.desqviewAnswer = 0x00;
   return answers;
 }
 
@@ -59,22 +59,19 @@ TEST(DetectEnvironment, FirstTestThatAnswersWins) {
     SCOPED_TRACE(environmentCase.name);
     TestHost host;
     host.setProbeAnswers(environmentCase.answers);
-    RunState run;
-    DetectEnvironment(run);
-    EXPECT_EQ(run.EnvironmentKind, environmentCase.kind);
-    EXPECT_STREQ(EnvironmentLabel(run.EnvironmentKind), environmentCase.label);
+    const uint8_t kind = DetectEnvironment(Environment::PlainDos);
+    EXPECT_EQ(kind, environmentCase.kind);
+    EXPECT_STREQ(EnvironmentLabel(kind), environmentCase.label);
   }
 }
 
 TEST(DetectEnvironment, KeepsTheKindWhenNoTestAnswers) {
   TestHost host;
-  RunState run;
-  run.EnvironmentKind = Environment::DesqView;
-  DetectEnvironment(run);
-  EXPECT_EQ(run.EnvironmentKind, Environment::DesqView);
+  EXPECT_EQ(DetectEnvironment(Environment::DesqView), Environment::DesqView);
 }
 
-// The information at column 42 on rows R + 1 and R + 3; the script ends at the wait for Enter.
+// The information at column 42 on the first and third rows below the given one; the script ends at the wait
+// for Enter.
 TEST(ShowInfo, BannerAndEnvironmentThenWaitForEnter) {
   TestHost host;
   host.setProbeAnswers(Os2());

@@ -23,10 +23,8 @@ TEST(LinePrompt, EntryBecomesANumber) {
     SCOPED_TRACE(promptCase.keys);
     TestHost host;
     host.addLocalKeys(promptCase.keys);
-    RunState run;
-    run.Language = 1;
     int16_t number = -99;
-    EXPECT_EQ(host.run([&] { number = PromptLineNumber(run, 1, 9); }), TestHost::Outcome::Returned);
+    EXPECT_EQ(host.run([&] { number = PromptLineNumber(1, 1, 9); }), TestHost::Outcome::Returned);
     EXPECT_EQ(number, promptCase.number);
   }
 }
@@ -36,8 +34,9 @@ struct PromptTextCase {
   const char* text;
 };
 
-// The prompt stands at column 1 of row R + 1 in white; the entry from column 37 in white on blue.
-TEST(LinePrompt, TextByLanguageOneTestAndEntryField) {
+// The prompt stands at column 1 of the row below the given one in white; the entry from column 37 in white on
+// blue.
+TEST(LinePrompt, TextGermanUnlessEnglishAndEntryField) {
   const PromptTextCase cases[] = {{1, "Please Enter Linenumber to write..: "},
                                   {2, "An welche Line willst Du schreiben: "},
                                   {3, "An welche Line willst Du schreiben: "},
@@ -46,10 +45,8 @@ TEST(LinePrompt, TextByLanguageOneTestAndEntryField) {
     SCOPED_TRACE(textCase.language);
     TestHost host;
     host.addLocalKeys("42\r");
-    RunState run;
-    run.Language = textCase.language;
     HostGotoXY(1, 9);
-    host.run([&] { PromptLineNumber(run, 1, 9); });
+    host.run([&] { PromptLineNumber(textCase.language, 1, 9); });
     EXPECT_EQ(host.textRow(10).substr(0, 38), std::string(textCase.text) + "42");
     EXPECT_EQ(host.screen().cell(1, 10).attribute, 0x0F);
     EXPECT_EQ(host.screen().cell(36, 10).attribute, 0x0F);
@@ -63,9 +60,7 @@ TEST(LinePrompt, TextByLanguageOneTestAndEntryField) {
 TEST(LinePrompt, FollowsTheGivenPosition) {
   TestHost host;
   host.addLocalKeys("\r");
-  RunState run;
-  run.Language = 1;
-  host.run([&] { PromptLineNumber(run, 1, 20); });
+  host.run([&] { PromptLineNumber(1, 1, 20); });
   EXPECT_EQ(TrimRight(host.textRow(21)), "Please Enter Linenumber to write..:");
 }
 

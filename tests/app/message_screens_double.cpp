@@ -8,13 +8,13 @@ MessageScreensRecord& MessageScreens() {
   return record;
 }
 
-int ComposeAndSend(RunState& run) {
+int ComposeAndSend(const MessageRun& run) {
   ++MessageScreens().composeCalls;
   MessageScreens().handed = run;
   return 0;
 }
 
-int ShowWaitingMessage(RunState& run) {
+int ShowWaitingMessage(const MessageRun& run) {
   ++MessageScreens().showCalls;
   MessageScreens().handed = run;
   return 0;

@@ -4,12 +4,12 @@
 
 #include <optional>
 
-#include "term/run_state.hpp"
+#include "message/message_run.hpp"
 
 struct MessageScreensRecord {
   int composeCalls = 0;
   int showCalls = 0;
-  std::optional<RunState> handed;  // a copy of the state at the last call
+  std::optional<MessageRun> handed;  // a copy of the state at the last call
 };
 
 // Reset before every flow test.

@@ -48,12 +48,10 @@ TEST_P(ReadOnlineRecordTest, FillsTheThreeHolders) {
   bytes += FixtureBbs::Record({"Short", "Cut"}).substr(0, 63);
   bbs.writeRaw("ONLINE.PRO", bytes);
 
-  RunState run;
-  run.OnlineCity = "stale";
-  ReadOnlineRecord(run, recordCase.line);
-  EXPECT_EQ(run.OnlineName, recordCase.onlineName);
-  EXPECT_EQ(run.OnlineCity, recordCase.onlineCity);
-  EXPECT_EQ(run.RecipientName, recordCase.recipientName);
+  const OnlineListing entry = ReadOnlineRecord(recordCase.line);
+  EXPECT_EQ(entry.name, recordCase.onlineName);
+  EXPECT_EQ(entry.city, recordCase.onlineCity);
+  EXPECT_EQ(entry.recipientName, recordCase.recipientName);
 }
 
 const RecordCase RecordCases[] = {
@@ -78,11 +76,10 @@ TEST(ReadOnlineRecord, MissingFileIsNobodyOnline) {
   FixtureBbs bbs;
   TestHost host;
   bbs.install(host, 2);
-  RunState run;
-  ReadOnlineRecord(run, 1);
-  EXPECT_EQ(run.OnlineName, "No User Online...");
-  EXPECT_EQ(run.OnlineCity, ".");
-  EXPECT_EQ(run.RecipientName, "Next User");
+  const OnlineListing entry = ReadOnlineRecord(1);
+  EXPECT_EQ(entry.name, "No User Online...");
+  EXPECT_EQ(entry.city, ".");
+  EXPECT_EQ(entry.recipientName, "Next User");
 }
 
 TEST(ReadOnlineRecord, LineNineHundredNinetyNineReadsItsOwnOffset) {
@@ -92,10 +89,9 @@ TEST(ReadOnlineRecord, LineNineHundredNinetyNineReadsItsOwnOffset) {
   std::string bytes(998 * 64, '\0');
   bytes += FixtureBbs::Record({"Far Away", "Oslo"});
   bbs.writeRaw("ONLINE.PRO", bytes);
-  RunState run;
-  ReadOnlineRecord(run, 999);
-  EXPECT_EQ(run.RecipientName, "Far Away");
-  EXPECT_EQ(run.OnlineCity, "Oslo");
+  const OnlineListing entry = ReadOnlineRecord(999);
+  EXPECT_EQ(entry.recipientName, "Far Away");
+  EXPECT_EQ(entry.city, "Oslo");
 }
 
 TEST(MenuHead, TitleColumnTitlesAndRule) {
@@ -132,9 +128,8 @@ TEST(OnlineList, TenLinesWithLeadingZerosAndCities) {
                    {"", ""},
                    {"Clara", "Graz"},
                    {"Dieter Lang", "Linz"}});
-  RunState run;
   DrawMenuHead();
-  ListOnlineLines(run);
+  ListOnlineLines();
   DrawSeparator();
 
   EXPECT_EQ(Text(host, 4, 15), Picture(R"(
@@ -163,8 +158,7 @@ TEST(OnlineList, ShortFileListsTheRestAsNobody) {
   TestHost host;
   bbs.install(host, 3);
   bbs.writeOnline({{"Anna Berger", "Wien"}});
-  RunState run;
-  ListOnlineLines(run);
+  ListOnlineLines();
   EXPECT_EQ(Text(host, 4, 6), Picture(R"(
   01    Anna Berger                            Wien
   02    No User Online...                      .
@@ -176,9 +170,8 @@ TEST(OnlineList, NothingListedBelowLineOne) {
   FixtureBbs bbs;
   TestHost host;
   bbs.install(host, 0);
-  RunState run;
   host.clearCalls();
-  ListOnlineLines(run);
+  ListOnlineLines();
   EXPECT_TRUE(host.calls().empty());
 }
 
@@ -191,9 +184,8 @@ TEST(OnlineList, HundredLinesScrollWithThreeDigitNumbers) {
   entries[98] = {"Ninety Nine", "Bern"};
   entries[99] = {"Hundred", "Basel"};
   bbs.writeOnline(entries);
-  RunState run;
   DrawMenuHead();
-  ListOnlineLines(run);
+  ListOnlineLines();
   DrawSeparator();
   EXPECT_EQ(Text(host, 20, 25), Picture(R"(
   97    No User Online...                      .
@@ -211,17 +203,15 @@ struct InstructionCase {
   const char* hint;
 };
 
-TEST(Instructions, HintLineByLanguageTwoTest) {
+TEST(Instructions, HintLineEnglishUnlessGerman) {
   const char* english = "  ENTER without entry or 998 - Leave Veldrin       999 - Message to ALL";
   const char* german = "ENTER ohne Eingabe oder 998 - Programm verlassen       999 - Nachricht an ALLE";
   const InstructionCase cases[] = {{1, english}, {2, german}, {3, english}, {0, english}};
   for (const InstructionCase& instructionCase : cases) {
     SCOPED_TRACE(instructionCase.language);
     TestHost host;
-    RunState run;
-    run.Language = instructionCase.language;
     HostGotoXY(1, 9);
-    DrawInstructions(run, 9);
+    DrawInstructions(instructionCase.language, 9);
     EXPECT_EQ(host.textRow(13), std::string(78, '\xC4') + "  ");
     EXPECT_EQ(screen_picture::TrimRight(host.textRow(14)), instructionCase.hint);
     EXPECT_EQ(host.textRow(15), std::string(78, '\xC4') + "  ");
@@ -232,10 +222,8 @@ TEST(Instructions, HintLineByLanguageTwoTest) {
 
 TEST(Instructions, ColoursOfTheEnglishHint) {
   TestHost host;
-  RunState run;
-  run.Language = 1;
   HostGotoXY(1, 9);
-  DrawInstructions(run, 9);
+  DrawInstructions(1, 9);
   EXPECT_EQ(Attributes(host, {{0x0C, 'r'}, {0x07, 'g'}, {0x0F, 'W'}, {0x09, 'b'}}, 14, 14), Picture(R"(
 rrrrrrrrrrrrrrrrrrrrrrggrrrrgggWWWWWWWWWWWWWWWWWWWWrrrrggWWWWWWWWWWWWWWggggggggg
 )"));

@@ -69,7 +69,7 @@ TEST_P(ArgumentTest, ShowSwitchChoosesThePath) {
     EXPECT_EQ(outcome, TestHost::Outcome::Returned);
     EXPECT_EQ(MessageScreens().showCalls, 1);
     ASSERT_TRUE(MessageScreens().handed);
-    EXPECT_EQ(MessageScreens().handed->MessagePath, bbs.directory() + "VELDRIN/VELDRIN.3");
+    EXPECT_EQ(MessageScreens().handed->messagePath, bbs.directory() + "VELDRIN/VELDRIN.3");
     EXPECT_FALSE(MenuShown(host));
   } else {
     EXPECT_EQ(outcome, TestHost::Outcome::Exited);
@@ -105,15 +105,14 @@ TEST(ShowPath, HandsTheSettingsAndTheBuildStamp) {
   bbs.writeRaw("VELDRIN/VELDRIN.7", "waiting");
   ASSERT_EQ(RunEntry(host, {"/L"}), TestHost::Outcome::Returned);
   ASSERT_TRUE(MessageScreens().handed);
-  const RunState& run = *MessageScreens().handed;
-  EXPECT_EQ(run.Language, 2);
-  EXPECT_EQ(run.ScrollMode, 0);
-  EXPECT_EQ(run.UserLevel, 5);
-  EXPECT_FALSE(run.AllLines);
-  EXPECT_TRUE(std::regex_match(run.BuildStamp,
+  const MessageRun& run = *MessageScreens().handed;
+  EXPECT_EQ(run.language, 2);
+  EXPECT_EQ(run.scrollMode, 0);
+  EXPECT_FALSE(run.allLines);
+  EXPECT_TRUE(std::regex_match(run.buildStamp,
                                std::regex("        Compiled on [A-Z][a-z][a-z] [1-9][0-9]? [0-9]{4},  "
                                           "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]         ")))
-      << run.BuildStamp;
+      << run.buildStamp;
 }
 
 struct OpeningCase {
@@ -194,13 +193,13 @@ TEST_P(EntryTest, EntryAtThePrompt) {
   EXPECT_EQ(MessageScreens().composeCalls, entryCase.composeCalls);
   if (entryCase.composeCalls == 1) {
     ASSERT_TRUE(MessageScreens().handed);
-    const RunState& run = *MessageScreens().handed;
-    EXPECT_EQ(run.TargetLine, entryCase.targetLine);
-    EXPECT_EQ(run.AllLines, entryCase.allLines);
-    EXPECT_EQ(run.MessagePath, bbs.directory() + entryCase.messageFile);
-    EXPECT_EQ(run.RecipientName, entryCase.recipient);
+    const MessageRun& run = *MessageScreens().handed;
+    EXPECT_EQ(run.targetLine, entryCase.targetLine);
+    EXPECT_EQ(run.allLines, entryCase.allLines);
+    EXPECT_EQ(run.messagePath, bbs.directory() + entryCase.messageFile);
+    EXPECT_EQ(run.recipientName, entryCase.recipient);
   }
-  // R is row 13 below the eight lines; the wrong-entry text stands on R + 3
+  // The prompt's row is 13, below the eight lines; the wrong-entry text stands three rows below it
   EXPECT_EQ(TrimRight(host.textRow(16)),
             entryCase.wrongEntryShown ? "Wrong Entry !! - Press Enter to continue" : "");
 }

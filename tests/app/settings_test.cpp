@@ -49,15 +49,11 @@ TEST_P(SettingsTest, ReadsDefaultsAndNormalises) {
   bbs.install(host, 4);
   if (settingsCase.file) bbs.writeSettings(*settingsCase.file);
 
-  RunState run;
-  run.Language = 77;  // every setting is set, whatever it held
-  run.ScrollMode = 77;
-  run.UserLevel = 77;
-  ReadSettings(run);
+  const Settings settings = ReadSettings();
 
-  EXPECT_EQ(run.Language, settingsCase.language);
-  EXPECT_EQ(run.ScrollMode, settingsCase.scrollMode);
-  EXPECT_EQ(run.UserLevel, settingsCase.userLevel);
+  EXPECT_EQ(settings.language, settingsCase.language);
+  EXPECT_EQ(settings.scrollMode, settingsCase.scrollMode);
+  EXPECT_EQ(settings.userLevel, settingsCase.userLevel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsTest, ::testing::ValuesIn(SettingsCases),
@@ -76,10 +72,9 @@ TEST(Settings, LongExtensionDirectoryIsNotCutShort) {
   TestHost host;
   bbs.install(host, 4);
   host.data().config.extensionDirectory = deep;
-  RunState run;
-  ReadSettings(run);
-  EXPECT_EQ(run.Language, 2);
-  EXPECT_EQ(run.UserLevel, 7);
+  const Settings settings = ReadSettings();
+  EXPECT_EQ(settings.language, 2);
+  EXPECT_EQ(settings.userLevel, 7);
 }
 
 struct DecimalCase {

@@ -194,7 +194,7 @@ TEST(TestHostLog, KeyWaitsAndSettingsReads) {
 TEST(TestHostProbes, DefaultToPlainDosAndFollowTheTest) {
   TestHost host;
   EXPECT_EQ(6, HostProbe().dosVersionMajor);
-  EXPECT_EQ(0x160A, HostProbe().windowsCheckAx);
+  EXPECT_EQ(0x160A, HostProbe().windowsAnswer);
   HostProbeAnswers os2;
   os2.dosVersionMajor = 20;
   host.setProbeAnswers(os2);

@@ -20,16 +20,16 @@ class ComposeAndSendTest : public MessageScreenTest {
   ComposeAndSendTest() { toLine(3, "Carl Dorn"); }
 
   void toLine(int16_t line, const char* recipient) {
-    run.TargetLine = line;
-    run.AllLines = false;
-    run.MessagePath = pathOf(line);
-    run.RecipientName = recipient;
+    run.targetLine = line;
+    run.allLines = false;
+    run.messagePath = pathOf(line);
+    run.recipientName = recipient;
   }
   void toAllLines() {
-    run.TargetLine = 999;
-    run.AllLines = true;
-    run.MessagePath = pathOf(999);
-    run.RecipientName = "Next User";
+    run.targetLine = 999;
+    run.allLines = true;
+    run.messagePath = pathOf(999);
+    run.recipientName = "Next User";
   }
 
   // Subject and text typed, then Esc and the menu keys.
@@ -84,7 +84,7 @@ TEST_F(ComposeAndSendTest, EmptySubjectAndEmptyBodyAreAccepted) {
   for (const EmptyCase& c : cases) {
     TestHost fresh;
     fresh.data() = host.data();
-    run.Language = c.language;
+    run.language = c.language;
     if (c.allLines)
       toAllLines();
     else
@@ -159,7 +159,7 @@ TEST_F(ComposeAndSendTest, PromptLabelsAndHintFollowTheLanguage) {
       {3, " Geben Sie ein Subject an: ", "Empfaenger.......: Carl Dorn auf Line 03", nullptr},
   };
   for (const LanguageCase& c : cases) {
-    run.Language = c.language;
+    run.language = c.language;
     TestHost fresh;
     fresh.data() = host.data();
     EXPECT_EQ(fresh.run([this] { ComposeAndSend(run); }), TestHost::Outcome::ScriptExhausted);
@@ -179,7 +179,7 @@ TEST_F(ComposeAndSendTest, PromptLabelsAndHintFollowTheLanguage) {
 TEST_F(ComposeAndSendTest, AllLinesShowsMessageToAllInTheRecipientLine) {
   toAllLines();
   for (int16_t language : {1, 2}) {
-    run.Language = language;
+    run.language = language;
     TestHost writing;
     writing.data() = host.data();
     writing.addLocalKeys("x\r");
@@ -247,7 +247,7 @@ TEST_F(ComposeAndSendTest, LocalLoginNeverLooksAtTheCarrier) {
 TEST_F(ComposeAndSendTest, MissingVeldrinDirectoryShowsTheErrorAndWaitsForEnter) {
   fs::remove_all(system.messageDirectory());
   for (int16_t language : {1, 2}) {
-    run.Language = language;
+    run.language = language;
     TestHost failing;
     failing.data() = host.data();
     failing.addLocalKeys("Sub\rtext\x1bS");

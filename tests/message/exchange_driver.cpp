@@ -139,8 +139,8 @@ bool ReadThroughTheScreen(const std::string& system, int line, uint32_t pass, Ev
   host.data().user.screenLines = 24;
   host.addLocalKeys("\r");
   host.addLocalKey(Key::Escape, 1 + pass % 7);  // virtual milliseconds of reading
-  RunState run;
-  run.Language = 1;
+  MessageRun run;
+  run.language = 1;
   if (host.run([&run] { ShowWaitingMessage(run); }) != TestHost::Outcome::Returned) return true;
   const std::string subject = Trimmed(host.textRow(5).substr(23, 52));
   long long id = subject.size() > 1 && subject[0] == 'm' ? std::atoll(subject.c_str() + 1) : -1;

@@ -126,9 +126,9 @@ constexpr Band ReadingFoot = {R"(
 class GoldenScreenTest : public MessageScreenTest {
  protected:
   GoldenScreenTest() {
-    run.TargetLine = 3;
-    run.MessagePath = pathOf(3);
-    run.RecipientName = "Carl Dorn";
+    run.targetLine = 3;
+    run.messagePath = pathOf(3);
+    run.recipientName = "Carl Dorn";
     WriteWholeFile(pathOf(1), "Carl Dorn on Line 03\r\nLunch?\r\nAt noon\r\n> in the hall\r\nBring a friend");
   }
   void compose(const std::string& keys) {

@@ -11,7 +11,7 @@
 
 #include "host/test_host.hpp"
 #include "message/message_file.hpp"
-#include "term/run_state.hpp"
+#include "message/message_run.hpp"
 #include "tests/message/message_test_support.hpp"
 
 class MessageScreenTest : public ::testing::Test {
@@ -29,9 +29,9 @@ class MessageScreenTest : public ::testing::Test {
     data.user.screenLines = 24;
     data.config.highestLine = 4;
     data.config.extensionDirectory = system.directory();
-    run.Language = 1;
-    run.ScrollMode = 0;
-    run.BuildStamp = "        Compiled on Dec 22 2026,  12:00:00         ";
+    run.language = 1;
+    run.scrollMode = 0;
+    run.buildStamp = "        Compiled on Dec 22 2026,  12:00:00         ";
   }
 
   ~MessageScreenTest() override { std::filesystem::current_path(previousDirectory); }
@@ -70,5 +70,5 @@ class MessageScreenTest : public ::testing::Test {
   ScratchSystem system;
   std::filesystem::path previousDirectory;
   TestHost host;
-  RunState run;
+  MessageRun run;
 };

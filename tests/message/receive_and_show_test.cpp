@@ -45,7 +45,6 @@ TEST_F(ReceiveAndShowTest, EnterShowsSenderSubjectAndBodyAndEscapeDeletesTheFile
   EXPECT_EQ(host.textRow(5).substr(4, 26), "Subject..........: Lunch? ");
   EXPECT_EQ(windowRows(), "At noon\nin the hall\n\n\n\n\n\n\n\n");
   EXPECT_FALSE(fs::exists(pathOf(2)));
-  EXPECT_EQ(run.MessagePath, pathOf(2));
 }
 
 // The header texts keep their line break: each is printed with it.
@@ -92,7 +91,7 @@ TEST_F(ReceiveAndShowTest, BodyThatCannotBeLoadedShowsTheErrorText) {
                                                    {3, "FEHLER: Leere oder beschaedigte Nachricht !"}};
   for (const auto& [language, text] : cases) {
     waiting("Carl Dorn on Line 03\r\nBig\r\n" + std::string(30000, 'b'));
-    run.Language = language;
+    run.language = language;
     TestHost reading;
     reading.data() = host.data();
     reading.addLocalKeys("\r");
@@ -124,7 +123,7 @@ TEST_F(ReceiveAndShowTest, AnnouncementWaitsForEnterOrCtrlGOnly) {
 
 TEST_F(ReceiveAndShowTest, StatusTextsFollowTheReadersLanguageAndTheSenderLineStaysEnglish) {
   waiting("Carl Dorn on Line 03\r\nNews (MESSAGE TO ALL)\r\nHallo");
-  run.Language = 2;
+  run.language = 2;
   host.addLocalKeys("\r");
   EXPECT_EQ(show(), TestHost::Outcome::ScriptExhausted);
   EXPECT_EQ(host.textRow(21).substr(3, 33), "   Mit <ESC> geht's weiter...    ");

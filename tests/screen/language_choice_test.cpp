@@ -22,12 +22,12 @@ TEST(LanguageChoice, ThreeTestsAgreeOnlyForOneAndTwo) {
   };
   for (const LanguageCase& languageCase : cases) {
     SCOPED_TRACE(languageCase.language);
-    EXPECT_STREQ(ByLanguageOneTest(languageCase.language, Greeting), languageCase.byLanguageOne);
-    EXPECT_STREQ(ByLanguageTwoTest(languageCase.language, Greeting), languageCase.byLanguageTwo);
+    EXPECT_STREQ(GermanUnlessEnglish(languageCase.language, Greeting), languageCase.byLanguageOne);
+    EXPECT_STREQ(EnglishUnlessGerman(languageCase.language, Greeting), languageCase.byLanguageTwo);
     if (languageCase.byStrict == nullptr) {
-      EXPECT_EQ(ByStrictTest(languageCase.language, Greeting), nullptr);
+      EXPECT_EQ(InSetLanguageOnly(languageCase.language, Greeting), nullptr);
     } else {
-      EXPECT_STREQ(ByStrictTest(languageCase.language, Greeting), languageCase.byStrict);
+      EXPECT_STREQ(InSetLanguageOnly(languageCase.language, Greeting), languageCase.byStrict);
     }
   }
 }

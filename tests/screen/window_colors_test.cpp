@@ -4,18 +4,15 @@
 
 namespace {
 
-TEST(WindowColors, SetsTheSchemeWhateverItHeldBefore) {
-  WindowColors colors;
-  colors.BoxColorFirst = 0x42;
-  colors.TextColor = 0x99;
+TEST(WindowColors, TheSchemeOnEveryCall) {
   for (int call = 0; call < 2; ++call) {
-    InitWindowColors(colors);
-    EXPECT_EQ(colors.BoxColorFirst, 0x1F);
-    EXPECT_EQ(colors.BoxColorSecond, 0x10);
-    EXPECT_EQ(colors.TextColor, 0x30);
-    EXPECT_EQ(colors.QuoteColor, 0x31);
-    EXPECT_EQ(colors.FrameColorTopLeft, 0x19);
-    EXPECT_EQ(colors.FrameColorBottomRight, 0x10);
+    const WindowColors colors = InitWindowColors();
+    EXPECT_EQ(colors.boxColorFirst, 0x1F);
+    EXPECT_EQ(colors.boxColorSecond, 0x10);
+    EXPECT_EQ(colors.textColor, 0x30);
+    EXPECT_EQ(colors.quoteColor, 0x31);
+    EXPECT_EQ(colors.frameColorTopLeft, 0x19);
+    EXPECT_EQ(colors.frameColorBottomRight, 0x10);
   }
 }
 

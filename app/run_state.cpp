@@ -1,0 +1,13 @@
+#include "app/run_state.hpp"
+
+MessageRun MessageRunOf(const RunState& run) {
+  MessageRun message;
+  message.language = run.settings.language;
+  message.scrollMode = run.settings.scrollMode;
+  message.buildStamp = run.buildStamp;
+  message.targetLine = run.targetLine;
+  message.allLines = run.allLines;
+  message.recipientName = run.recipient.recipientName;
+  message.messagePath = run.messagePath;
+  return message;
+}

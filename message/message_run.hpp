@@ -1,0 +1,18 @@
+// What the compose and show screens take from the run: the settings they follow and, when
+// composing, whom the message is for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct MessageRun {
+  int16_t language = 0;    // 1 English, 2 German
+  int16_t scrollMode = 0;  // 1 wipe effect, 0 plain clear
+  std::string buildStamp;  // the last line of the information page
+
+  // The choice at the line prompt; the show screen needs none of it.
+  int16_t targetLine = 0;  // 1 .. highest line, or 999 for all lines
+  bool allLines = false;
+  std::string recipientName;  // as the list showed it, or "Next User"
+  std::string messagePath;    // the file of targetLine
+};
