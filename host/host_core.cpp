@@ -135,7 +135,7 @@ uint16_t HostCore::takeLocalKey() {
 // for the door.
 uint16_t HostCore::takeRemoteKey() {
   while (!remoteKeys.keyReady()) {
-    const int16_t byte = pollRemoteByte();
+    const int16_t byte = nextRemoteByte();
     if (byte < 0) break;
     remoteKeys.feed(static_cast<uint8_t>(byte), clockMicroseconds());
   }
@@ -171,17 +171,25 @@ int16_t HostCore::localGetKey() {
   return 0;
 }
 
+int16_t HostCore::nextRemoteByte() {
+  const int16_t byte = putBack >= 0 ? putBack : pollRemoteByte();
+  putBack = -1;
+  return byte;
+}
+
 int16_t HostCore::remoteGetChar() {
   flushTerminals();
-  int16_t byte = pollRemoteByte();
+  int16_t byte = nextRemoteByte();
   // The LF or NUL a telnet client sends after the CR that ended one of the host's waits.
   if (byte >= 0 && remoteKeys.carriageReturnTail()) {
     remoteKeys.forgetCarriageReturn();
-    if (byte == '\n' || byte == 0) byte = pollRemoteByte();
+    if (byte == '\n' || byte == 0) byte = nextRemoteByte();
   }
   if (byte < 0) emptyPoll();
   return byte;
 }
+
+void HostCore::remotePutBack(uint8_t byte) { putBack = byte; }
 
 bool HostCore::carrierDetect() {
   flushTerminals();

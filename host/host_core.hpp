@@ -41,6 +41,7 @@ class HostCore : public Host {
   bool localKeyWaiting() override;
   int16_t localGetKey() override;
   int16_t remoteGetChar() override;
+  void remotePutBack(uint8_t byte) override;
   bool carrierDetect() override;
   void cursorPosition(uint8_t& row, uint8_t& column) override;
   void readIniValue(const char* file, const char* key, char* buffer, int16_t maximum) override;
@@ -71,6 +72,7 @@ class HostCore : public Host {
   uint16_t takeKey();
   uint16_t takeLocalKey();
   uint16_t takeRemoteKey();
+  int16_t nextRemoteByte();
   bool carrierLost();
   void eraseLastInputCharacter();
 
@@ -80,4 +82,5 @@ class HostCore : public Host {
   KeyDecoder remoteKeys{KeyDecoder::Source::RemoteLine};
   uint16_t localLookahead = Key::None;  // a key that localKeyWaiting saw and nobody took
   int16_t pendingScanCode = -1;         // the second half of an extended local key
+  int16_t putBack = -1;                 // a remote byte given back, read before the line
 };

@@ -279,6 +279,11 @@ int16_t TestHost::remoteGetChar() {
   return byte;
 }
 
+void TestHost::remotePutBack(uint8_t byte) {
+  log.push_back("HostRemotePutBack(" + Hex(byte, 2) + ")");
+  HostCore::remotePutBack(byte);
+}
+
 bool TestHost::carrierDetect() {
   const bool present = HostCore::carrierDetect();
   if (!present) log.push_back("HostCarrierDetect()=0");

@@ -63,7 +63,8 @@ class TestHost : public HostCore {
   // The call log, one entry per service call, for example
   //   HostPrintf("Hello")  HostPutChar(0xDB)  HostGotoXY(10,5)  HostSetColor(0x1F)
   //   HostClrEol()  HostDelay(30)  HostGetKey()=0x000D  HostWaitEnter()  HostWaitKeys("IHAS\r")='S'
-  //   HostInput(3,3)="12"  HostLocalGetKey()=0x61  HostRemoteGetChar()=0x41  HostExit()
+  //   HostInput(3,3)="12"  HostLocalGetKey()=0x61  HostRemoteGetChar()=0x41
+  //   HostRemotePutBack(0x41)  HostExit()
   //   HostKeyboardStatus()=1  HostCarrierDetect()=0  HostBiosCursorPosition()=5,0
   //   HostReadIniValue("dir/VELDRIN.INI","Language")="2"  HostProbe()
   // Numbers in hex are upper case. In quoted text \r \n \f \t \" \\ stand for themselves and
@@ -87,6 +88,7 @@ class TestHost : public HostCore {
   bool localKeyWaiting() override;
   int16_t localGetKey() override;
   int16_t remoteGetChar() override;
+  void remotePutBack(uint8_t byte) override;
   bool carrierDetect() override;
   void cursorPosition(uint8_t& row, uint8_t& column) override;
   HostProbeAnswers probeAnswers() override;

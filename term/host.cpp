@@ -49,6 +49,7 @@ void HostInput(char* buffer, int16_t maximum, int16_t mode) { activeHost->input(
 void HostDelay(uint32_t milliseconds) { activeHost->delay(milliseconds); }
 int16_t HostLocalGetKey() { return activeHost->localGetKey(); }
 int16_t HostRemoteGetChar() { return activeHost->remoteGetChar(); }
+void HostRemotePutBack(uint8_t byte) { activeHost->remotePutBack(byte); }
 int16_t HostCarrierDetect() { return activeHost->carrierDetect() ? 1 : 0; }
 void HostReadIniValue(const char* file, const char* key, char* buffer, int16_t maximum) {
   activeHost->readIniValue(file, key, buffer, maximum);

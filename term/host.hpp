@@ -85,6 +85,9 @@ class Host {
   virtual bool localKeyWaiting() = 0;   // true while a local key waits to be read
   virtual int16_t localGetKey() = 0;    // an extended key gives 0, then its scan code
   virtual int16_t remoteGetChar() = 0;  // a raw byte of the remote line, or -1
+  // Gives back a byte that remoteGetChar gave: the next read of the line, the door's or one
+  // of the host's own waits, gets it first.
+  virtual void remotePutBack(uint8_t byte) = 0;
   virtual bool carrierDetect() = 0;
 
   // The cursor position of the local screen, 0-based, as the PC's screen service reports it.
@@ -119,6 +122,7 @@ void HostInput(char* buffer, int16_t maximum, int16_t mode);
 void HostDelay(uint32_t milliseconds);
 int16_t HostLocalGetKey();
 int16_t HostRemoteGetChar();
+void HostRemotePutBack(uint8_t byte);
 int16_t HostCarrierDetect();
 // "Key = Value" lines; at most `maximum` characters are copied and the buffer (maximum + 1
 // bytes) is always terminated; a missing file or key gives "".

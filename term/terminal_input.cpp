@@ -107,13 +107,14 @@ uint16_t TerminalInput::remoteKey() {
   return Translate(RemoteControls, std::size(RemoteControls), character);
 }
 
-// After ESC: "[" and a final character make a cursor key; anything else after ESC is held
-// for the next call; silence makes the ESC a key of its own.
+// After ESC: "[" and a final character make a cursor key; anything else after ESC goes back
+// to the line, so that the next read gets it, whether the window's or one of the host's own
+// waits (the Esc menu's); silence makes the ESC a key of its own.
 uint16_t TerminalInput::decodeRemoteEscape() {
   int16_t next = WaitRemoteCharacter();
   if (next == -1) return Key::Escape;
   if (next != '[') {
-    held = next;
+    HostRemotePutBack(static_cast<uint8_t>(next));
     return Key::Escape;
   }
   int16_t final = WaitRemoteCharacter();

@@ -234,6 +234,16 @@ TEST_F(ComposeAndSendTest, LostCarrierOnARemoteLoginEndsTheRunWithoutWriting) {
   }
 }
 
+// Esc and S in one packet, as a fast typist or a paste sends them: the S is the menu's key
+// and the text is saved without it.
+TEST_F(ComposeAndSendTest, EscapeAndAMenuKeyInOnePacketSave) {
+  host.data().remoteIndicator = 1;
+  host.addRemoteBytes("Sub\rHello");
+  host.addRemoteBytes("\x1bS", 500);
+  ASSERT_EQ(compose(), TestHost::Outcome::Returned);
+  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\nSub\r\nHello");
+}
+
 TEST_F(ComposeAndSendTest, LocalLoginNeverLooksAtTheCarrier) {
   host.setCarrier(false);
   script("Sub", "text", "S");

@@ -79,6 +79,19 @@ TEST_F(TerminalInputTest, TheEscapeWaitIsCountedInPolls) {
   EXPECT_EQ(input.getKey(), 'A');
 }
 
+// A fast typist's Esc and menu key in one packet: the window takes the Esc, and the letter
+// read while it waited for the rest of a sequence belongs to the Esc menu's wait.
+TEST_F(TerminalInputTest, TheByteAfterALoneEscapeReachesTheHostsOwnWait) {
+  input.setFlags(TerminalInput::FromRemote);
+  host.addRemoteBytes("\x1bS");
+  ASSERT_EQ(input.keyWaiting(), TerminalInput::FromRemote);
+  EXPECT_EQ(input.getKey(), Key::Escape);
+  char menuKey = 0;
+  EXPECT_EQ(host.run([&] { menuKey = HostWaitKeys("IHAS\r"); }), TestHost::Outcome::Returned);
+  EXPECT_EQ(menuKey, 'S');
+  EXPECT_EQ(input.keyWaiting(), 0);
+}
+
 TEST_F(TerminalInputTest, LocalKeysComeFirstAndExtendedKeysCarryTheirScanCode) {
   input.setFlags(TerminalInput::FromKeyboard | TerminalInput::FromRemote);
   host.addRemoteBytes("r");
