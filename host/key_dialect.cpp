@@ -5,7 +5,7 @@
 namespace {
 
 constexpr char Escape = 0x1B;
-constexpr size_t LongestSequence = 16;  // longer runs are not keys; released unchanged
+constexpr size_t LongestSequence = 16;  // longer than any key: dropped to its end
 
 // A key sequence (after its ESC) and what the door reads for it.
 struct SequenceRewrite {
@@ -39,7 +39,7 @@ bool IsParameter(char byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool IsIntermediate(char byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7E; }
 
-enum class Shape { Incomplete, Complete, Broken };
+enum class Shape { Incomplete, Complete, Broken, TooLong };
 
 // Where `sequence` (ESC ...) stands in the grammar of CSI (ESC [) and SS3 (ESC O) keys.
 Shape ShapeOf(std::string_view sequence) {
@@ -53,7 +53,7 @@ Shape ShapeOf(std::string_view sequence) {
   char last = sequence.back();
   if (IsFinal(last)) return Shape::Complete;
   if (IsParameter(last) || IsIntermediate(last)) {
-    return sequence.size() < LongestSequence ? Shape::Incomplete : Shape::Broken;
+    return sequence.size() < LongestSequence ? Shape::Incomplete : Shape::TooLong;
   }
   return Shape::Broken;
 }
@@ -86,6 +86,7 @@ std::string KeyDialectRewriter::rewrite(std::string_view bytes, uint64_t nowMill
 }
 
 std::string KeyDialectRewriter::release(uint64_t nowMilliseconds) {
+  if (nowMilliseconds - lastByteTime >= HoldMilliseconds) discarding = false;
   if (pending.empty() || nowMilliseconds - lastByteTime < HoldMilliseconds) return "";
   std::string out;
   out.swap(pending);
@@ -93,6 +94,10 @@ std::string KeyDialectRewriter::release(uint64_t nowMilliseconds) {
 }
 
 void KeyDialectRewriter::take(char byte, std::string& out) {
+  if (discarding) {
+    discarding = IsParameter(byte) || IsIntermediate(byte);
+    if (discarding || IsFinal(byte)) return;
+  }
   if (pending.empty()) {
     if (byte == Escape) {
       pending = byte;
@@ -109,6 +114,11 @@ void KeyDialectRewriter::take(char byte, std::string& out) {
       return;
     case Shape::Complete:
       finishSequence(out);
+      return;
+    case Shape::TooLong:
+      // No key is this long: the rest of it, up to its final byte, goes too.
+      pending.clear();
+      discarding = true;
       return;
     case Shape::Broken:
       // Not a key sequence: the bytes before this one go on unchanged, this one starts afresh.

@@ -33,6 +33,7 @@ class KeyDialectRewriter {
   void finishSequence(std::string& out);
 
   KeyDialect dialect;
-  std::string pending;  // an incomplete sequence, starting with ESC
+  std::string pending;      // an incomplete sequence, starting with ESC
+  bool discarding = false;  // inside a sequence longer than any key
   uint64_t lastByteTime = 0;
 };

@@ -97,6 +97,20 @@ TEST_F(RemoteLineOnSocket, ASplitSequenceIsHeldThenALoneEscapeReleased) {
   EXPECT_EQ(DoorReads(line), "\x1b");
 }
 
+// A sequence that never ends is no key: none of it reaches the door, however long it runs.
+TEST_F(RemoteLineOnSocket, ASequenceLongerThanAnyKeyIsDroppedToItsEnd) {
+  RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
+  std::string parameters;
+  for (int count = 0; count < 5000; ++count) parameters += "1;";
+  CallerSends("a\x1b[" + parameters + "Ab");
+  std::string door;
+  for (int read = 0; read < 100 && door.size() < 2; ++read) {
+    line.pump(0);
+    door += DoorReads(line);
+  }
+  EXPECT_EQ(door, "ab");
+}
+
 TEST_F(RemoteLineOnSocket, HangUpDropsTheCarrierAfterTheLastBytes) {
   RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
   CallerSends("bye");
