@@ -1,8 +1,5 @@
 #include "app/program_flow.hpp"
 
-#include <filesystem>
-#include <system_error>
-
 #include "app/file_paths.hpp"
 #include "app/info_screen.hpp"
 #include "app/line_prompt.hpp"
@@ -28,12 +25,8 @@ const LanguageText WrongEntry = {"\n\nWrong Entry !! - Press Enter to continue",
 constexpr int16_t RefusalColumn = 27;
 constexpr uint16_t InfoKey = Key::CtrlUnderscore;
 
-std::string PathOrNothing(const std::optional<std::string>& path) { return path.value_or(std::string()); }
-
 void RunShowPath(RunState& run) {
-  run.messagePath = PathOrNothing(MessageFilePath(HostData().systemDirectory, HostData().lineNumber));
-  std::error_code error;
-  if (run.messagePath.empty() || !std::filesystem::exists(run.messagePath, error)) HostExit();
+  if (!MessageWaits(HostData().systemDirectory, HostData().lineNumber)) HostExit();
   ShowWaitingMessage(MessageRunOf(run));
 }
 
@@ -90,7 +83,6 @@ void RunMenuPath(RunState& run) {
   while (!chosen && escapePressed == 0) chosen = RunMenuPass(run);
   if (!chosen) return;
   run.recipient = ReadOnlineRecord(run.targetLine);
-  run.messagePath = PathOrNothing(MessageFilePath(HostData().systemDirectory, run.targetLine));
   ComposeAndSend(MessageRunOf(run));
 }
 

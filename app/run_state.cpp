@@ -8,6 +8,5 @@ MessageRun MessageRunOf(const RunState& run) {
   message.targetLine = run.targetLine;
   message.allLines = run.allLines;
   message.recipientName = run.recipient.recipientName;
-  message.messagePath = run.messagePath;
   return message;
 }

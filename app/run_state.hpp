@@ -16,7 +16,6 @@ struct RunState {
   // The choice at the line prompt.
   int16_t targetLine = 0;  // 1 .. highest line, or 999 for all lines
   bool allLines = false;
-  std::string messagePath;
 
   OnlineListing recipient;      // the record of targetLine, read after the choice
   uint8_t environmentKind = 0;  // what the info screen found last

@@ -37,16 +37,6 @@ bool DosTextFile::readLine(char* buffer, size_t size) {
   return count > 0;
 }
 
-size_t DosTextFile::readBlock(char* buffer, size_t count) {
-  size_t read = 0;
-  while (read < count) {
-    const int character = readCharacter();
-    if (character == EOF) break;
-    buffer[read++] = static_cast<char>(character);
-  }
-  return read;
-}
-
 bool DosTextFile::writeText(const char* text) {
   static const char lineEnd[] = "\r\n";
   while (*text != '\0') {

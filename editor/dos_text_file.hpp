@@ -1,5 +1,5 @@
-// A file read or written as DOS text: CR LF on disk is one newline in memory. Message
-// bodies and the replacement list are such files.
+// A file read or written as DOS text: CR LF on disk is one newline in memory. The
+// replacement list is read and message bodies are written as such files.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +21,6 @@ class DosTextFile {
   // size - 1 characters, up to and including a newline; always terminated. False when
   // the end of the file came before any character.
   bool readLine(char* buffer, size_t size);
-
-  // Reads up to `count` characters (newlines counted once); returns how many it read.
-  size_t readBlock(char* buffer, size_t count);
 
   // Writes a zero-terminated text, each newline as CR LF; false when the write failed.
   bool writeText(const char* text);

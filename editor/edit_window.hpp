@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "term/terminal_input.hpp"
 #include "term/terminal_output.hpp"
@@ -76,7 +77,9 @@ class EditWindow : public TerminalOutput, public TerminalInput {
   void runUntilEscape();
 
   // ---- message text in and out ----
-  uint16_t loadMessage(const char* path);  // 0 loaded, 1 failed
+  // Takes a received message's body as the text, CR LF already one newline; `fileSize` is the
+  // size of the whole file it came from, which sizes the buffer. 0 loaded, 1 failed.
+  uint16_t loadMessage(std::string_view body, size_t fileSize);
   int16_t appendToFile(const char* path);  // 0, or -1 when writing fails
 
   // Checks the window's invariants (text length, cursor range, increasing row starts up to

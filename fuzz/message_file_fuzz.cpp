@@ -1,7 +1,7 @@
-// The message file's readers on any file: the header reader gives lines of at most 79
-// characters with a line break only at their end; the window loads the body within its
-// buffers and keeps its invariants while it is shown and scrolled; both readers agree on
-// the body of a file that holds neither NUL nor the 0xFF filler.
+// The message file's reader on any file: header lines of at most 79 characters with a line
+// break only at their end; the window loads the body within its buffers, keeps its
+// invariants while it is shown and scrolled, and holds the body exactly when the file holds
+// neither NUL nor the 0xFF filler.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace {
 std::string messagePath;
 
 void CheckHeaderLine(const std::string& line, const char* what) {
-  if (line.size() > WaitingMessage::HeaderLineLength) FuzzFailure(std::string(what) + " longer than 79");
+  if (line.size() > MessageParts::HeaderLineLength) FuzzFailure(std::string(what) + " longer than 79");
   const size_t lineBreak = line.find('\n');
   if (lineBreak != std::string::npos && lineBreak + 1 != line.size())
     FuzzFailure(std::string(what) + " holds a line break before its end");
@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFileBytes(messagePath, reinterpret_cast<const uint8_t*>(file.data()), file.size());
 
   WaitingMessage message;
-  if (message.open(messagePath) != 0) FuzzFailure("an existing message file did not open");
+  if (message.open(messagePath) != WaitingMessage::Found::Message)
+    FuzzFailure("an existing message file did not open");
   if (message.rawBytes() != file) FuzzFailure("raw bytes differ from the file");
   CheckHeaderLine(message.sender(), "sender");
   CheckHeaderLine(message.subject(), "subject");
@@ -55,12 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.run([&] {
     MessageWindow window(10, 9, 70, 17, "");
     window.setEditable(0);
-    if (window.loadMessage(messagePath.c_str()) != 0) FuzzFailure("loadMessage failed on a readable file");
+    if (window.loadMessage(message.body(), message.rawBytes().size()) != 0)
+      FuzzFailure("loadMessage failed on a readable file");
     window.redraw();
     CheckWindow(window, "after loading");
     if (file.find('\0') == std::string::npos && file.find('\xFF') == std::string::npos &&
         file.size() < 60000 && window.getText() != message.body())
-      FuzzFailure("window text and header reader's body differ");
+      FuzzFailure("window text and the message's body differ");
     for (int step = 0; step < 12; ++step) {
       window.handleKey(ReadingKeys[(keyChoice + step) % std::size(ReadingKeys)]);
       CheckWindow(window, "while reading");

@@ -162,8 +162,8 @@ int16_t WriteMessage(const ComposeScreen& screen) {
   const char* body = screen.window.getText();
   if (body == nullptr) return -1;
   if (!run.allLines) {
-    return WriteMessageFile(run.messagePath,
-                            MessageFileBytes(data.user.name, data.lineNumber, screen.subject, body));
+    return WriteMessageToLine(data.systemDirectory, run.targetLine,
+                              MessageFileBytes(data.user.name, data.lineNumber, screen.subject, body));
   }
   std::string subject = screen.subject + ToAllSuffix(run.language);
   return WriteMessageToAllLines(data.systemDirectory, data.config.highestLine,

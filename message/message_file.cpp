@@ -32,12 +32,30 @@ std::string DirectoryOf(const std::string& path) {
 
 // ---- writing ------------------------------------------------------------------------------
 
-// Creates a new file of its own beside `path`; -1 when none can be created.
+// The mode of a new message file: what the umask leaves of rw-rw-r--, never writable by
+// others; the group is the directory's, as the sysop set it.
+mode_t MessageFileMode() {
+  static const mode_t mode = [] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0664 & ~mask);
+  }();
+  return mode;
+}
+
+// Creates a new file of its own beside `path`; -1 when none can be created (errno tells why).
 int CreateNewFile(const std::string& path, std::string& newPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     newPath = PrivateName(path, "new");
-    int descriptor = ::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    int descriptor = ::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor >= 0) {
+      // Created 0600 first, so that nobody else can open it before its mode is set.
+      if (fchmod(descriptor, MessageFileMode()) == 0) return descriptor;
+      ::close(descriptor);
+      unlink(newPath.c_str());
+      return -1;
+    }
+    if (errno != EEXIST) return -1;
   }
   return -1;
 }
@@ -59,7 +77,7 @@ bool SameFile(const struct stat& status, dev_t device, ino_t inode) {
 // characters, stopping after a newline.
 std::string TakeLine(const std::string& text, size_t& position) {
   size_t end = position;
-  while (end < text.size() && end - position < WaitingMessage::HeaderLineLength) {
+  while (end < text.size() && end - position < MessageParts::HeaderLineLength) {
     if (text[end++] == '\n') break;
   }
   std::string line = text.substr(position, end - position);
@@ -128,26 +146,35 @@ bool FinishFile(PendingFile& pending, bool flushed) {
 // Files of all lines are written in batches that stay well inside the descriptor limit.
 constexpr int AllLinesBatch = 128;
 
-// Writes one batch of lines: every file first, then one flush of the file system for all of
-// them, then the renames, then one flush of the directory. The same guarantee as one file at
-// a time, at the cost of two flushes instead of two per line.
-bool WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, const std::string& bytes) {
-  std::vector<PendingFile> batch(static_cast<size_t>(lastLine - firstLine + 1));
-  bool allStarted = true;
+bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+// Writes one batch of lines from firstLine on: every file first, then one flush of the file
+// system for all of them, then the renames, then one flush of the directory. The same
+// guarantee as one file at a time, at the cost of two flushes instead of two per line. The
+// batch ends early where the descriptors run out; the lines after it go into the next one.
+// Returns the first line not done.
+int WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, const std::string& bytes,
+               bool& allWritten) {
+  std::vector<PendingFile> batch;
+  batch.reserve(static_cast<size_t>(lastLine - firstLine + 1));
   int anyDescriptor = -1;
-  for (int line = firstLine; line <= lastLine; ++line) {
-    PendingFile& pending = batch[static_cast<size_t>(line - firstLine)];
+  int line = firstLine;
+  for (; line <= lastLine; ++line) {
+    PendingFile pending;
     std::optional<std::string> path = MessageFilePath(systemDirectory, line);
-    if (!path || !StartFile(*path, bytes, pending)) allStarted = false;
+    errno = 0;
+    bool started = path && StartFile(*path, bytes, pending);
+    if (!started && pending.descriptor < 0 && OutOfDescriptors(errno) && anyDescriptor >= 0) break;
+    if (!started) allWritten = false;
     if (pending.descriptor >= 0) anyDescriptor = pending.descriptor;
+    batch.push_back(std::move(pending));
   }
   bool flushed = anyDescriptor >= 0 && syncfs(anyDescriptor) == 0;
-  bool allFinished = allStarted;
   for (PendingFile& pending : batch) {
-    if (!FinishFile(pending, flushed)) allFinished = false;
+    if (pending.descriptor >= 0 && !FinishFile(pending, flushed)) allWritten = false;
   }
   if (!batch.empty()) FlushDirectory(batch.front().path);
-  return allFinished;
+  return line;
 }
 
 }  // namespace
@@ -161,14 +188,19 @@ int16_t WriteMessageFile(const std::string& path, const std::string& bytes) {
   return 0;
 }
 
+int16_t WriteMessageToLine(const std::string& systemDirectory, int lineNumber, const std::string& bytes) {
+  std::optional<std::string> path = MessageFilePath(systemDirectory, lineNumber);
+  return path ? WriteMessageFile(*path, bytes) : int16_t{-1};
+}
+
 int16_t WriteMessageToAllLines(const std::string& systemDirectory, int16_t highestLine,
                                const std::string& bytes) {
-  int16_t result = 0;
-  for (int first = 1; first <= highestLine; first += AllLinesBatch) {
+  bool allWritten = true;
+  for (int first = 1; first <= highestLine;) {
     int last = std::min<int>(highestLine, first + AllLinesBatch - 1);
-    if (!WriteBatch(systemDirectory, first, last, bytes)) result = -1;
+    first = WriteBatch(systemDirectory, first, last, bytes, allWritten);
   }
-  return result;
+  return allWritten ? 0 : -1;
 }
 
 // ---- reading ------------------------------------------------------------------------------
@@ -183,9 +215,24 @@ std::string TextModeFromDisk(const std::string& bytes) {
   return text;
 }
 
+MessageParts SplitMessage(const std::string& bytes) {
+  std::string text = TextModeFromDisk(bytes);
+  MessageParts parts;
+  size_t position = 0;
+  parts.sender = TakeLine(text, position);
+  parts.subject = TakeLine(text, position);
+  parts.body = text.substr(position);
+  return parts;
+}
+
 bool MessageFileExists(const std::string& path) {
   struct stat status;
-  return stat(path.c_str(), &status) == 0;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+bool MessageWaits(const std::string& systemDirectory, int lineNumber) {
+  std::optional<std::string> path = MessageFilePath(systemDirectory, lineNumber);
+  return path && MessageFileExists(*path);
 }
 
 WaitingMessage::~WaitingMessage() { close(); }
@@ -195,63 +242,49 @@ void WaitingMessage::close() {
   descriptor = -1;
 }
 
-uint16_t WaitingMessage::open(const std::string& filePath) {
+WaitingMessage::Found WaitingMessage::open(const std::string& filePath) {
   close();
   path = filePath;
   bytes.clear();
-  senderText.clear();
-  subjectText.clear();
-  bodyText.clear();
-  descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  parts = MessageParts();
+  state = Found::Nothing;
   struct stat status;
-  if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+  descriptor = OpenRegularFile(path);
+  if (descriptor >= 0 && fstat(descriptor, &status) == 0 && ReadAtMost(descriptor, MaximumBytes, bytes)) {
+    state = Found::Message;
+    parts = SplitMessage(bytes);
+  } else {
+    // Whatever stands there is what the reader reports as broken and removes afterwards.
     close();
-    return 1;
+    bytes.clear();
+    if (lstat(path.c_str(), &status) == 0) state = Found::Unreadable;
   }
-  device = status.st_dev;
-  inode = status.st_ino;
-  char block[8192];
-  while (bytes.size() < MaximumBytes) {
-    ssize_t result = read(descriptor, block, sizeof block);
-    if (result < 0 && errno == EINTR) continue;
-    if (result < 0) {
-      close();
-      bytes.clear();
-      return 1;
-    }
-    if (result == 0) break;
-    bytes.append(block, static_cast<size_t>(result));
+  if (state != Found::Nothing) {
+    device = status.st_dev;
+    inode = status.st_ino;
   }
-  splitText();
-  return 0;
-}
-
-void WaitingMessage::splitText() {
-  std::string text = TextModeFromDisk(bytes);
-  size_t position = 0;
-  senderText = TakeLine(text, position);
-  subjectText = TakeLine(text, position);
-  bodyText = text.substr(position);
+  return state;
 }
 
 bool WaitingMessage::isCurrent() const {
   struct stat status;
-  return isOpen() && stat(path.c_str(), &status) == 0 && SameFile(status, device, inode);
+  return state != Found::Nothing && lstat(path.c_str(), &status) == 0 && SameFile(status, device, inode);
 }
 
 // The file is first moved to a private name, so that what is compared is exactly what is
 // then deleted; a newer message caught that way is put back unless an even newer one has
 // taken the place meanwhile (then the newest wins, as with any two sends).
 WaitingMessage::Removal WaitingMessage::removeIfShown() {
-  if (!isOpen()) return Removal::NothingThere;
+  if (state == Found::Nothing) return Removal::NothingThere;
   struct stat status;
-  if (stat(path.c_str(), &status) != 0) return Removal::NothingThere;
+  if (lstat(path.c_str(), &status) != 0) return Removal::NothingThere;
   if (!SameFile(status, device, inode)) return Removal::NewerKept;
+  if (S_ISDIR(status.st_mode)) return Removal::Failed;
   std::string claimed = PrivateName(path, "old");
   if (std::rename(path.c_str(), claimed.c_str()) != 0) {
     return errno == ENOENT ? Removal::NothingThere : Removal::Failed;
   }
-  if (stat(claimed.c_str(), &status) == 0 && SameFile(status, device, inode)) {
+  if (lstat(claimed.c_str(), &status) == 0 && SameFile(status, device, inode)) {
     unlink(claimed.c_str());
     return Removal::Removed;
   }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "editor/edit_window.hpp"
+
 // ---- paths and bytes ----------------------------------------------------------------------
 
 // The path of a line's message file, never cut short; nothing when it cannot be formed
@@ -24,51 +26,73 @@ const char* ToAllSuffix(int16_t language);
 std::string MessageFileBytes(const std::string& senderName, int16_t senderLine, const std::string& subject,
                              const char* body);
 
+// A message file's bytes as a reader takes them apart, in text mode (CR LF as '\n'): two
+// header lines of at most 79 characters each, their line break kept (empty when the file has
+// no such line), and the rest as the body.
+struct MessageParts {
+  static constexpr size_t HeaderLineLength = 79;
+  std::string sender;
+  std::string subject;
+  std::string body;
+};
+MessageParts SplitMessage(const std::string& bytes);
+
+// DOS text mode reading: CR LF pairs become one newline.
+std::string TextModeFromDisk(const std::string& bytes);
+
 // ---- writing ------------------------------------------------------------------------------
 
 // Writes the complete bytes into a new file beside `path`, flushes it to disk and renames
 // it over `path`, so a reader sees either the earlier message or this one, never a part.
-// On any failure the new file is removed, the earlier message stays as it was, and the
-// result is -1; 0 on success.
+// The file is never writable by others, whatever the umask. On any failure the new file is
+// removed, the earlier message stays as it was, and the result is -1; 0 on success.
 int16_t WriteMessageFile(const std::string& path, const std::string& bytes);
 
+// WriteMessageFile to the file of one line.
+int16_t WriteMessageToLine(const std::string& systemDirectory, int lineNumber, const std::string& bytes);
+
 // Writes the same bytes to the file of every line from 1 to highestLine, the sender's own
-// included. 0 when every file was written, -1 when any failed (the others are still written).
+// included, as many at once as there are descriptors for. 0 when every file was written, -1
+// when any failed (the others are still written).
 int16_t WriteMessageToAllLines(const std::string& systemDirectory, int16_t highestLine,
                                const std::string& bytes);
 
 // ---- reading ------------------------------------------------------------------------------
 
-// True when something of that name exists.
+// True when something of that name exists (a symlink or a FIFO too: the reader then shows
+// its error and removes it).
 bool MessageFileExists(const std::string& path);
+bool MessageWaits(const std::string& systemDirectory, int lineNumber);
 
-// One message file as a reader opened it: its bytes and the identity of the file, which is
-// held open so that the identity cannot pass to a newer file while the message is shown.
+// One message file as a reader found it: its bytes, or that it was there but unreadable, and
+// the identity of what was found, so that only that is removed after it was shown.
 class WaitingMessage {
  public:
-  // Largest file taken whole: the biggest body with every line break doubled, and more.
-  static constexpr size_t MaximumBytes = 256 * 1024;
-  // The longest header line, its line break included.
-  static constexpr size_t HeaderLineLength = 79;
+  // Largest file taken: every character of the fullest window and of both header lines as
+  // CR LF, the most its bytes on disk can be.
+  static constexpr size_t MaximumBytes =
+      2 * (2 * MessageParts::HeaderLineLength + EditWindow::MaximumBufferSize);
+
+  enum class Found {
+    Nothing,     // no file of that name
+    Unreadable,  // something is there but is no regular file that can be read
+    Message,     // read: the texts below are its parts
+  };
 
   WaitingMessage() = default;
   ~WaitingMessage();
   WaitingMessage(const WaitingMessage&) = delete;
   WaitingMessage& operator=(const WaitingMessage&) = delete;
 
-  // Opens and reads the file; 0 opened, 1 missing or unreadable (the texts stay empty).
-  uint16_t open(const std::string& filePath);
-  bool isOpen() const { return descriptor >= 0; }
+  Found open(const std::string& filePath);
+  Found found() const { return state; }
 
-  // Header lines as read in text mode: at most 79 characters, the line break ('\n') kept;
-  // empty when the file has no such line.
-  const std::string& sender() const { return senderText; }
-  const std::string& subject() const { return subjectText; }
-  // The rest of the file in text mode (CR LF as '\n').
-  const std::string& body() const { return bodyText; }
+  const std::string& sender() const { return parts.sender; }
+  const std::string& subject() const { return parts.subject; }
+  const std::string& body() const { return parts.body; }
   const std::string& rawBytes() const { return bytes; }
 
-  // True while the path still names the file that was opened.
+  // True while the path still names the file that was found.
   bool isCurrent() const;
 
   // How removing the shown message went.
@@ -78,23 +102,18 @@ class WaitingMessage {
     NewerKept,     // a newer message had arrived; it waits for the next reader
     Failed,        // the file could not be removed (no permission); it stays
   };
-  // Deletes the file only if it is still the message that was opened; a newer message that
+  // Deletes the file only if it is still the one that was found; a newer message that
   // arrived meanwhile stays.
   Removal removeIfShown();
 
  private:
   void close();
-  void splitText();
 
+  Found state = Found::Nothing;
   int descriptor = -1;
   dev_t device = 0;
   ino_t inode = 0;
   std::string path;
   std::string bytes;
-  std::string senderText;
-  std::string subjectText;
-  std::string bodyText;
+  MessageParts parts;
 };
-
-// DOS text mode reading: CR LF pairs become one newline.
-std::string TextModeFromDisk(const std::string& bytes);

@@ -14,5 +14,4 @@ struct MessageRun {
   int16_t targetLine = 0;  // 1 .. highest line, or 999 for all lines
   bool allLines = false;
   std::string recipientName;  // as the list showed it, or "Next User"
-  std::string messagePath;    // the file of targetLine
 };

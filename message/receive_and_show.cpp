@@ -45,27 +45,18 @@ const char* const AnnouncementKeys = "\r\x07";  // Enter or Ctrl-G
 
 constexpr int16_t ParkColumn = 79;
 constexpr int16_t ParkRow = 24;
-// A newer message that keeps arriving while the body loads is taken again this many times.
-constexpr int LoadAttempts = 8;
 
 // ---- loading ------------------------------------------------------------------------------
 
-// Opens the message and loads its body into the window. Sender, subject and body come from
-// one file: when the file was replaced while the body loaded, both are taken again.
+// Reads the message once; sender, subject and body all come from those bytes. A file that is
+// there but cannot be read or loaded shows the error text; a missing one leaves all empty.
 void LoadWaitingMessage(WaitingMessage& message, MessageWindow& window, const std::string& path,
                         int16_t language) {
-  bool loaded = false;
-  for (int attempt = 0; attempt < LoadAttempts; ++attempt) {
-    if (message.open(path) != 0) break;
-    loaded = window.loadMessage(path.c_str()) == 0;
-    if (message.isCurrent()) break;
-  }
-  // Still replaced after every attempt: the body read with the header is the one shown.
-  if (message.isOpen() && !message.isCurrent()) loaded = window.setText(message.body().c_str()) == 0;
-  // A file that is there but cannot be read is broken; a missing one leaves all empty.
-  if (!loaded && (message.isOpen() || MessageFileExists(path))) {
-    window.setText(GermanUnlessEnglish(language, BrokenMessage));
-  }
+  WaitingMessage::Found found = message.open(path);
+  if (found == WaitingMessage::Found::Nothing) return;
+  bool loaded = found == WaitingMessage::Found::Message &&
+                window.loadMessage(message.body(), message.rawBytes().size()) == 0;
+  if (!loaded) window.setText(GermanUnlessEnglish(language, BrokenMessage));
 }
 
 // ---- the show screen ----------------------------------------------------------------------

@@ -69,7 +69,6 @@ TEST_P(ArgumentTest, ShowSwitchChoosesThePath) {
     EXPECT_EQ(outcome, TestHost::Outcome::Returned);
     EXPECT_EQ(MessageScreens().showCalls, 1);
     ASSERT_TRUE(MessageScreens().handed);
-    EXPECT_EQ(MessageScreens().handed->messagePath, bbs.directory() + "VELDRIN/VELDRIN.3");
     EXPECT_FALSE(MenuShown(host));
   } else {
     EXPECT_EQ(outcome, TestHost::Outcome::Exited);
@@ -168,7 +167,6 @@ struct EntryCase {
   int composeCalls;
   int16_t targetLine;
   bool allLines;
-  const char* messageFile;
   const char* recipient;
   bool wrongEntryShown;
 };
@@ -196,7 +194,6 @@ TEST_P(EntryTest, EntryAtThePrompt) {
     const MessageRun& run = *MessageScreens().handed;
     EXPECT_EQ(run.targetLine, entryCase.targetLine);
     EXPECT_EQ(run.allLines, entryCase.allLines);
-    EXPECT_EQ(run.messagePath, bbs.directory() + entryCase.messageFile);
     EXPECT_EQ(run.recipientName, entryCase.recipient);
   }
   // The prompt's row is 13, below the eight lines; the wrong-entry text stands three rows below it
@@ -205,19 +202,15 @@ TEST_P(EntryTest, EntryAtThePrompt) {
 }
 
 const EntryCase EntryCases[] = {
-    {"HighestLine", "8\r", TestHost::Outcome::Returned, 1, 8, false, "VELDRIN/VELDRIN.8", "Eighth Caller",
-     false},
-    {"LineWithLeadingZeros", "002\r", TestHost::Outcome::Returned, 1, 2, false, "VELDRIN/VELDRIN.2",
-     "Caller Two", false},
-    {"LineNobodyOnline", "5\r", TestHost::Outcome::Returned, 1, 5, false, "VELDRIN/VELDRIN.5", "Next User",
-     false},
-    {"AllLines", "999\r", TestHost::Outcome::Returned, 1, 999, true, "VELDRIN/VELDRIN.999", "Next User",
-     false},
-    {"LeaveNumber", "998\r", TestHost::Outcome::Exited, 0, 0, false, "", "", false},
-    {"EmptyEntryLeaves", "\r", TestHost::Outcome::Exited, 0, 0, false, "", "", false},
+    {"HighestLine", "8\r", TestHost::Outcome::Returned, 1, 8, false, "Eighth Caller", false},
+    {"LineWithLeadingZeros", "002\r", TestHost::Outcome::Returned, 1, 2, false, "Caller Two", false},
+    {"LineNobodyOnline", "5\r", TestHost::Outcome::Returned, 1, 5, false, "Next User", false},
+    {"AllLines", "999\r", TestHost::Outcome::Returned, 1, 999, true, "Next User", false},
+    {"LeaveNumber", "998\r", TestHost::Outcome::Exited, 0, 0, false, "", false},
+    {"EmptyEntryLeaves", "\r", TestHost::Outcome::Exited, 0, 0, false, "", false},
     // a wrong entry waits for one key, which the script never gives
-    {"AboveHighestLine", "9\r", TestHost::Outcome::ScriptExhausted, 0, 0, false, "", "", true},
-    {"LineZero", "0\r", TestHost::Outcome::ScriptExhausted, 0, 0, false, "", "", true},
+    {"AboveHighestLine", "9\r", TestHost::Outcome::ScriptExhausted, 0, 0, false, "", true},
+    {"LineZero", "0\r", TestHost::Outcome::ScriptExhausted, 0, 0, false, "", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EntryTest, ::testing::ValuesIn(EntryCases),

@@ -1,4 +1,4 @@
-// Loading a message body into a window and appending a window's text to a message file.
+// Taking a message body as a window's text and appending a window's text to a message file.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -22,39 +22,35 @@ class MessageText : public testing::Test {
 
 struct BodyCase {
   const char* name;
-  std::string file;
+  std::string body;
+  size_t fileSize;
   std::string text;
 };
 
 void PrintTo(const BodyCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const BodyCase BodyCases[] = {
-    {"HeaderLinesAreSkippedAndCrLfIsOneNewline", "Anna\r\nHello there\r\nHello\r\nWorld", "Hello\nWorld"},
-    {"AnEmptyBody", "Anna\r\nHi\r\n", ""},
-    {"ABodyShorterThanTenBytes", "Anna\r\nHi\r\nok", "ok"},
-    {"FillerBytesAtTheEndAreDropped", "Anna\r\nHi\r\nbody\xff\xff\xff", "body"},
+    {"ABodyAndTheSizeOfItsFile", "Hello\nWorld", 30, "Hello\nWorld"},
+    {"AnEmptyBody", "", 10, ""},
+    {"ABodyShorterThanTenBytes", "ok", 12, "ok"},
+    {"FillerBytesAtTheEndAreDropped", "body\xff\xff\xff", 18, "body"},
     {"FillerBytesInsideStay",
-     "Anna\r\nHi\r\na\xff"
+     "a\xff"
      "b\xff",
+     14,
      "a\xff"
      "b"},
-    {"AHeaderLineLongerThan79CharactersCountsTwice", std::string(85, 'h') + "\r\nSubject\r\nBody",
-     "Subject\nBody"},
-    {"AHeaderLineOf79CharactersLeavesItsLineBreak", std::string(79, 'h') + "\r\nSubject\r\nBody",
-     "Subject\nBody"},
-    {"ALoneCarriageReturnStays", "Anna\r\nHi\r\na\rb\r\n", "a\rb\n"},
-    {"LineFeedsWithoutCarriageReturns", "Anna\nHi\nline one\nline two\n", "line one\nline two\n"},
+    {"ANulEndsTheText", std::string("ab\0cd", 5), 15, "ab"},
 };
 
 class BodyLoading : public MessageText, public testing::WithParamInterface<BodyCase> {};
 
-TEST_P(BodyLoading, LoadsTheBodyAfterTheHeader) {
-  WriteBytes(messagePath, GetParam().file);
+TEST_P(BodyLoading, TakesTheBodyAsTheText) {
   MessageWindow window(10, 9, 70, 17, "");
-  ASSERT_EQ(window.loadMessage(messagePath.c_str()), 0);
+  ASSERT_EQ(window.loadMessage(GetParam().body, GetParam().fileSize), 0);
   EXPECT_EQ(std::string(window.getText()), GetParam().text);
   EXPECT_EQ(window.textLength, GetParam().text.size());
-  EXPECT_EQ(window.bufferSize, GetParam().file.size());  // header lines and CRs included
+  EXPECT_EQ(window.bufferSize, GetParam().fileSize);
   EXPECT_EQ(window.isFailed(), 0);
   EXPECT_GE(window.rowCapacity, 1);
   window.redraw();  // an empty or short body is shown like any other
@@ -66,25 +62,13 @@ INSTANTIATE_TEST_SUITE_P(Bodies, BodyLoading, testing::ValuesIn(BodyCases),
                            return testCase.param.name;
                          });
 
-TEST_F(MessageText, AMissingFileLeavesTheWindowAsItWas) {
-  MessageWindow window(10, 9, 70, 17, "kept");
-  EXPECT_EQ(window.loadMessage(directory.path("VELDRIN.9").c_str()), 1);
-  EXPECT_EQ(std::string(window.getText()), "kept");
-  EXPECT_EQ(window.bufferSize, 4 + 1025);
-  EXPECT_EQ(window.isFailed(), 0);
-}
-
-// 30,000 lines of one letter and 5,000 empty lines: 65,000 characters in memory, 100,000
+// 30,000 lines of one letter and 5,000 empty lines: 65,000 characters in memory, 100,012
 // bytes on disk. A body the compose window wrote loads whole, and types on.
 TEST_F(MessageText, ABodyOf100000BytesOnDiskLoadsWhole) {
   std::string text;
   for (int line = 0; line < 35000; ++line) text += line < 30000 ? "x\n" : "\n";
-  std::string disk;
-  for (char character : text) disk += character == '\n' ? std::string("\r\n") : std::string(1, character);
-  ASSERT_EQ(disk.size(), 100000u);
-  WriteBytes(messagePath, "Anna\r\nLong\r\n" + disk);
   MessageWindow window(10, 9, 70, 17, "");
-  ASSERT_EQ(window.loadMessage(messagePath.c_str()), 0);
+  ASSERT_EQ(window.loadMessage(text, 100012), 0);
   EXPECT_EQ(window.textLength, 65000);
   EXPECT_EQ(std::string(window.getText()), text);
   EXPECT_EQ(window.bufferSize, 65535);
@@ -96,9 +80,8 @@ TEST_F(MessageText, ABodyOf100000BytesOnDiskLoadsWhole) {
 
 // More than the 16-bit offsets can address: the window holds the first 65,534 characters.
 TEST_F(MessageText, ABodyLongerThanAWindowCanHoldLoadsItsFirst65534Characters) {
-  WriteBytes(messagePath, "Anna\r\nLong\r\n" + std::string(100000, 'z'));
   MessageWindow window(10, 9, 70, 17, "");
-  ASSERT_EQ(window.loadMessage(messagePath.c_str()), 0);
+  ASSERT_EQ(window.loadMessage(std::string(100000, 'z'), 100012), 0);
   EXPECT_EQ(window.textLength, 65534);
   window.redraw();
   window.handleKey('y');
@@ -107,10 +90,9 @@ TEST_F(MessageText, ABodyLongerThanAWindowCanHoldLoadsItsFirst65534Characters) {
 }
 
 TEST_F(MessageText, AFailedAllocationLeavesAFailedWindowThatSetTextRestores) {
-  WriteBytes(messagePath, "Anna\r\nHi\r\nHello");
   MessageWindow window(10, 9, 70, 17, "");
   SetWindowAllocationFailure([](size_t) { return true; });
-  EXPECT_EQ(window.loadMessage(messagePath.c_str()), 1);
+  EXPECT_EQ(window.loadMessage("Hello", 15), 1);
   SetWindowAllocationFailure(nullptr);
   EXPECT_EQ(window.isFailed(), 1);
   EXPECT_EQ(window.setText("error"), 0);
@@ -155,17 +137,6 @@ TEST_F(MessageText, AFileThatDoesNotOpenIsSkipped) {
 TEST_F(MessageText, AFailedWriteIsReported) {
   MessageWindow window(10, 9, 70, 17, "Hello\nWorld");
   EXPECT_EQ(window.appendToFile("/dev/full"), -1);
-}
-
-// What the compose window appends, the show window loads back unchanged.
-TEST_F(MessageText, AnAppendedTextLoadsBackUnchanged) {
-  const std::string text = "> quoted\n\n  two blanks\nlast line without newline";
-  WriteBytes(messagePath, "Anna\r\nSubject\r\n");
-  MessageWindow sender(10, 9, 70, 17, text.c_str());
-  ASSERT_EQ(sender.appendToFile(messagePath.c_str()), 0);
-  MessageWindow reader(10, 9, 70, 17, "");
-  ASSERT_EQ(reader.loadMessage(messagePath.c_str()), 0);
-  EXPECT_EQ(std::string(reader.getText()), text);
 }
 
 }  // namespace

@@ -22,13 +22,11 @@ class ComposeAndSendTest : public MessageScreenTest {
   void toLine(int16_t line, const char* recipient) {
     run.targetLine = line;
     run.allLines = false;
-    run.messagePath = pathOf(line);
     run.recipientName = recipient;
   }
   void toAllLines() {
     run.targetLine = 999;
     run.allLines = true;
-    run.messagePath = pathOf(999);
     run.recipientName = "Next User";
   }
 

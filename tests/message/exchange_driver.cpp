@@ -63,7 +63,8 @@ class SendLock {
 
 void LogIfMessage(EventLog& log, const std::string& path, int line) {
   WaitingMessage waiting;
-  if (waiting.open(path) == 0) log.add("R", ExchangeMessageId(waiting.rawBytes()), line);
+  if (waiting.open(path) == WaitingMessage::Found::Message)
+    log.add("R", ExchangeMessageId(waiting.rawBytes()), line);
 }
 
 // First the waiting message, then those a reader holds aside: a message moved aside after
@@ -111,7 +112,7 @@ using ReaderPass = bool (*)(const std::string& system, int line, uint32_t pass, 
 
 bool ReadThroughTheFile(const std::string& system, int line, uint32_t pass, EventLog& log) {
   WaitingMessage message;
-  if (message.open(*MessageFilePath(system, line)) != 0) return false;
+  if (message.open(*MessageFilePath(system, line)) != WaitingMessage::Found::Message) return false;
   long long id = ExchangeMessageId(message.rawBytes());
   if (id < 0 || message.rawBytes() != ExchangeMessageBytes(id)) {
     log.add("T", line, 0);

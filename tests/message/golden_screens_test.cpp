@@ -127,7 +127,6 @@ class GoldenScreenTest : public MessageScreenTest {
  protected:
   GoldenScreenTest() {
     run.targetLine = 3;
-    run.messagePath = pathOf(3);
     run.recipientName = "Carl Dorn";
     WriteWholeFile(pathOf(1), "Carl Dorn on Line 03\r\nLunch?\r\nAt noon\r\n> in the hall\r\nBring a friend");
   }

@@ -129,6 +129,41 @@ TEST_F(MessageFileWrite, AllOfManyLinesAcrossBatchesAndNoFileLeftBehind) {
   EXPECT_EQ(system.messageDirectoryNames().size(), 300u);
 }
 
+// Under any umask a message file is never writable by others, and no more than rw-rw-r--.
+TEST_F(MessageFileWrite, FilesAreNeverWorldWritableWhateverTheUmask) {
+  const std::pair<mode_t, mode_t> cases[] = {{0000, 0664}, {0002, 0664}, {0022, 0644}, {0077, 0600}};
+  for (const auto& [mask, expected] : cases) {
+    int result = RunInChild([&, mask = mask] {
+      umask(mask);
+      return WriteMessageFile(pathOf(1), "one") == 0 &&
+                     WriteMessageToAllLines(system.directory(), 3, "all") == 0
+                 ? 0
+                 : 1;
+    });
+    ASSERT_EQ(result, 0);
+    for (int line = 1; line <= 3; ++line) {
+      EXPECT_EQ(fs::status(pathOf(line)).permissions(), static_cast<fs::perms>(expected))
+          << mask << " " << line;
+    }
+  }
+}
+
+// A descriptor limit far below the number of lines: every line still gets the message, and
+// the send reports success, so that nobody sends it twice.
+TEST_F(MessageFileWrite, AllLinesUnderALowDescriptorLimitAreAllWrittenAndReportedSo) {
+  for (rlim_t descriptors : {rlim_t{12}, rlim_t{40}}) {
+    int result = RunInChild([&] {
+      struct rlimit limit = {descriptors, descriptors};
+      setrlimit(RLIMIT_NOFILE, &limit);
+      return WriteMessageToAllLines(system.directory(), 300, "to all") == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << descriptors;
+    for (int line = 1; line <= 300; ++line) ASSERT_EQ(ReadWholeFile(pathOf(line)), "to all") << line;
+    EXPECT_EQ(system.messageDirectoryNames().size(), 300u);
+    for (int line = 1; line <= 300; ++line) fs::remove(pathOf(line));
+  }
+}
+
 // ---- reading ------------------------------------------------------------------------------
 
 struct HeaderCase {
@@ -147,21 +182,41 @@ TEST_F(MessageFileWrite, HeaderLinesKeepTheirBreakAndTheBodyIsTheRest) {
       {"", "", "", ""},
       // a header line longer than 79 characters: its rest becomes the subject line
       {long80 + "\r\nSubject\r\nBody", std::string(79, 'n'), "n\n", "Subject\nBody"},
+      {std::string(85, 'h') + "\r\nSubject\r\nBody", std::string(79, 'h'), "hhhhhh\n", "Subject\nBody"},
+      {std::string(79, 'h') + "\r\nSubject\r\nBody", std::string(79, 'h'), "\n", "Subject\nBody"},
+      {"Anna\r\nHi\r\na\rb\r\n", "Anna\n", "Hi\n", "a\rb\n"},
+      {"Anna\nHi\nline one\nline two\n", "Anna\n", "Hi\n", "line one\nline two\n"},
+      {MessageFileBytes("Bo", 5, "Re", "> quoted\n\n  two blanks\nlast"), "Bo on Line 05\n", "Re\n",
+       "> quoted\n\n  two blanks\nlast"},
   };
   for (const HeaderCase& c : cases) {
     ASSERT_EQ(WriteMessageFile(pathOf(1), c.file), 0);
     WaitingMessage message;
-    ASSERT_EQ(message.open(pathOf(1)), 0);
+    ASSERT_EQ(message.open(pathOf(1)), WaitingMessage::Found::Message);
     EXPECT_EQ(message.sender(), c.sender) << c.file;
     EXPECT_EQ(message.subject(), c.subject) << c.file;
     EXPECT_EQ(message.body(), c.body) << c.file;
   }
 }
 
+// The fullest body a window can hold is read whole; a file of any size beyond is read only
+// that far.
+TEST_F(MessageFileWrite, ReadsAtMostWhatTheWindowCanHold) {
+  const std::string fullest =
+      MessageFileBytes("Bo", 5, "Full", std::string(EditWindow::MaximumBufferSize - 1, '\n').c_str());
+  ASSERT_EQ(WriteMessageFile(pathOf(1), fullest), 0);
+  WaitingMessage message;
+  ASSERT_EQ(message.open(pathOf(1)), WaitingMessage::Found::Message);
+  EXPECT_EQ(message.rawBytes(), fullest);
+
+  fs::resize_file(pathOf(1), uintmax_t{1} << 30);  // sparse: a gigabyte of NUL bytes
+  ASSERT_EQ(message.open(pathOf(1)), WaitingMessage::Found::Message);
+  EXPECT_EQ(message.rawBytes().size(), WaitingMessage::MaximumBytes);
+}
+
 TEST_F(MessageFileWrite, MissingFileOpensNothing) {
   WaitingMessage message;
-  EXPECT_EQ(message.open(pathOf(6)), 1);
-  EXPECT_FALSE(message.isOpen());
+  EXPECT_EQ(message.open(pathOf(6)), WaitingMessage::Found::Nothing);
   EXPECT_EQ(message.sender(), "");
   EXPECT_EQ(message.removeIfShown(), WaitingMessage::Removal::NothingThere);
 }
@@ -169,14 +224,14 @@ TEST_F(MessageFileWrite, MissingFileOpensNothing) {
 TEST_F(MessageFileWrite, RemovesOnlyTheMessageThatWasShown) {
   ASSERT_EQ(WriteMessageFile(pathOf(2), "shown"), 0);
   WaitingMessage shown;
-  ASSERT_EQ(shown.open(pathOf(2)), 0);
+  ASSERT_EQ(shown.open(pathOf(2)), WaitingMessage::Found::Message);
   EXPECT_TRUE(shown.isCurrent());
   EXPECT_EQ(shown.removeIfShown(), WaitingMessage::Removal::Removed);
   EXPECT_FALSE(fs::exists(pathOf(2)));
 
   ASSERT_EQ(WriteMessageFile(pathOf(2), "shown"), 0);
   WaitingMessage reader;
-  ASSERT_EQ(reader.open(pathOf(2)), 0);
+  ASSERT_EQ(reader.open(pathOf(2)), WaitingMessage::Found::Message);
   ASSERT_EQ(WriteMessageFile(pathOf(2), "arrived while reading"), 0);
   EXPECT_FALSE(reader.isCurrent());
   EXPECT_EQ(reader.rawBytes(), "shown");
@@ -185,7 +240,7 @@ TEST_F(MessageFileWrite, RemovesOnlyTheMessageThatWasShown) {
   EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.2"});
 
   WaitingMessage gone;
-  ASSERT_EQ(gone.open(pathOf(2)), 0);
+  ASSERT_EQ(gone.open(pathOf(2)), WaitingMessage::Found::Message);
   fs::remove(pathOf(2));
   EXPECT_EQ(gone.removeIfShown(), WaitingMessage::Removal::NothingThere);
 }

@@ -1,6 +1,7 @@
 #include "message/receive_and_show.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,18 @@ class ReceiveAndShowTest : public MessageScreenTest {
       picture += text + "\n";
     }
     return picture;
+  }
+};
+
+// A test host that runs a step when the window reads a given local key.
+class HookedHost : public TestHost {
+ public:
+  std::function<void()> onKey;
+  uint16_t hookKey = 0;
+  int16_t localGetKey() override {
+    int16_t key = TestHost::localGetKey();
+    if (key == hookKey && onKey) onKey();
+    return key;
   }
 };
 
@@ -105,6 +118,46 @@ TEST_F(ReceiveAndShowTest, BodyThatCannotBeLoadedShowsTheErrorText) {
   }
 }
 
+// What another local user may plant at the message path, none of it a regular file: the
+// reader shows its error text and nothing the thing points to, waits on nothing, and removes
+// what it found once the caller has read the error; the planted target stays.
+TEST_F(ReceiveAndShowTest, WhatIsNoRegularFileShowsTheErrorAndIsRemovedAfterReading) {
+  const std::string secret = system.directory() + "private.cfg";
+  const std::string secretBytes = "password=swordfish\r\nsecond\r\nSECRET BODY";
+  WriteWholeFile(secret, secretBytes);
+  const std::pair<const char*, std::function<void(const std::string&)>> plants[] = {
+      {"symlink to a private file", [&](const std::string& path) { fs::create_symlink(secret, path); }},
+      {"dangling symlink", [&](const std::string& path) { fs::create_symlink(secret + ".gone", path); }},
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+  };
+  for (const auto& [name, plant] : plants) {
+    plant(pathOf(2));
+    TestHost reading;
+    reading.data() = host.data();
+    reading.addLocalKeys("\r");
+    reading.addLocalKey(Key::Escape);
+    ASSERT_EQ(reading.run([this] { ShowWaitingMessage(run); }), TestHost::Outcome::Returned) << name;
+    EXPECT_EQ(reading.textRow(9).substr(9, 32), "ERROR: empty or broken Message !") << name;
+    EXPECT_EQ(reading.textRow(4).substr(4, 30), "From / Node......:            ") << name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pathOf(2)))) << name;
+    EXPECT_EQ(ReadWholeFile(secret), secretBytes) << name;
+  }
+}
+
+// The removal is of what was found: a real message that took its place while the error was
+// shown waits for the next reader.
+TEST_F(ReceiveAndShowTest, AMessageReplacingAnUnreadableFileWhileShownStays) {
+  fs::create_symlink(system.directory() + "nowhere", pathOf(2));
+  HookedHost reading;
+  reading.data() = host.data();
+  reading.hookKey = 'n';
+  reading.onKey = [&] { ASSERT_EQ(WriteMessageFile(pathOf(2), Message), 0); };
+  reading.addLocalKeys("\rn");
+  reading.addLocalKey(Key::Escape);
+  ASSERT_EQ(reading.run([this] { ShowWaitingMessage(run); }), TestHost::Outcome::Returned);
+  EXPECT_EQ(ReadWholeFile(pathOf(2)), Message);
+}
+
 TEST_F(ReceiveAndShowTest, AnnouncementWaitsForEnterOrCtrlGOnly) {
   for (const char* keys : {"\r", "\x07"}) {
     waiting(Message);
@@ -145,18 +198,6 @@ TEST_F(ReceiveAndShowTest, LostCarrierWhileAnnouncingOrReadingKeepsTheMessage) {
     EXPECT_EQ(ReadWholeFile(pathOf(2)), Message) << keys;
   }
 }
-
-// A test host that runs a step when the window reads a given local key.
-class HookedHost : public TestHost {
- public:
-  std::function<void()> onKey;
-  uint16_t hookKey = 0;
-  int16_t localGetKey() override {
-    int16_t key = TestHost::localGetKey();
-    if (key == hookKey && onKey) onKey();
-    return key;
-  }
-};
 
 TEST_F(ReceiveAndShowTest, MessageArrivingWhileReadingWaitsForTheNextShow) {
   waiting(Message);
