@@ -1,5 +1,6 @@
 #include "message/compose_and_send.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -69,7 +70,9 @@ const char* const HelpLines[] = {
 };
 
 constexpr int16_t ParkColumn = 79;
-constexpr int16_t ParkRow = 19;
+// The mark stands on row 19, or on the row above the status box's frame when that frame
+// reaches row 19 (a 23-line screen).
+int16_t ParkRow(int16_t statusRow) { return std::min<int16_t>(19, static_cast<int16_t>(statusRow - 2)); }
 
 // ---- the compose screen -------------------------------------------------------------------
 
@@ -139,8 +142,11 @@ void ShowPage(ComposeScreen& screen, int16_t left, int16_t right, int16_t bottom
   for (size_t i = 0; i < lineCount; ++i) PrintMarkup(left, static_cast<int16_t>(10 + i), lines[i]);
   if (lastLine != nullptr) PrintMarkup(left, static_cast<int16_t>(10 + lineCount), lastLine);
   PrintMarkup(4, screen.statusRow, PressAnyKey);
-  ParkCursor(ParkColumn, ParkRow);
-  HostWaitEnter();
+  ParkCursor(ParkColumn, ParkRow(screen.statusRow));
+  // Any key closes the page; it is taken here and never reaches the text.
+  HostGetKey();
+  // A page whose frame runs below the window lies on the message frame's bottom edge too.
+  if (bottom + 1 > MessageWindowBottom) DrawMessageFrame();
   screen.window.redraw();
 }
 
@@ -174,7 +180,7 @@ int16_t WriteMessage(const ComposeScreen& screen) {
 void SaveMessage(const ComposeScreen& screen) {
   if (WriteMessage(screen) != 0) {
     PrintMarkup(4, screen.statusRow, GermanUnlessEnglish(screen.run.language, SaveFailed));
-    ParkCursor(ParkColumn, ParkRow);
+    ParkCursor(ParkColumn, ParkRow(screen.statusRow));
     HostWaitEnter();
   }
   HostSetColor(0x0F);
@@ -192,7 +198,7 @@ void RunMenu(ComposeScreen& screen) {
   for (;;) {
     WriteUntilEscape(screen);
     PrintMarkup(4, screen.statusRow, MenuLine);
-    ParkCursor(ParkColumn, ParkRow);
+    ParkCursor(ParkColumn, ParkRow(screen.statusRow));
     char menuKey = HostWaitKeys(MenuKeys);
     if (menuKey == 'I') ShowInformationPage(screen);
     if (menuKey == 'H') ShowHelpPage(screen);

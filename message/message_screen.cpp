@@ -6,11 +6,15 @@
 
 int16_t StatusRow() { return static_cast<int16_t>(HostData().user.screenLines - 3); }
 
-void DrawMessageFrames(const WindowColors& colors, int16_t statusRow) {
-  FramedBox messageFrame(9, 9, 71, 17);
+void DrawMessageFrame() {
+  FramedBox messageFrame(9, 9, 71, MessageWindowBottom);
   messageFrame.setFirstColor(0x3F);
   messageFrame.setSecondColor(0x30);
   messageFrame.draw();
+}
+
+void DrawMessageFrames(const WindowColors& colors, int16_t statusRow) {
+  DrawMessageFrame();
   FramedBox statusBox(3, statusRow, 78, statusRow);
   statusBox.setFirstColor(colors.boxColorFirst);
   statusBox.setSecondColor(colors.boxColorSecond);

@@ -15,6 +15,10 @@ int16_t StatusRow();
 // The frame around the message window (inside columns 9-71, rows 9-17) and the status box
 // (inside columns 3-78 of the status row).
 void DrawMessageFrames(const WindowColors& colors, int16_t statusRow);
+// The frame around the message window alone, its inside blank.
+void DrawMessageFrame();
+// The last row of the message window.
+constexpr int16_t MessageWindowBottom = 17;
 
 // Text and quote colours from the scheme, keys from the keyboard and the remote line, both
 // streams through the host services, output to the terminal.

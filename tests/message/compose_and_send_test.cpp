@@ -206,6 +206,88 @@ TEST_F(ComposeAndSendTest, HelpPanelEndsFiveRowsAboveTheStatusRow) {
   }
 }
 
+// ---- the pages ----------------------------------------------------------------------------
+
+// Columns 7-73 of rows 8-18 (the message frame with its margins and the window inside it),
+// characters and attributes, as one text.
+std::string MessageFrameArea(const TestHost& host) {
+  std::string area;
+  for (int16_t row = 8; row <= 18; ++row) {
+    for (int16_t column = 7; column <= 73; ++column) {
+      const auto& cell = host.screen().cell(column, row);
+      area += static_cast<char>(cell.character);
+      area += static_cast<char>(cell.attribute);
+    }
+  }
+  return area;
+}
+
+struct PageCase {
+  const char* name;
+  char page;          // menu key of the page
+  uint16_t closeKey;  // any key closes it
+};
+
+// After a page closes, the message frame and the window are as they were before the menu,
+// on every screen size, and the key that closed the page is not in the text.
+TEST_F(ComposeAndSendTest, ClosedPageLeavesFrameAndWindowWholeAndItsKeyOutOfTheText) {
+  const PageCase cases[] = {
+      {"InformationByLetter", 'I', 'q'}, {"InformationByEnter", 'I', '\r'},   {"HelpByEnter", 'H', '\r'},
+      {"HelpByBlank", 'H', ' '},         {"HelpByCursorKey", 'H', Key::Left}, {"HelpByEscape", 'H', Escape},
+  };
+  for (int16_t lines : {23, 24, 25}) {
+    for (const PageCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(lines) + " lines");
+      TestHost writing;
+      writing.data() = host.data();
+      writing.data().user.screenLines = lines;
+      writing.addLocalKeys("S\rSome text");
+      ASSERT_EQ(writing.run([this] { ComposeAndSend(run); }), TestHost::Outcome::ScriptExhausted);
+
+      TestHost paging;
+      paging.data() = writing.data();
+      paging.addLocalKeys("S\rSome text");
+      paging.addLocalKey(Escape);
+      paging.addLocalKey(static_cast<uint16_t>(c.page));
+      paging.addLocalKey(c.closeKey);
+      ASSERT_EQ(paging.run([this] { ComposeAndSend(run); }), TestHost::Outcome::ScriptExhausted);
+      EXPECT_EQ(MessageFrameArea(paging), MessageFrameArea(writing));
+      EXPECT_NE(paging.textRow(lines - 3).find("Press <ESC> for menu options"), std::string::npos);
+    }
+  }
+  host.addLocalKeys("S\rabc");
+  host.addLocalKey(Escape);
+  host.addLocalKeys("Hx");  // x closes the help page
+  host.addLocalKey(Escape);
+  host.addLocalKeys("S");
+  ASSERT_EQ(compose(), TestHost::Outcome::Returned);
+  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\nS\r\nabc");
+}
+
+// The park mark never covers a frame: the status box keeps its corners on every screen size.
+TEST_F(ComposeAndSendTest, ParkMarkStandsOutsideEveryFrame) {
+  for (int16_t lines : {23, 24, 25}) {
+    SCOPED_TRACE(lines);
+    TestHost menu;
+    menu.data() = host.data();
+    menu.data().user.screenLines = lines;
+    menu.addLocalKeys("S\r");
+    menu.addLocalKey(Escape);
+    ASSERT_EQ(menu.run([this] { ComposeAndSend(run); }), TestHost::Outcome::ScriptExhausted);
+    const int16_t statusRow = static_cast<int16_t>(lines - 3);
+    EXPECT_EQ(menu.screen().cell(79, statusRow - 1).character, 0xBF);  // ┐
+    EXPECT_EQ(menu.screen().cell(79, statusRow + 1).character, 0xD9);  // ┘
+    int marks = 0;
+    for (int16_t row = 1; row <= 25; ++row) {
+      if (menu.screen().cell(79, row).character != 0xDB) continue;
+      ++marks;
+      EXPECT_LT(row, statusRow - 1);
+      EXPECT_EQ(menu.screen().cell(79, row).attribute, 0x70);
+    }
+    EXPECT_EQ(marks, 1);
+  }
+}
+
 // ---- carrier loss -------------------------------------------------------------------------
 
 struct CarrierCase {
