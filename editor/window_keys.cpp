@@ -6,8 +6,10 @@
 
 namespace {
 
+// Typed characters: the blank up to the CP437 letters and signs; 0xFF is no character of a
+// message text (a body loses it at its end when loaded).
 constexpr uint16_t FirstTypedCode = 32;
-constexpr uint16_t EndOfTypedCodes = 128;
+constexpr uint16_t LastTypedCode = 254;
 constexpr uint8_t CtrlT = 0x14;
 constexpr uint8_t CtrlY = 0x19;
 
@@ -35,7 +37,7 @@ uint16_t EditWindow::pollKey() {
 }
 
 void EditWindow::handleKey(uint16_t key) {
-  if (key >= FirstTypedCode && key < EndOfTypedCodes) {
+  if (key >= FirstTypedCode && key <= LastTypedCode) {
     insertChar(static_cast<uint8_t>(key));
   } else {
     bool known = false;

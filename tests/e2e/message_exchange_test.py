@@ -83,6 +83,17 @@ class MessageExchange(BbsTestCase):
                 os.remove(self.message_path(3))
         self.assertEqual(screens["xterm"], screens["ansi-bbs"])
 
+    def test_a_utf8_callers_letters_reach_subject_and_text_as_cp437(self):
+        run = self.keep(start_on_stdio_pty(self.bbs.arguments(node=1), "utf8"))
+        self.compose(run, b"3", "Schöne Grüße".encode())
+        # Control bytes without an editing key type nothing.
+        run.send("Schöne Grüße: é ½ £".encode() + b"\x01\x1c!")
+        run.wait_for_text("Schöne Grüße: é ½ £!")
+        self.save(run)
+        with open(self.message_path(3), "rb") as message:
+            lines = message.read().split(b"\r\n")
+        self.assertEqual(lines[1:], ["Schöne Grüße".encode("cp437"), "Schöne Grüße: é ½ £!".encode("cp437")])
+
     def test_hang_up_in_the_editor_ends_the_run_and_writes_nothing(self):
         run = self.keep(start_on_socket(self.bbs.arguments(node=2)))
         self.compose(run, b"999", b"to everyone")

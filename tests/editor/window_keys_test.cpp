@@ -104,8 +104,9 @@ class TypedCodes : public testing::TestWithParam<TypedCase> {
   TestHost host;
 };
 
-// Codes 32 to 127 are typed; extended keys and codes above 127 are not.
-TEST_P(TypedCodes, OnlyCodes32To127AreTyped) {
+// Codes 32 to 254 are typed, the CP437 letters and signs among them; control codes, 0xFF
+// and extended keys are not.
+TEST_P(TypedCodes, OnlyCodes32To254AreTyped) {
   MessageWindow window(1, Top, 40, Bottom, "");
   window.redraw();
   window.handleKey(GetParam().key);
@@ -114,7 +115,9 @@ TEST_P(TypedCodes, OnlyCodes32To127AreTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, TypedCodes,
                          testing::Values(TypedCase{' ', " "}, TypedCase{'a', "a"}, TypedCase{127, "\x7f"},
-                                         TypedCase{128, ""}, TypedCase{0xE4, ""}, TypedCase{0x1E00, ""},
+                                         TypedCase{128, "\x80"}, TypedCase{0x94, "\x94"},
+                                         TypedCase{0xE1, "\xE1"}, TypedCase{0xFE, "\xFE"},
+                                         TypedCase{0xFF, ""}, TypedCase{0x1F, ""}, TypedCase{0x1E00, ""},
                                          TypedCase{0x8041, ""}));
 
 // The remote line's keys reach the dispatcher as the local ones do.
