@@ -142,6 +142,7 @@ uint16_t EditWindow::setText(const char* newText) {
   // A new text starts at its top: an old cursor or row number would point into the old one.
   cursor = 0;
   cursorLine = 0;
+  topRow = 0;
   topOffset = 0;
   redraw();
   return 0;
@@ -153,6 +154,10 @@ uint16_t EditWindow::setBounds(int16_t newLeft, int16_t newTop, int16_t newRight
   if (clearFirst != 0) clearArea();
   releaseRowBuffers();
   placeAt(newLeft, newTop, newRight, newBottom);
+  // The row numbers belong to the old width: the next layout starts again from the top.
+  cursorLine = 0;
+  topRow = 0;
+  topOffset = 0;
   redraw();
   return 0;
 }
@@ -204,6 +209,7 @@ std::string EditWindow::invariantViolation() const {
   }
   if (rowStart[lastRow + 1] != NoRow || rowStart[lastRow + 2] != NoRow) return "row markers missing";
   if (cursorLine > lastRow) return "cursor row beyond the last row";
+  if (cursorRow >= height) return "cursor's display row outside the window";
   if (!hasDrawableRows()) return failed != 0 ? "" : "row buffers missing but not failed";
   for (uint16_t row = 0; row < height; ++row) {
     if (std::strlen(rowImage[row]) != width) return "row image not exactly width long";

@@ -134,6 +134,8 @@ class EditWindow : public TerminalOutput, public TerminalInput {
   uint32_t textBufferBytes = 0;
 
  private:
+  uint16_t topRow = 0;  // the row shown on the window's top display row, whose start is topOffset
+
   void allocateRowBuffers();
   void releaseRowBuffers();
   void releaseTextAndIndex();

@@ -1,5 +1,6 @@
 // The editing operations behind the keys: typing, deleting and moving the cursor. They
 // change only the text and the cursor; the next refresh lays out and draws the result.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -41,13 +42,15 @@ void RemoveCharacters(EditWindow& window, uint16_t offset, uint16_t count) {
 bool CanEdit(const EditWindow& window) { return window.editable != 0 && window.failed == 0; }
 bool CanMove(const EditWindow& window) { return window.failed == 0; }
 
-// The positions that belong to one row as the layout assigns the cursor to rows, and the
-// row's start entry (the offset its columns count from).
+// The positions that belong to one row as the layout assigns the cursor to rows, the row's
+// start entry (the offset its columns count from) and where End lands on it: on the newline
+// that ends the row, at the end of the text, or on the last character the row shows.
 struct RowPositions {
   bool exists = false;
   uint32_t entry = 0;
   uint32_t first = 0;
   uint32_t last = 0;
+  uint32_t end = 0;
 };
 
 // Scans the text from the start of row `from` with the wrapping rules of the layout until
@@ -64,7 +67,7 @@ RowPositions FindRowPositions(const EditWindow& window, uint16_t from, uint16_t 
   uint32_t entry = window.rowStart[from];
   uint32_t i = entry;
   if (from > 0 && i < length && IsNewline(text[i])) ++i;  // it ends the row above
-  if (row == target) found = {true, entry, i, 0};
+  if (row == target) found = {true, entry, i, 0, 0};
   const auto droppedAt = [&](uint32_t offset) {  // a lone blank that opens a row
     return IsBlank(text[offset]) && column == 0 && row != 0 && offset > 0 && !IsBlank(text[offset - 1]);
   };
@@ -79,8 +82,12 @@ RowPositions FindRowPositions(const EditWindow& window, uint16_t from, uint16_t 
       column = wraps ? width - lastBlank - 1 : 0;
       ++row;  // a moved word goes down with its trigger; any other break stays above
       const uint32_t firstPosition = wraps ? i - column : i + 1;
-      if (row == target) found = {true, 0, firstPosition, 0};
-      if (row == uint32_t{target} + 1) found.last = firstPosition - 1;
+      if (row == target) found = {true, 0, firstPosition, 0, 0};
+      if (row == uint32_t{target} + 1) {
+        found.last = firstPosition - 1;
+        // A full row that is cut shows its characters up to the one before the break.
+        found.end = IsNewline(character) || wraps ? found.last : std::max(found.first, i - 1);
+      }
       if (IsNewline(character) || droppedAt(i)) {
         entry = i;
       } else {
@@ -94,18 +101,20 @@ RowPositions FindRowPositions(const EditWindow& window, uint16_t from, uint16_t 
     if (row == target) found.entry = entry;
     ++i;
   }
-  if (row == target) found.last = length;  // the end of the text belongs to the last row
+  if (row == target) found.last = found.end = length;  // the end of the text belongs to the last row
   return found;
 }
 
-// Moves the cursor onto `target` at the cursor's column, or onto the row's last position
-// when the row is shorter.
-void MoveToRow(EditWindow& window, uint16_t from, uint16_t target) {
-  const RowPositions positions = FindRowPositions(window, from, target);
+// The row before `row`, from which a scan sees where `row` begins: its start entry may be a
+// character that still belongs to the row above (a newline, a dropped blank, a cut word).
+uint16_t RowAbove(uint16_t row) { return row == 0 ? 0 : static_cast<uint16_t>(row - 1); }
+
+// Moves the cursor onto `target`, `column` positions after the row's start entry, or onto the
+// row's first or last position when that lies outside the row.
+void MoveToRow(EditWindow& window, uint16_t target, uint32_t column) {
+  const RowPositions positions = FindRowPositions(window, RowAbove(target), target);
   if (!positions.exists) return;
-  uint32_t position = positions.entry + window.cursorCol;
-  if (position < positions.first) position = positions.first;
-  if (position > positions.last) position = positions.last;
+  const uint32_t position = std::clamp(positions.entry + column, positions.first, positions.last);
   window.cursor = static_cast<uint16_t>(position);
 }
 
@@ -113,17 +122,6 @@ void MoveToRow(EditWindow& window, uint16_t from, uint16_t target) {
 uint32_t ColumnFromRowStart(const EditWindow& window) {
   const uint16_t start = window.rowStart[window.cursorLine];
   return window.cursor > start ? uint32_t{window.cursor} - start : 0;
-}
-
-// A row whose entry is a newline (an empty row, or the last row a layout reached) begins
-// after it: that newline ends the row above, where the cursor must not land.
-void MoveToRowStartAtColumn(EditWindow& window, uint16_t row, uint32_t column) {
-  window.cursor = window.rowStart[row];
-  if (row > 0 && IsNewline(window.text[window.cursor])) ++window.cursor;
-  while (!IsNewline(window.text[window.cursor]) && window.text[window.cursor] != '\0' && column != 0) {
-    ++window.cursor;
-    --column;
-  }
 }
 
 }  // namespace
@@ -181,26 +179,24 @@ void EditWindow::toggleInsert() { insertMode = insertMode == 0 ? 1 : 0; }
 
 void EditWindow::cursorDown() {
   if (!CanMove(*this)) return;
-  MoveToRow(*this, cursorLine, static_cast<uint16_t>(cursorLine + 1));
+  MoveToRow(*this, static_cast<uint16_t>(cursorLine + 1), cursorCol);
 }
 
 void EditWindow::cursorUp() {
   if (!CanMove(*this) || cursorLine == 0) return;
-  const uint16_t target = static_cast<uint16_t>(cursorLine - 1);
-  MoveToRow(*this, target == 0 ? 0 : static_cast<uint16_t>(target - 1), target);
+  MoveToRow(*this, static_cast<uint16_t>(cursorLine - 1), cursorCol);
 }
 
 void EditWindow::pageDown() {
   if (!CanMove(*this)) return;
   const uint32_t below = uint32_t{cursorLine} + height;
-  const uint16_t row = below < lastRow ? static_cast<uint16_t>(below) : lastRow;
-  MoveToRowStartAtColumn(*this, row, ColumnFromRowStart(*this));
+  MoveToRow(*this, below < lastRow ? static_cast<uint16_t>(below) : lastRow, ColumnFromRowStart(*this));
 }
 
 void EditWindow::pageUp() {
   if (!CanMove(*this)) return;
-  const uint16_t row = cursorLine > height ? static_cast<uint16_t>(cursorLine - height) : 0;
-  MoveToRowStartAtColumn(*this, row, ColumnFromRowStart(*this));
+  MoveToRow(*this, cursorLine > height ? static_cast<uint16_t>(cursorLine - height) : 0,
+            ColumnFromRowStart(*this));
 }
 
 void EditWindow::enterKey() {
@@ -211,21 +207,21 @@ void EditWindow::enterKey() {
   }
 }
 
+// Home and End stay on the cursor's row: its start entry may be a character of the row
+// above (the newline above an empty row, a dropped blank), and the character before the
+// next row's start may be one of the next row (a blank dropped after a newline).
 void EditWindow::cursorHome() {
-  if (CanMove(*this)) cursor = rowStart[cursorLine];
+  if (!CanMove(*this)) return;
+  cursor = static_cast<uint16_t>(FindRowPositions(*this, RowAbove(cursorLine), cursorLine).first);
 }
 
 void EditWindow::cursorEnd() {
   if (!CanMove(*this)) return;
-  const int32_t next = rowStart[cursorLine + 1];
-  int32_t position = rowStart[cursorLine];
-  while (position < next - 1 && position < textLength) ++position;
-  if (position + 1 < textLength && IsNewline(text[position + 1])) ++position;
-  cursor = static_cast<uint16_t>(position);
+  cursor = static_cast<uint16_t>(FindRowPositions(*this, RowAbove(cursorLine), cursorLine).end);
 }
 
 void EditWindow::deleteLine() {
-  if (!CanEdit(*this) || cursor >= textLength) return;
+  if (!CanEdit(*this)) return;
   uint16_t start = rowStart[cursorLine];
   const uint32_t nextRow = uint32_t{cursorLine} + 1;
   uint16_t end = rowStart[nextRow < lastRow ? nextRow : lastRow];
@@ -239,9 +235,14 @@ void EditWindow::deleteLine() {
   if (start < end) {
     RemoveCharacters(*this, start, static_cast<uint16_t>(end - start));
     cursor = start;
-  } else {
-    deleteChar();
-    cursor = static_cast<uint16_t>(start + 1u <= textLength ? start + 1u : textLength);
+  } else if (start < textLength) {
+    // An empty first row: its newline goes and the row below moves up onto it.
+    RemoveCharacters(*this, start, 1);
+    cursor = start;
+  } else if (start > 0) {
+    // An empty last row has no newline of its own; the one that opened it goes.
+    RemoveCharacters(*this, static_cast<uint16_t>(start - 1), 1);
+    cursor = static_cast<uint16_t>(start - 1);
   }
 }
 

@@ -43,6 +43,7 @@ uint16_t EditWindow::loadMessage(std::string_view body, size_t fileSize) {
   }
   DropTrailingFiller(*this);
   cursorLine = 0;
+  topRow = 0;
   topOffset = 0;
   return 0;
 }

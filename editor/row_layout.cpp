@@ -149,25 +149,27 @@ void EditWindow::finishRows(const LayoutScan& scan) {
 // Scrolls so that the cursor keeps its margins, then gives the cursor's display row.
 void EditWindow::findTopRow() {
   // Row starts are increasing up to lastRow, so the first row with a start is found by halving.
-  auto firstRowStartingAt = [this](uint16_t offset) -> int32_t {
+  // Only rows 0 and 1 of a text that begins with two newlines share a start; the top row
+  // tells them apart.
+  auto rowStartingAt = [this](uint16_t offset) -> int32_t {
+    if (topRow <= lastRow && rowStart[topRow] == offset) return topRow;
     const uint16_t* begin = rowStart;
     const uint16_t* end = begin + uint32_t{lastRow} + 1;
     const uint16_t* found = std::lower_bound(begin, end, offset);
     return found != end && *found == offset ? static_cast<int32_t>(found - begin) : int32_t{lastRow} + 1;
   };
-  // The top row never lies below the cursor's row: scroll values that do not suit the
-  // height (a window of one or two rows, or one made smaller by setBounds) would otherwise
-  // hide the cursor or point past the last row.
-  auto topRowStart = [this](int32_t row) { return rowStart[std::clamp<int32_t>(row, 0, cursorLine)]; };
-
-  int32_t j = firstRowStartingAt(topOffset);
-  if (j == lastRow) j = 0;
-  if (int32_t{cursorLine} < j + topMargin) topOffset = topRowStart(int32_t{cursorLine} - scrollUpRow + 1);
-  if (int32_t{cursorLine} + bottomMargin > j + height) {
-    topOffset = topRowStart(int32_t{scrollDownRow} + cursorLine - height - 1);
-  }
-  j = firstRowStartingAt(topOffset);
-  cursorRow = static_cast<uint16_t>(cursorLine - j);
+  const int32_t line = cursorLine;
+  int32_t shown = rowStartingAt(topOffset);
+  int32_t j = shown == lastRow ? 0 : shown;
+  if (line < j + topMargin) shown = line - scrollUpRow + 1;
+  // A margin of 0 (windows of up to four rows) still scrolls once the cursor leaves the window.
+  if (line + std::max<int32_t>(bottomMargin, 1) > j + height)
+    shown = int32_t{scrollDownRow} + line - height - 1;
+  // Whatever the scroll values (small windows, setBounds), the cursor's row stays in the window.
+  shown = std::clamp<int32_t>(shown, std::max<int32_t>(0, line - height + 1), line);
+  topRow = static_cast<uint16_t>(shown);
+  topOffset = rowStart[topRow];
+  cursorRow = static_cast<uint16_t>(line - shown);
 }
 
 void EditWindow::renderRows() {
@@ -201,7 +203,7 @@ bool EditWindow::renderBreak(RenderScan& scan, uint16_t offset) {
   }
   // A newline at topOffset ends a row above the window; one at offset 0 ends an empty first row.
   if (!(offset == topOffset && character == '\n')) ++scan.row;
-  if (offset == 0 && character == '\n') ++scan.row;
+  if (offset == 0 && character == '\n' && topRow == 0) ++scan.row;
   if (scan.row >= height) return false;
   bool dropped = character == ' ' && scan.column == 0 && FollowsNonBlank(text, offset);
   if (!dropped && character != '\n') rowImage[scan.row][scan.column++] = ShownCharacter(character);

@@ -107,6 +107,26 @@ TEST_F(EditWindowTest, SetBoundsRefusesImpossibleCornersAndKeepsTheScrollValues)
   }
 }
 
+// Regression: the row index kept the old width's row numbers, so the next layout started
+// from a row start of the old width.
+TEST_F(EditWindowTest, SetBoundsLaysTheTextOutAgainForTheNewWidth) {
+  std::string text;
+  while (text.size() < 1200) text += "word ";
+  TestWindow window(10, 9, 70, 17, text.c_str());
+  window.setCursor(window.textLength);
+  window.layout();
+  ASSERT_GT(window.cursorLine, window.height);  // the next layout starts below row 0
+  ASSERT_EQ(window.setBounds(10, 9, 19, 12, 0), 0);
+
+  TestWindow fresh(10, 9, 19, 12, text.c_str());
+  fresh.setCursor(fresh.textLength);
+  fresh.renderRows();
+  EXPECT_EQ(RowStarts(window), RowStarts(fresh));
+  EXPECT_EQ(window.cursorLine, fresh.cursorLine);
+  EXPECT_EQ(window.cursorCol, fresh.cursorCol);
+  EXPECT_EQ(window.invariantViolation(), "");
+}
+
 TEST_F(EditWindowTest, SetBoundsCanClearTheOldAreaFirst) {
   TestWindow window(3, 2, 6, 3, "abcdefgh");
   window.redraw();

@@ -27,6 +27,7 @@ struct Scenario {
   std::vector<uint16_t> keys;
   std::string after;
   uint16_t cursorAfter;
+  int16_t rows = Bottom - Top + 1;
 };
 
 void PrintTo(const Scenario& testCase, std::ostream* out) { *out << testCase.name; }
@@ -46,6 +47,10 @@ std::string Lines(int count) {  // "w00\nw01\n…", four characters a row
 const std::string Wrapped = "abcdefgh xy abcdefghi klmnop";
 const std::string EmptyRow = "ab\n\ncd";
 const std::string Thirty = Lines(30);
+// Rows at width 12: « a», «b  b b  abbb», and a row opened by the blank dropped at offset 16.
+const std::string DroppedBlankRow = " a\n b  b b  abbb ";
+const std::string RowsAfterTheDroppedBlank = DroppedBlankRow + "\n1\n2\n3\n4\n5\n6\n7\n8\n9";
+const std::string FiveLines = "a\nb\nc\nd\ne";
 
 const Scenario Scenarios[] = {
     {"InsertInTheMiddle", 40, "abc", 1, false, {'X'}, "aXbc", 2},
@@ -78,12 +83,31 @@ const Scenario Scenarios[] = {
     {"UpFromTheLastWrappedRow", 10, Wrapped, 27, false, {Key::Up}, Wrapped, 17},
     {"EndOnAWrappedRowStopsOnItsBlank", 10, Wrapped, 2, false, {Key::End}, Wrapped, 8},
     {"HomeOnAWrappedRow", 10, Wrapped, 17, false, {Key::Home}, Wrapped, 12},
+    {"HomeOnAnEmptyRowStaysOnIt",
+     40,
+     "",
+     0,
+     false,
+     {'a', 'b', Key::Enter, Key::Enter, 'c', 'd', Key::Up, Key::Home, 'x'},
+     "ab\nx\ncd",
+     4},
+    {"EndBeforeARowThatStartsWithABlankStopsOnTheNewline",
+     40,
+     "",
+     0,
+     false,
+     {'c', 'd', Key::Enter, ' ', 'e', 'f', Key::Up, Key::End, 'y'},
+     "cdy\n ef",
+     3},
     {"DownOntoTheRestOfACutWord", 8, "abcdefghij", 2, false, {Key::Down}, "abcdefghij", 10},
     {"CtrlTInsideAWord", 40, "ab cd", 1, false, {CtrlT}, "acd", 1},
     {"CtrlTOnTheLastWord", 40, "ab cd", 3, false, {CtrlT}, "ab ", 3},
     {"CtrlTTakesTheNewlineAfterTheWord", 40, "ab\ncd", 0, false, {CtrlT}, "cd", 0},
     {"CtrlYRemovesTheFirstOfTwoRows", 40, "ab\ncd", 0, false, {CtrlY}, "cd", 0},
-    {"CtrlYAtTheVeryEndDoesNothing", 40, "ab\ncd", 5, false, {CtrlY}, "ab\ncd", 5},
+    {"CtrlYAfterTheLastCharacterDeletesTheLastRow", 40, "ab\ncd", 5, false, {CtrlY}, "ab\n", 3},
+    {"CtrlYAfterTheLastCharacterDeletesAnEmptyLastRow", 40, "ab\n", 3, false, {CtrlY}, "ab", 2},
+    {"CtrlYInAnEmptyTextDoesNothing", 40, "", 0, false, {CtrlY}, "", 0},
+    {"CtrlYOnAnEmptyFirstRowStaysOnTheFirstRow", 40, "\n\nab", 0, false, {CtrlY}, "\nab", 0},
     {"CtrlYOnTheLastRow", 40, "ab\ncd", 4, false, {CtrlY}, "ab\n", 3},
     {"CtrlYOnAWrappedRow", 8, "hello world foo", 7, false, {CtrlY}, "hello foo", 6},
     {"CtrlYOnAnEmptyRowKeepsTheRowsApart", 40, EmptyRow, 3, false, {CtrlY}, "ab\ncd", 3},
@@ -118,6 +142,37 @@ const Scenario Scenarios[] = {
     {"PageUpOntoAnEmptyRow", 20, "ab\n\n" + Lines(12), 36, false, {Key::PageUp}, "ab\n\n" + Lines(12), 3},
     {"PageUpMovesNineRowsBack", 20, Thirty, 82, false, {Key::PageUp}, Thirty, 46},
     {"PageUpStopsAtTheFirstRow", 20, Thirty, 13, false, {Key::PageUp}, Thirty, 1},
+    {"PageDownOntoARowOpenedByADroppedBlank",
+     12,
+     DroppedBlankRow,
+     0,
+     false,
+     {Key::PageDown},
+     DroppedBlankRow,
+     17},
+    {"PageUpOntoARowOpenedByADroppedBlank",
+     12,
+     RowsAfterTheDroppedBlank,
+     34,
+     false,
+     {Key::PageUp},
+     RowsAfterTheDroppedBlank,
+     17},
+    {"PageDownOntoTheRestOfACutWord", 8, "abcdefghij", 0, false, {Key::PageDown}, "abcdefghij", 9},
+    // Windows of one to four rows have scroll margins of 0; the cursor stays inside anyway.
+    {"DownInAOneRowWindow", 40, FiveLines, 0, false, {Key::Down, Key::Down}, FiveLines, 4, 1},
+    {"DownInATwoRowWindow", 40, FiveLines, 0, false, {Key::Down, Key::Down, Key::Down}, FiveLines, 6, 2},
+    {"DownInAThreeRowWindow", 40, FiveLines, 0, false, {Key::Down, Key::Down, Key::Down}, FiveLines, 6, 3},
+    {"DownInAFourRowWindow",
+     40,
+     FiveLines,
+     0,
+     false,
+     {Key::Down, Key::Down, Key::Down, Key::Down},
+     FiveLines,
+     8,
+     4},
+    {"UpInAOneRowWindow", 40, FiveLines, 8, false, {Key::Up, Key::Up}, FiveLines, 4, 1},
     {"InsertTogglesToOverwrite", 40, "abc", 0, false, {Key::Insert, 'X'}, "Xbc", 1},
     {"EnterInsertsANewline", 40, "abcd", 2, false, {Key::Enter}, "ab\ncd", 3},
 };
@@ -129,13 +184,15 @@ class EditingScenario : public testing::TestWithParam<Scenario> {
 
 TEST_P(EditingScenario, GivesTheTextAndCursor) {
   const Scenario& scenario = GetParam();
-  PanelWindow window(1, Top, static_cast<int16_t>(scenario.width), Bottom, scenario.before.c_str());
+  PanelWindow window(1, Top, static_cast<int16_t>(scenario.width),
+                     static_cast<int16_t>(Top + scenario.rows - 1), scenario.before.c_str());
   ASSERT_EQ(window.setCursor(scenario.cursorBefore), 0);
   if (scenario.overwrite) window.toggleInsert();
   window.redraw();
   for (uint16_t key : scenario.keys) {
     window.handleKey(key);
     ASSERT_EQ(window.invariantViolation(), "");
+    ASSERT_LT(window.cursorRow, window.height) << "the cursor left the window";
   }
   EXPECT_EQ(std::string(window.getText()), scenario.after);
   EXPECT_EQ(window.cursor, scenario.cursorAfter);

@@ -1,8 +1,10 @@
 // Random key sequences into message windows of several shapes: after every key the window
-// keeps its invariants (text length, cursor within the text, row starts, row images), and
-// Up and Down move by exactly one row.
+// keeps its invariants (text length, cursor within the text and its display row within the
+// window, row starts, row images), Up and Down move by exactly one row, and from the state
+// each key leaves Home and End keep the row while PgDn and PgUp move by one window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -27,8 +29,31 @@ struct Shape {
   int16_t left, top, right, bottom;
 };
 
-// The message screens' window, a narrow one, and small ones down to two rows.
-const Shape Shapes[] = {{10, 9, 70, 17}, {2, 2, 9, 10}, {5, 5, 7, 7}, {1, 3, 20, 7}, {1, 3, 20, 4}};
+// The message screens' window, a narrow one, and small ones down to one row.
+const Shape Shapes[] = {{10, 9, 70, 17}, {2, 2, 9, 10}, {5, 5, 7, 7}, {1, 3, 20, 7},
+                        {1, 3, 20, 4},   {1, 3, 20, 6}, {1, 3, 12, 3}};
+
+// The row that each of Home, End, PgDn and PgUp must reach from the window's state.
+uint16_t RowAfter(uint16_t key, const MessageWindow& window) {
+  const uint32_t row = window.cursorLine;
+  if (key == Key::PageDown)
+    return static_cast<uint16_t>(std::min<uint32_t>(window.lastRow, row + window.height));
+  if (key == Key::PageUp) return static_cast<uint16_t>(row > window.height ? row - window.height : 0);
+  return static_cast<uint16_t>(row);
+}
+
+// Tries each row move from the current state, then puts the cursor back where it was.
+void CheckRowMoves(MessageWindow& window, const std::string& keys) {
+  for (uint16_t move : {Key::Home, Key::End, Key::PageDown, Key::PageUp}) {
+    const uint16_t cursor = window.cursor;
+    const uint16_t expected = RowAfter(move, window);
+    window.handleKey(move);
+    ASSERT_EQ(window.cursorLine, expected) << "move " << move << " after keys " << keys;
+    ASSERT_EQ(window.invariantViolation(), "") << "move " << move << " after keys " << keys;
+    window.setCursor(cursor);
+    window.refresh();
+  }
+}
 
 TEST(MessageWindowProperty, RandomKeysKeepTheInvariants) {
   TestHost host;
@@ -54,6 +79,7 @@ TEST(MessageWindowProperty, RandomKeysKeepTheInvariants) {
       keys += std::to_string(key) + ' ';
       const std::string violation = window.invariantViolation();
       ASSERT_EQ(violation, "") << "sequence " << sequence << " keys " << keys;
+      ASSERT_LT(window.cursorRow, window.height) << "sequence " << sequence << " keys " << keys;
       // Up and Down always reach the neighbouring row when there is one.
       if (key == Key::Down && rowBelow) {
         ASSERT_EQ(window.cursorLine, rowBefore + 1) << keys;
@@ -61,6 +87,8 @@ TEST(MessageWindowProperty, RandomKeysKeepTheInvariants) {
       if (key == Key::Up && rowBefore > 0) {
         ASSERT_EQ(window.cursorLine, rowBefore - 1) << keys;
       }
+      CheckRowMoves(window, keys);
+      if (testing::Test::HasFatalFailure()) return;
     }
   }
 }
