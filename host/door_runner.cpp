@@ -82,8 +82,8 @@ int RunDoor(HostOptions options, const char* programName) {
   if (!error.empty()) return Refuse(error);
   HostDataBlock block =
       MakeDataBlock(options, static_cast<int>(ReadOnlineFile(options.systemDirectory + "ONLINE.PRO").size()));
-  error = EnterLineDirectory(block.systemDirectory, block.lineNumber);
-  if (!error.empty()) return Refuse(error);
+  RunDirectory workingDirectory;
+  if (!workingDirectory.error().empty()) return Refuse(workingDirectory.error());
 
   SignalWatch signals;
   RealHost host(ConnectionsFor(options));

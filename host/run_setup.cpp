@@ -1,5 +1,6 @@
 #include "host/run_setup.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "host/demo_bbs.hpp"
 #include "host/drop_file.hpp"
@@ -22,15 +26,25 @@ bool IsSocket(int fd) {
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
-bool MakeDirectory(const std::string& path, mode_t mode) {
-  return mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
+// The places a run directory may go: $TMPDIR when it is an absolute path, then /tmp.
+std::vector<std::string> TemporaryDirectories() {
+  std::vector<std::string> places;
+  const char* temporary = std::getenv("TMPDIR");
+  if (temporary != nullptr && temporary[0] == '/') places.push_back(WithTrailingSlash(temporary));
+  if (places.empty() || places[0] != "/tmp/") places.push_back("/tmp/");
+  return places;
 }
 
-// A directory of our own that nobody else can have prepared for us.
-bool IsOwnDirectory(const std::string& path) {
-  struct stat status {};
-  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == getuid() &&
-         (status.st_mode & 0022) == 0;
+// Removes every entry of a directory that only this process can write; the windows' files
+// are all plain files.
+void RemoveEntries(const std::string& path) {
+  DIR* handle = opendir(path.c_str());
+  if (handle == nullptr) return;
+  while (dirent* entry = readdir(handle)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") unlinkat(dirfd(handle), entry->d_name, 0);
+  }
+  closedir(handle);
 }
 
 }  // namespace
@@ -73,16 +87,29 @@ HostDataBlock MakeDataBlock(const HostOptions& options, int onlineRecords) {
   return block;
 }
 
-std::string EnterLineDirectory(const std::string& systemDirectory, int16_t line) {
-  std::string messages = systemDirectory + "VELDRIN/";
-  std::string own = messages + "WORK." + std::to_string(line) + "/";
-  // The sysop makes VELDRIN/; the door never creates it, so a missing one still fails saves.
-  struct stat status {};
-  bool messagesExist = stat(messages.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-  if (messagesExist && MakeDirectory(own, 0755) && chdir(own.c_str()) == 0) return "";
-  const char* temporary = std::getenv("TMPDIR");
-  std::string fallback = std::string(temporary != nullptr && *temporary == '/' ? temporary : "/tmp") +
-                         "/veldrin-" + std::to_string(getuid()) + "-line" + std::to_string(line);
-  if (MakeDirectory(fallback, 0700) && IsOwnDirectory(fallback) && chdir(fallback.c_str()) == 0) return "";
-  return "cannot make a working directory in " + own + " or " + fallback;
+RunDirectory::RunDirectory() {
+  for (const std::string& place : TemporaryDirectories()) {
+    std::string pattern = place + "veldrin-XXXXXX";
+    // mkdtemp makes the directory 0700 whatever the umask, under a name nobody could guess.
+    if (mkdtemp(pattern.data()) == nullptr) {
+      failure += (failure.empty() ? "cannot make a working directory in " : ", nor in ") +
+                 WithoutControlCharacters(place) + ": " + std::strerror(errno);
+      continue;
+    }
+    if (chdir(pattern.c_str()) != 0) {
+      rmdir(pattern.c_str());
+      continue;
+    }
+    directory = pattern + "/";
+    failure.clear();
+    return;
+  }
+  if (failure.empty()) failure = "cannot make a working directory";
+}
+
+RunDirectory::~RunDirectory() {
+  if (directory.empty()) return;
+  if (chdir("/") != 0) return;
+  RemoveEntries(directory);
+  rmdir(directory.c_str());
 }

@@ -16,6 +16,23 @@ std::string CompleteHostOptions(HostOptions& options, const std::string& working
 // in ONLINE.PRO, at least this node's.
 HostDataBlock MakeDataBlock(const HostOptions& options, int onlineRecords);
 
-// The working directory of a line: <system>/VELDRIN/WORK.<line>/, else one of the user's
-// own below $TMPDIR. Windows keep their temporary files there, so two lines never share them.
-std::string EnterLineDirectory(const std::string& systemDirectory, int16_t line);
+// The working directory of one run, where the windows keep their temporary files: a fresh
+// directory with a random name below $TMPDIR (else /tmp), mode 0700, on the machine's own
+// disk. Nobody else can have made it beforehand or look into it, and two runs never share
+// one. The process works in it while the owner lives; the destructor leaves it and removes
+// it with whatever is still inside.
+class RunDirectory {
+ public:
+  RunDirectory();
+  ~RunDirectory();
+  RunDirectory(const RunDirectory&) = delete;
+  RunDirectory& operator=(const RunDirectory&) = delete;
+
+  // "" once the process works in the directory, else a one-line error.
+  const std::string& error() const { return failure; }
+  const std::string& path() const { return directory; }
+
+ private:
+  std::string directory;  // empty when none was made
+  std::string failure;
+};

@@ -21,6 +21,21 @@ int OpenRegularFile(const std::string& path) {
   return descriptor;
 }
 
+int OpenPrivateFile(const std::string& path, bool mustBeNew) {
+  int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (mustBeNew ? O_EXCL : 0);
+  int descriptor = ::open(path.c_str(), flags, 0600);
+  if (descriptor < 0) return -1;
+  struct stat status;
+  // Emptied only once it is known to be a regular file: truncating a device is not harmless.
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || ftruncate(descriptor, 0) != 0) {
+    ::close(descriptor);
+    return -1;
+  }
+  int kept = fcntl(descriptor, F_GETFL);
+  if (kept >= 0) fcntl(descriptor, F_SETFL, kept & ~O_NONBLOCK);
+  return descriptor;
+}
+
 bool ReadAtMost(int descriptor, size_t maxBytes, std::string& content) {
   char block[4096];
   size_t taken = 0;

@@ -10,6 +10,11 @@
 // component is a symlink, a FIFO, a device, a directory, or there is nothing to open.
 int OpenRegularFile(const std::string& path);
 
+// Opens `path` for reading and writing as a file of this user alone (0600 when it is made),
+// without following a symlink or blocking: with `mustBeNew` it is created and -1 when anything
+// has that name already; else an existing regular file is emptied (and anything else refused).
+int OpenPrivateFile(const std::string& path, bool mustBeNew);
+
 // Appends at most `maxBytes` of what is left of `descriptor` to `content`; false after a read
 // error. A file longer than `maxBytes` is cut there, not refused.
 bool ReadAtMost(int descriptor, size_t maxBytes, std::string& content);

@@ -1,5 +1,8 @@
 #include "term/terminal_input.hpp"
 
+#include <unistd.h>
+
+#include "term/file_bytes.hpp"
 #include "term/host.hpp"
 
 namespace {
@@ -43,7 +46,7 @@ TerminalInput::TerminalInput() {
   consumed = 0;
   held = -1;
   std::snprintf(playbackName, sizeof playbackName, "_INPUT_.%03i", inputCounter);
-  openPlayback();
+  openPlayback(true);
   if (playback == nullptr) {
     HostPrintf("%s", "cannot open temp-file\n");
     HostExit();
@@ -51,17 +54,21 @@ TerminalInput::TerminalInput() {
 }
 
 TerminalInput::~TerminalInput() {
-  if (playback != nullptr) std::fclose(playback);
-  std::remove(playbackName);
+  // Only a file this stream made is removed: whatever else had the name stays.
+  if (playback != nullptr) {
+    std::fclose(playback);
+    std::remove(playbackName);
+  }
 }
 
 uint16_t TerminalInput::InputCounter() { return inputCounter; }
 
-// Creates or empties the playback file, then holds it open for reading.
-void TerminalInput::openPlayback() {
-  FILE* creation = std::fopen(playbackName, "wb");
-  if (creation != nullptr) std::fclose(creation);
-  playback = std::fopen(playbackName, "rb");
+// Creates the playback file (or empties the one named by setPlaybackFile), without following
+// a symlink, and holds it open for reading.
+void TerminalInput::openPlayback(bool mustBeNew) {
+  int descriptor = OpenPrivateFile(playbackName, mustBeNew);
+  playback = descriptor < 0 ? nullptr : fdopen(descriptor, "rb");
+  if (descriptor >= 0 && playback == nullptr) close(descriptor);
 }
 
 uint32_t TerminalInput::playbackLength() {
@@ -140,11 +147,14 @@ uint16_t TerminalInput::playbackKey() {
 }
 
 uint16_t TerminalInput::setPlaybackFile(const char* name) {
-  if (playback != nullptr) std::fclose(playback);
-  std::remove(playbackName);
+  // Only a file this stream made is removed: whatever else had the name stays.
+  if (playback != nullptr) {
+    std::fclose(playback);
+    std::remove(playbackName);
+  }
   std::snprintf(playbackName, sizeof playbackName, "%s", name);
   // The new file starts empty, so nothing of it has been taken yet.
   consumed = 0;
-  openPlayback();
+  openPlayback(false);
   return playback == nullptr ? 1 : 0;
 }

@@ -42,5 +42,5 @@ class TerminalInput : public TerminalStream {
   uint16_t decodeRemoteEscape();
   uint16_t playbackKey();
   uint32_t playbackLength();
-  void openPlayback();
+  void openPlayback(bool mustBeNew);
 };

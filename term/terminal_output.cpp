@@ -1,5 +1,8 @@
 #include "term/terminal_output.hpp"
 
+#include <unistd.h>
+
+#include "term/file_bytes.hpp"
 #include "term/host.hpp"
 
 namespace {
@@ -19,17 +22,29 @@ const char* BuildPositionSequence(int16_t column, int16_t row, char* buffer40) {
   return buffer40;
 }
 
+// The recording file, opened without following a symlink; a fresh stream's file must be new.
+FILE* OpenRecording(const char* name, bool mustBeNew) {
+  int descriptor = OpenPrivateFile(name, mustBeNew);
+  if (descriptor < 0) return nullptr;
+  FILE* file = fdopen(descriptor, "w+b");
+  if (file == nullptr) close(descriptor);
+  return file;
+}
+
 }  // namespace
 
 TerminalOutput::TerminalOutput() {
   ++outputCounter;
   std::snprintf(recordingName, sizeof recordingName, "_OUTPUT_.%03i", outputCounter);
-  recording = std::fopen(recordingName, "w+b");
+  recording = OpenRecording(recordingName, true);
 }
 
 TerminalOutput::~TerminalOutput() {
-  if (recording != nullptr) std::fclose(recording);
-  std::remove(recordingName);
+  // Only a file this stream made is removed: whatever else had the name stays.
+  if (recording != nullptr) {
+    std::fclose(recording);
+    std::remove(recordingName);
+  }
 }
 
 uint16_t TerminalOutput::OutputCounter() { return outputCounter; }
@@ -98,9 +113,12 @@ void TerminalOutput::gotoXY(int16_t column, int16_t row) {
 }
 
 uint16_t TerminalOutput::setRecordingFile(const char* name) {
-  if (recording != nullptr) std::fclose(recording);
-  std::remove(recordingName);
+  // Only a file this stream made is removed: whatever else had the name stays.
+  if (recording != nullptr) {
+    std::fclose(recording);
+    std::remove(recordingName);
+  }
   std::snprintf(recordingName, sizeof recordingName, "%s", name);
-  recording = std::fopen(recordingName, "w+b");
+  recording = OpenRecording(recordingName, false);
   return recording == nullptr ? 1 : 0;
 }

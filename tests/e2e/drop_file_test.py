@@ -7,10 +7,25 @@ import socket
 import subprocess
 import unittest
 
-from veldrin_e2e import IAC, WILL, BbsTestCase, Run, VELDRIN, LINE_PROMPT
+from veldrin_e2e import IAC, WILL, BbsTestCase, Run, VELDRIN
+
+
+ANNOUNCEMENT = "Oh, here is a Online Message for you"
 
 
 class DropFiles(BbsTestCase):
+    def put_messages(self, lines):
+        for line in lines:
+            with open(self.bbs.directory + "VELDRIN/VELDRIN.%d" % line, "wb") as message:
+                message.write(b"Ann Walker on Line 01\r\nHello\r\nA message for line %d." % line)
+
+    def read_and_leave(self, run):
+        """Reads the message announced on the caller's line and leaves, which removes it."""
+        run.send(b"\r")
+        run.wait_for_text("Press <ESC> to leave")
+        run.send(b"\x1b")
+        self.assertEqual(run.wait_exit(), 0)
+
     def write(self, name, lines):
         path = self.bbs.directory + name
         with open(path, "wb") as drop:
@@ -23,16 +38,16 @@ class DropFiles(BbsTestCase):
         handle = str(door.fileno()).encode()
         self.write("door32.sys", [b"2", handle, b"38400", b"Test BBS", b"7", b"Ann Walker", b"annie", b"20",
                                   b"60", b"1", b"5"])
+        self.put_messages([1, 5])
         process = subprocess.Popen([VELDRIN, "--system-dir", self.bbs.directory, "--dropfile",
-                                    self.bbs.directory + "DOOR32.SYS"], pass_fds=[door.fileno()],
+                                    self.bbs.directory + "DOOR32.SYS", "/L"], pass_fds=[door.fileno()],
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         door.close()
         run = self.keep(Run(process, caller.fileno(), telnet=True))
-        run.wait_for_text(LINE_PROMPT)
+        run.wait_for_text(ANNOUNCEMENT)
         self.assertIn(bytes([IAC, WILL, 1]), run.received)
-        run.send(b"\r")
-        self.assertEqual(run.wait_exit(), 0)
-        self.assertTrue(os.path.isdir(self.bbs.directory + "VELDRIN/WORK.5"), "the caller's line from the drop file")
+        self.read_and_leave(run)
+        self.assertEqual(self.bbs.message_files(), ["VELDRIN.1"], "the caller's line from the drop file")
 
     def test_refusals_come_before_any_output(self):
         door32 = self.write("DOOR32.SYS", [b"2", b"-1", b"38400"])
@@ -49,22 +64,22 @@ class DropFiles(BbsTestCase):
                 self.assertEqual(result.stdout, b"")
                 self.assertIn(message, result.stderr)
                 self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
-                self.assertFalse(os.path.exists(self.bbs.directory + "VELDRIN/WORK.1"))
+                self.assertEqual(self.bbs.run_files(), {})
 
     def test_door_sys_beside_stdio_with_options_winning(self):
         lines = [b"0"] * 52
         lines[0], lines[3], lines[9], lines[14], lines[20] = b"COM1:", b"4", b"Carl Jung", b"5", b"24"
         path = self.write("DOOR.SYS", lines)
         master, slave = os.openpty()
-        process = subprocess.Popen([VELDRIN, "--system-dir", self.bbs.directory, "--dropfile", path, "--node", "2"],
-                                   stdin=slave, stdout=slave, start_new_session=True)
+        self.put_messages([2, 4])
+        process = subprocess.Popen([VELDRIN, "--system-dir", self.bbs.directory, "--dropfile", path, "--node", "2",
+                                    "/L"], stdin=slave, stdout=slave, start_new_session=True)
         os.close(slave)
         run = self.keep(Run(process, master))
         self.addCleanup(os.close, master)
-        run.wait_for_text(LINE_PROMPT)
-        run.send(b"\r")
-        self.assertEqual(run.wait_exit(), 0)
-        self.assertTrue(os.path.isdir(self.bbs.directory + "VELDRIN/WORK.2"), "--node beside the drop file wins")
+        run.wait_for_text(ANNOUNCEMENT)
+        self.read_and_leave(run)
+        self.assertEqual(self.bbs.message_files(), ["VELDRIN.4"], "--node beside the drop file wins")
 
 
 if __name__ == "__main__":

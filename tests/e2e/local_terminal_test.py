@@ -41,7 +41,7 @@ class LocalTerminal(BbsTestCase):
                 run.process.send_signal(signal_number)
                 self.assertEqual(run.wait_exit(), 0)
                 self.assertEqual(termios.tcgetattr(slave), before)
-                self.assertEqual(os.listdir(self.bbs.directory + "VELDRIN/WORK.1"), [], "no temporary file left")
+                self.assertEqual(self.bbs.run_files(), {}, "no temporary file left")
 
     def test_ctrl_c_is_a_key_not_a_signal(self):
         run, _ = self.start()

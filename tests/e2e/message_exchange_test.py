@@ -103,7 +103,7 @@ class MessageExchange(BbsTestCase):
         self.assertEqual(code, 0)
         self.assertLess(seconds, 1.0)
         self.assertEqual(self.bbs.message_files(), [])
-        self.assertEqual(os.listdir(self.bbs.directory + "VELDRIN/WORK.2"), [], "the windows' files are gone")
+        self.assertEqual(self.bbs.run_files(), {}, "the windows' files are gone")
 
     def test_a_signal_in_the_editor_ends_the_run_and_writes_nothing(self):
         for signal_number in (signal.SIGTERM, signal.SIGHUP):
@@ -112,11 +112,11 @@ class MessageExchange(BbsTestCase):
                 self.compose(run, b"1", b"interrupted")
                 run.send(b"never sent")
                 run.read_for(0.2)
-                self.assertNotEqual(os.listdir(self.bbs.directory + "VELDRIN/WORK.4"), [], "the windows' files")
+                self.assertNotEqual(list(self.bbs.run_files().values()), [[]], "the windows' files")
                 run.process.send_signal(signal_number)
                 self.assertEqual(run.wait_exit(seconds=5), 0)
                 self.assertEqual(self.bbs.message_files(), [])
-                self.assertEqual(os.listdir(self.bbs.directory + "VELDRIN/WORK.4"), [], "deleted on the way out")
+                self.assertEqual(self.bbs.run_files(), {}, "deleted on the way out")
 
 
 if __name__ == "__main__":

@@ -29,10 +29,15 @@ def online_record(name, city):
 
 
 class Bbs:
-    """A system directory with ONLINE.PRO, VELDRIN.INI and VELDRIN/, removed with close()."""
+    """A system directory with ONLINE.PRO, VELDRIN.INI and VELDRIN/, removed with close().
+    The runs started while it exists make their working directories in its TMP/ (as $TMPDIR)."""
 
     def __init__(self, callers, settings=b"Language = 1\r\nScrollMode = 0\r\nUserLevel = 0\r\n"):
         self.directory = tempfile.mkdtemp(prefix="veldrin-e2e-") + "/"
+        self.temporary = self.directory + "TMP/"
+        os.mkdir(self.temporary)
+        self.temporary_before = os.environ.get("TMPDIR")
+        os.environ["TMPDIR"] = self.temporary
         with open(self.directory + "ONLINE.PRO", "wb") as online:
             for name, city in callers:
                 online.write(online_record(name, city))
@@ -48,7 +53,15 @@ class Bbs:
         return ["--system-dir", self.directory, "--lines", str(self.lines), "--node", str(node),
                 "--user", "Test Caller", "--level", str(level)]
 
+    def run_files(self):
+        """Every run directory that is left, each with the files in it."""
+        return {name: sorted(os.listdir(self.temporary + name)) for name in os.listdir(self.temporary)}
+
     def close(self):
+        if self.temporary_before is None:
+            os.environ.pop("TMPDIR", None)
+        else:
+            os.environ["TMPDIR"] = self.temporary_before
         shutil.rmtree(self.directory, ignore_errors=True)
 
 

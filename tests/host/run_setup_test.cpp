@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "host/local_charset.hpp"
 #include "host/poll_pacer.hpp"
@@ -99,43 +100,61 @@ TEST_F(RunSetup, RefusesAMissingDropFileAndAClosedDescriptor) {
   EXPECT_EQ(CompleteHostOptions(closed, "/"), "--remote-fd 999 is not an open file descriptor");
 }
 
-TEST_F(RunSetup, EachLineWorksInItsOwnDirectory) {
-  ASSERT_EQ(mkdir((directory + "VELDRIN").c_str(), 0755), 0);
-  ASSERT_EQ(EnterLineDirectory(directory, 3), "");
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(directory + "VELDRIN/WORK.3"));
-  ASSERT_EQ(EnterLineDirectory(directory, 4), "");
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(directory + "VELDRIN/WORK.4"));
+// The run's working directory below $TMPDIR: fresh for every run, private, and gone after it.
+class RunDirectories : public RunSetup {
+ protected:
+  void SetUp() override {
+    RunSetup::SetUp();
+    setenv("TMPDIR", directory.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("TMPDIR");
+    RunSetup::TearDown();
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path());
+    return names;
+  }
+};
+
+TEST_F(RunDirectories, EachRunWorksInAFreshPrivateDirectoryRemovedWithWhatIsLeftInIt) {
+  std::string first;
+  {
+    RunDirectory run;
+    ASSERT_EQ(run.error(), "");
+    first = run.path();
+    EXPECT_EQ(first.substr(0, directory.size() + 8), directory + "veldrin-");
+    EXPECT_EQ(std::filesystem::current_path().string() + "/", first);
+    struct stat status {};
+    ASSERT_EQ(lstat(first.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    std::ofstream("_OUTPUT_.001") << "left behind";
+    RunDirectory second;
+    EXPECT_NE(second.path(), first) << "two runs at once never share one";
+  }
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path("/"));
 }
 
-TEST_F(RunSetup, UnwritableSystemDirectoryFallsBackToTheTemporaryDirectory) {
-  Write("VELDRIN", "a file where the directory should be");
-  setenv("TMPDIR", directory.c_str(), 1);
-  EXPECT_EQ(EnterLineDirectory(directory, 2), "");
-  unsetenv("TMPDIR");
-  std::string expected = directory + "veldrin-" + std::to_string(getuid()) + "-line2";
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(expected));
-  struct stat status {};
-  ASSERT_EQ(stat(expected.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0700u);
+TEST_F(RunDirectories, ANameOthersCouldPrepareIsNeverUsed) {
+  // What a co-user could have made in advance under the names of a line's directory.
+  ASSERT_EQ(mkdir((directory + "veldrin-" + std::to_string(getuid()) + "-line2").c_str(), 0777), 0);
+  RunDirectory run;
+  ASSERT_EQ(run.error(), "");
+  EXPECT_EQ(Entries().size(), 2u);
+  EXPECT_EQ(std::filesystem::directory_iterator(run.path()), std::filesystem::directory_iterator());
 }
 
-TEST_F(RunSetup, AMissingMessageDirectoryIsNeverCreated) {
-  setenv("TMPDIR", directory.c_str(), 1);
-  EXPECT_EQ(EnterLineDirectory(directory, 2), "");
-  unsetenv("TMPDIR");
-  EXPECT_FALSE(std::filesystem::exists(directory + "VELDRIN"));
-  EXPECT_EQ(std::filesystem::current_path(),
-            std::filesystem::path(directory + "veldrin-" + std::to_string(getuid()) + "-line2"));
-}
-
-TEST_F(RunSetup, RefusesAFallbackDirectoryOthersCanWrite) {
-  Write("VELDRIN", "x");
-  std::string planted = directory + "veldrin-" + std::to_string(getuid()) + "-line2";
-  ASSERT_EQ(mkdir(planted.c_str(), 0777), 0);
-  chmod(planted.c_str(), 0777);
-  setenv("TMPDIR", directory.c_str(), 1);
-  EXPECT_NE(EnterLineDirectory(directory, 2), "");
-  unsetenv("TMPDIR");
+TEST_F(RunDirectories, AnUnusableTemporaryDirectoryFallsBackToTmp) {
+  for (const char* setting : {"/no/such/directory", "relative/path", ""}) {
+    SCOPED_TRACE(setting);
+    setenv("TMPDIR", setting, 1);
+    RunDirectory run;
+    ASSERT_EQ(run.error(), "");
+    EXPECT_EQ(run.path().substr(0, 13), "/tmp/veldrin-");
+  }
 }
 
 TEST(LocalCharset, UnicodeUnlessTheLocaleNamesAnotherSet) {

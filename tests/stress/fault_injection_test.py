@@ -15,7 +15,7 @@ import unittest
 
 from stress_e2e import (ANNOUNCEMENT, HELP_PAGE, MENU, PROMPT, READING, SAVE_FAILED, STATES, SUBJECT,
                         WAITING_MESSAGE, WRITING, end_by, message_bytes, open_to_all, put_message,
-                        start_console_run, unprivileged, work_files)
+                        start_console_run, unprivileged)
 from veldrin_e2e import SAMPLE_CALLERS, Bbs
 
 ENDS = ("hang-up", "SIGHUP", "SIGTERM")
@@ -72,7 +72,7 @@ class EveryStateEnds(FaultTestCase):
                     self.assert_ended_cleanly(run)
                     self.assertEqual(message_bytes(self.bbs, 5), WAITING_MESSAGE)
                     self.assertEqual(self.bbs.message_files(), ["VELDRIN.5"])
-                    self.assertEqual(work_files(self.bbs, line), [], "the windows' files are gone")
+                    self.assertEqual(self.bbs.run_files(), {}, "the windows' files are gone")
 
 
 class SaveFaults(FaultTestCase):
@@ -85,8 +85,7 @@ class SaveFaults(FaultTestCase):
         run.send(b"\r")
         self.assert_ended_cleanly(run, within=5)
         self.assertEqual(message_bytes(self.bbs, 5), WAITING_MESSAGE)
-        self.assertEqual([name for name in self.message_directory() if not name.startswith("WORK.")],
-                         ["VELDRIN.5"], "a new file was left beside the message")
+        self.assertEqual(self.message_directory(), ["VELDRIN.5"], "a new file was left beside the message")
 
     def test_file_size_limit(self):
         def limit():
@@ -117,7 +116,7 @@ class SaveFaults(FaultTestCase):
         run.send(b"\r")
         self.assert_ended_cleanly(run, within=5)
         self.assertEqual(message_bytes(self.bbs, 5), WAITING_MESSAGE)
-        self.assertEqual(sorted(set(self.message_directory()) - {"WORK.2"}), ["VELDRIN.5", "filler"])
+        self.assertEqual(self.message_directory(), ["VELDRIN.5", "filler"])
 
     def test_sigkill_at_random_moments_of_a_save(self):
         body = b"".join(b"line %03d of the message that replaces the earlier one\r" % n for n in range(25))
@@ -138,7 +137,7 @@ class SaveFaults(FaultTestCase):
                 outcomes["old" if found == WAITING_MESSAGE else "new"] += 1
                 # A killed writer cannot remove its new file; it must never be taken for a message.
                 for name in self.message_directory():
-                    if name not in ("VELDRIN.5", "WORK.2"):
+                    if name != "VELDRIN.5":
                         outcomes["left"] += 1
                         os.remove(self.bbs.directory + "VELDRIN/" + name)
         print("SIGKILL during a save: %(old)d left the old message, %(new)d the new one, %(left)d a new file beside it"

@@ -142,12 +142,6 @@ def end_by(run, how):
         run.process.send_signal({"SIGHUP": signal.SIGHUP, "SIGTERM": signal.SIGTERM}[how])
 
 
-def work_files(bbs, line):
-    """The windows' temporary files left in a line's working directory."""
-    directory = bbs.directory + "VELDRIN/WORK.%d" % line
-    return sorted(os.listdir(directory)) if os.path.isdir(directory) else []
-
-
 def message_bytes(bbs, line):
     path = bbs.directory + "VELDRIN/VELDRIN.%d" % line
     if not os.path.exists(path):

@@ -9,6 +9,7 @@
 
 #include "host/test_host.hpp"
 #include "term/terminal_output.hpp"
+#include "tests/term/planted_files.hpp"
 
 namespace {
 
@@ -153,6 +154,17 @@ TEST(InputCounter, NumbersInputStreamsApartFromOutputStreams) {
   EXPECT_EQ(std::string(first.playbackFileName()), NameFor(inputsBefore + 1));
   EXPECT_EQ(std::string(second.playbackFileName()), NameFor(inputsBefore + 2));
   EXPECT_EQ(TerminalOutput::OutputCounter(), outputsBefore + 1);
+}
+
+TEST(InputCounter, AFileAlreadyUnderTheNextNameIsLeftAloneAndEndsTheDoor) {
+  for (const PlantedFile& planted : PlantedFiles) {
+    SCOPED_TRACE(planted.kind);
+    TestHost host;
+    PlantedName next(NameFor(TerminalInput::InputCounter() + 1), planted);
+    auto outcome = host.run([] { TerminalInput input; });
+    EXPECT_EQ(outcome, TestHost::Outcome::Exited);
+    EXPECT_EQ(next.state(), next.before);
+  }
 }
 
 TEST(InputCounter, APlaybackFileThatCannotBeOpenedEndsTheDoor) {

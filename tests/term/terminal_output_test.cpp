@@ -1,6 +1,9 @@
 #include "term/terminal_output.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <iterator>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "host/test_host.hpp"
+#include "tests/term/planted_files.hpp"
 
 namespace {
 
@@ -145,13 +149,20 @@ TEST(OutputCounter, NumbersEveryStreamAndNeverReusesANumber) {
   EXPECT_EQ(std::string(second.recordingFileName()), NameFor(before + 2));
 }
 
-TEST(OutputCounter, ALeftOverFileUnderTheNextNameIsEmptied) {
-  TestHost host;
-  std::string next = NameFor(TerminalOutput::OutputCounter() + 1);
-  std::ofstream(next, std::ios::binary) << "from an earlier run";
-  TerminalOutput output;
-  EXPECT_EQ(std::string(output.recordingFileName()), next);
-  EXPECT_EQ(FileContents(next.c_str()), "");
+TEST(OutputCounter, AFileAlreadyUnderTheNextNameIsNeitherFollowedNorEmptied) {
+  for (const PlantedFile& planted : PlantedFiles) {
+    SCOPED_TRACE(planted.kind);
+    TestHost host;
+    PlantedName next(NameFor(TerminalOutput::OutputCounter() + 1), planted);
+    {
+      TerminalOutput output;
+      EXPECT_EQ(std::string(output.recordingFileName()), next.name);
+      output.setMode(TerminalStream::AnsiMode);
+      output.setFlags(TerminalOutput::ToRecording);
+      WriteEverything(output);
+    }
+    EXPECT_EQ(next.state(), next.before);
+  }
 }
 
 }  // namespace
