@@ -42,12 +42,13 @@ void ReadListLine(DosTextFile& file, char* line) {
   if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
 }
 
+// The list lines up to those of the pair limit; -1 when there is no list file.
 int32_t CountListLines(const char* path) {
   DosTextFile file(path, DosTextFile::Mode::Read);
   if (!file.isOpen()) return -1;
   char line[ListLineBuffer];
   int32_t count = 0;
-  while (file.readLine(line, sizeof line)) ++count;
+  while (count < 2 * AutoReplaceWindow::ListPairLimit && file.readLine(line, sizeof line)) ++count;
   return count;
 }
 

@@ -9,7 +9,12 @@ class AutoReplaceWindow : public EditWindow {
   AutoReplaceWindow(int16_t left, int16_t top, int16_t right, int16_t bottom, const char* initialText);
   ~AutoReplaceWindow() override;
 
-  uint16_t loadReplacements(const char* path);  // 0 loaded, 1 the file did not open
+  // A list longer than this is taken up to here: the pairs a 16-bit count holds, and a read
+  // of a few hundred kilobytes at most whatever the file's size.
+  static constexpr int16_t ListPairLimit = 4096;
+
+  // 0 loaded, 1 the file did not open (or is a symlink, a FIFO, a device: no list)
+  uint16_t loadReplacements(const char* path);
   void setReplaceEnabled(uint8_t flag) { replaceEnabled = flag; }
   void insertChar(uint8_t character) override;
 

@@ -1,9 +1,22 @@
 #include "editor/dos_text_file.hpp"
 
+#include <unistd.h>
+
 #include <cstring>
 
+#include "term/file_bytes.hpp"
+
+// Another line or user may have put anything under a name the door reads: a symlink, a FIFO
+// or a device is no file at all.
 DosTextFile::DosTextFile(const char* path, Mode mode) {
-  file = std::fopen(path, mode == Mode::Read ? "rb" : "ab");
+  if (mode == Mode::Append) {
+    file = std::fopen(path, "ab");
+    return;
+  }
+  const int descriptor = OpenRegularFile(path);
+  if (descriptor < 0) return;
+  file = fdopen(descriptor, "rb");
+  if (file == nullptr) ::close(descriptor);
 }
 
 DosTextFile::~DosTextFile() { close(); }

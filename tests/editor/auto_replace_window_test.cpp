@@ -1,6 +1,10 @@
 // Replacing listed words while the caller types, and reading the list file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -180,6 +184,46 @@ TEST_F(ListLoading, AMissingFileKeepsTheCurrentList) {
   EXPECT_EQ(window.loadReplacements(directory.path("MISSING.LST").c_str()), 1);
   ASSERT_EQ(window.replaceCount, 1);
   EXPECT_EQ(std::string(window.replaceWords[0]), "teh");
+}
+
+// Whatever another user put under the list's name, the door reads no more than a list holds
+// and never waits: a symlink, a FIFO or a directory is no list, the current one stays.
+TEST_F(ListLoading, ANameThatIsNoPlainFileIsNoList) {
+  const std::string other = directory.path("OTHER.LST");
+  WriteBytes(other, ListOf({"adn", "and"}));
+  const std::vector<std::pair<const char*, std::function<int(const std::string&)>>> planted = {
+      {"a symlink to a list", [&](const std::string& path) { return symlink(other.c_str(), path.c_str()); }},
+      {"a FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0600); }},
+      {"a directory", [](const std::string& path) { return mkdir(path.c_str(), 0700); }},
+  };
+  for (const auto& [kind, plant] : planted) {
+    SCOPED_TRACE(kind);
+    MessageWindow window(1, Top, 61, Bottom, "");
+    loadList(window, ListOf({"teh", "the"}));
+    const std::string path = directory.path(std::string("planted-") + std::to_string(window.replaceCount));
+    std::filesystem::remove_all(path);
+    ASSERT_EQ(plant(path), 0);
+    EXPECT_EQ(window.loadReplacements(path.c_str()), 1);
+    ASSERT_EQ(window.replaceCount, 1);
+    EXPECT_EQ(std::string(window.replaceWords[0]), "teh");
+    std::filesystem::remove_all(path);
+  }
+}
+
+// A list longer than a 16-bit count of pairs (65,536 lines and more) is taken up to the limit.
+TEST_F(ListLoading, AHugeListIsTakenUpToThePairLimit) {
+  for (int lines : {65536, 70000}) {
+    SCOPED_TRACE(lines);
+    std::string file;
+    for (int line = 0; line < lines; ++line)
+      file += (line % 2 == 0 ? "w" : "r") + std::to_string(line / 2) + "\r\n";
+    MessageWindow window(1, Top, 61, Bottom, "");
+    loadList(window, file);
+    ASSERT_EQ(window.replaceCount, MessageWindow::ListPairLimit);
+    EXPECT_EQ(std::string(window.replaceWords[0]), "w0");
+    const int last = MessageWindow::ListPairLimit - 1;
+    EXPECT_EQ(std::string(window.replacements[last]), "r" + std::to_string(last));
+  }
 }
 
 TEST_F(ListLoading, ALoadReplacesTheWholeList) {
