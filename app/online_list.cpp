@@ -1,9 +1,11 @@
 #include "app/online_list.hpp"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/file_paths.hpp"
 #include "screen/language_choice.hpp"
@@ -62,6 +64,73 @@ std::string OnlineRecord(int16_t lineNumber) {
   return record;
 }
 
+// The menu fits the 25 rows with the list on rows 4 to 17; a larger board lists only the lines
+// someone is online on and the caller's own, one per row as a small board does while they
+// fit, else in columns of 14 rows: the number and as much of the name as the column holds.
+constexpr int32_t ListRows = 14;
+constexpr int16_t FirstListRow = 4;
+constexpr int32_t MostColumns = 6;  // 13 columns each: number, blank, eight letters, blank
+const LanguageText MoreOnline = {" more", " weitere"};
+
+struct ListedLine {
+  int16_t lineNumber;
+  OnlineListing entry;
+};
+
+std::vector<ListedLine> OccupiedLines(int16_t highestLine) {
+  std::vector<ListedLine> listed;
+  const int16_t ownLine = HostData().lineNumber;
+  for (int32_t line = 1; line <= highestLine; ++line) {
+    const int16_t lineNumber = static_cast<int16_t>(line);
+    OnlineListing entry = ReadOnlineRecord(lineNumber);
+    if (entry.name != NobodyOnline || lineNumber == ownLine) listed.push_back({lineNumber, std::move(entry)});
+  }
+  return listed;
+}
+
+// The number, the name from column 9 and the city from column 48, then a line break.
+void DrawListedRow(const ListedLine& line, int16_t row) {
+  HostSetColor(0x0F);
+  HostGotoXY(1, row);
+  HostPrintf("  %02i    %s                         ", line.lineNumber, line.entry.name.c_str());
+  HostGotoXY(48, row);
+  HostPrintf("%s\n", line.entry.city.c_str());
+}
+
+// Column by column, top to bottom; when even the narrowest columns cannot hold every line,
+// the last place tells how many are left out.
+int16_t ListInColumns(const std::vector<ListedLine>& listed, int16_t language) {
+  const int32_t count = static_cast<int32_t>(listed.size());
+  const int32_t columns = std::min<int32_t>(MostColumns, (count + ListRows - 1) / ListRows);
+  const int32_t places = std::min<int32_t>(count, columns * ListRows);
+  const int32_t rows = (places + columns - 1) / columns;
+  const int32_t width = 80 / columns;
+  HostSetColor(0x0F);
+  for (int32_t place = 0; place < places; ++place) {
+    HostGotoXY(static_cast<int16_t>(place / rows * width + 1),
+               static_cast<int16_t>(FirstListRow + place % rows));
+    if (place == places - 1 && places < count) {
+      HostPrintf("%3i%s", count - place, GermanUnlessEnglish(language, MoreOnline));
+      break;
+    }
+    const ListedLine& line = listed[static_cast<size_t>(place)];
+    HostPrintf("%3i %s", line.lineNumber, line.entry.name.substr(0, static_cast<size_t>(width - 5)).c_str());
+  }
+  return static_cast<int16_t>(rows);
+}
+
+void ListOccupiedLines(int16_t highestLine, int16_t language) {
+  const std::vector<ListedLine> listed = OccupiedLines(highestLine);
+  int16_t rows = static_cast<int16_t>(listed.size());
+  if (rows <= ListRows) {
+    for (int16_t index = 0; index < rows; ++index)
+      DrawListedRow(listed[static_cast<size_t>(index)], static_cast<int16_t>(FirstListRow + index));
+  } else {
+    rows = ListInColumns(listed, language);
+  }
+  HostGotoXY(1, static_cast<int16_t>(FirstListRow + rows));
+}
+
 }  // namespace
 
 OnlineListing ReadOnlineRecord(int16_t lineNumber) {
@@ -80,17 +149,12 @@ void DrawMenuHead() {
   PrintMarkup(1, 3, RuleMarkup("~008~").c_str());
 }
 
-void ListOnlineLines() {
+void ListOnlineLines(int16_t language) {
   const int16_t highestLine = HostData().config.highestLine;
+  if (highestLine > ListRows) return ListOccupiedLines(highestLine, language);
   for (int32_t line = 1; line <= highestLine; ++line) {
     const int16_t lineNumber = static_cast<int16_t>(line);
-    const int16_t row = static_cast<int16_t>(line + 3);
-    const OnlineListing entry = ReadOnlineRecord(lineNumber);
-    HostSetColor(0x0F);
-    HostGotoXY(1, row);
-    HostPrintf("  %02i    %s                         ", lineNumber, entry.name.c_str());
-    HostGotoXY(48, row);
-    HostPrintf("%s\n", entry.city.c_str());
+    DrawListedRow({lineNumber, ReadOnlineRecord(lineNumber)}, static_cast<int16_t>(line + 3));
   }
 }
 

@@ -19,8 +19,11 @@ struct OnlineListing {
 OnlineListing ReadOnlineRecord(int16_t lineNumber);
 // Clears the screen and draws rows 1 to 3.
 void DrawMenuHead();
-// One row per line from row 4 down, lines 1 to the host's highest line number.
-void ListOnlineLines();
+// One row per line from row 4 down, lines 1 to the host's highest line number, while they
+// fit above the prompt (14 lines); a larger board lists the lines with someone online and the
+// caller's own, in columns when they are more than 14 (cut short, with a count, beyond 84).
+// The cursor ends at column 1 of the row below the list.
+void ListOnlineLines(int16_t language);
 // The rule below the list at the cursor, ending with a line break.
 void DrawSeparator();
 // The instruction lines on the three rows from four below the prompt's row `row` (the

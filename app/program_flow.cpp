@@ -58,7 +58,7 @@ void AnswerWrongEntry(RunState& run, int16_t row) {
 // true when the caller chose a line or all lines.
 bool RunMenuPass(RunState& run) {
   DrawMenuHead();
-  ListOnlineLines();
+  ListOnlineLines(run.settings.language);
   DrawSeparator();
   const int16_t column = CursorColumn();
   const int16_t row = CursorRow();

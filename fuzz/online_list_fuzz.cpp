@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzFailure("recipient name");
     }
     DrawMenuHead();
-    ListOnlineLines();
+    ListOnlineLines(1);
     DrawSeparator();
   });
   const ScreenModel& screen = host.screen();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "host/test_host.hpp"
 #include "tests/app/fixture_bbs.hpp"
 #include "tests/app/flow_run.hpp"
@@ -82,6 +86,94 @@ bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
   EXPECT_EQ(host.screen().cursorColumn(), 37);
   EXPECT_EQ(host.screen().cursorRow(), 10);
   EXPECT_EQ(host.screen().attribute(), 0x1F);
+}
+
+struct BigBoardCase {
+  const char* name;
+  int16_t highestLine;
+  int16_t ownLine;
+  int callersOnline;  // on every third line from line 2
+  int namesShown;     // the rest are counted in the list's last place
+};
+
+// A board with more lines than the menu has rows keeps the title on row 1 and the prompt and
+// the hint on the screen, and lists every caller online (and the caller's own line); from 85
+// callers on the list's last place counts those left out.
+TEST(MenuScreen, BigBoardsKeepTitlePromptAndHintAndListEveryCallerOnline) {
+  const BigBoardCase cases[] = {
+      {"FifteenLinesTwoOnline", 15, 1, 2, 2},       {"TwentyLinesFiveOnline", 20, 3, 5, 5},
+      {"FortyLinesFourteenOnline", 40, 40, 13, 13}, {"FortyLinesThirteenOnline", 40, 2, 13, 13},
+      {"SixtyLinesTwentyOnline", 60, 1, 20, 20},    {"NinetyLinesThirtyOnline", 90, 90, 30, 30},
+      {"AllLinesHundredOnline", 997, 5, 100, 83},
+  };
+  for (const BigBoardCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureBbs bbs;
+    TestHost host;
+    bbs.install(host, c.highestLine, c.ownLine);
+    bbs.writeSettings("Language=1\nScrollMode=0\n");
+    std::vector<OnlineEntry> entries(static_cast<size_t>(c.highestLine));
+    std::vector<std::pair<int, std::string>> online;
+    for (int caller = 0; caller < c.callersOnline; ++caller) {
+      const int line = 2 + 3 * caller;
+      online.emplace_back(line, "Caller" + std::to_string(line) + " Smith");
+      entries[static_cast<size_t>(line - 1)] = {online.back().second, "Town"};
+    }
+    bbs.writeOnline(entries);
+    ASSERT_EQ(RunEntry(host, {}), TestHost::Outcome::ScriptExhausted);
+
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += host.textRow(row) + "\n";
+    EXPECT_EQ(host.textRow(1).substr(10, 13), "Veldrin V1.00");
+    const int promptRow = host.screen().cursorRow();
+    EXPECT_EQ(host.textRow(promptRow).substr(0, 35), "Please Enter Linenumber to write..:");
+    EXPECT_EQ(host.textRow(promptRow + 4).substr(0, 22), "  ENTER without entry ");
+    EXPECT_EQ(host.textRow(promptRow - 2), std::string(78, '\xC4') + "  ");  // the separator
+    int shown = 0;
+    for (const auto& [line, name] : online) {
+      // The narrowest column holds the number and eight letters of the name.
+      const std::string number = std::to_string(line);
+      if (screen.find(number + " " + name.substr(0, 8)) != std::string::npos ||
+          screen.find(number + "    " + name) != std::string::npos)
+        ++shown;
+    }
+    EXPECT_EQ(shown, c.namesShown);
+    if (shown < c.callersOnline) {
+      EXPECT_NE(screen.find(std::to_string(c.callersOnline - shown) + " more"), std::string::npos);
+    }
+    EXPECT_EQ(screen.find("No User Online...") != std::string::npos,
+              entries[static_cast<size_t>(c.ownLine - 1)].name.empty());
+  }
+}
+
+// While the callers online and the caller's own line fit the rows, each keeps the small
+// board's row, city included; lines nobody is on are left out.
+TEST(MenuScreen, BigBoardListsTheOccupiedLinesAndTheOwnOneRowEach) {
+  FixtureBbs bbs;
+  TestHost host;
+  bbs.install(host, 30, 7);
+  bbs.writeSettings("Language=1\nScrollMode=0\n");
+  std::vector<OnlineEntry> entries(30);
+  entries[0] = {"Anna Berger", "Wien"};
+  entries[11] = {"Bob", ""};
+  entries[29] = {"Cy", "Graz"};
+  bbs.writeOnline(entries);
+  ASSERT_EQ(RunEntry(host, {}), TestHost::Outcome::ScriptExhausted);
+  EXPECT_EQ(Text(host, 1, 13), Picture(R"(
+───────── Veldrin V1.00 - Online Messages - (C) 2026 Veldrin Team  ──────────-
+Line    Name                                   City
+──────────────────────────────────────────────────────────────────────────────
+  01    Anna Berger                            Wien
+  07    No User Online...                      .
+  12    Bob
+  30    Cy                                     Graz
+──────────────────────────────────────────────────────────────────────────────
+
+Please Enter Linenumber to write..:
+
+
+──────────────────────────────────────────────────────────────────────────────
+)"));
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST(OnlineList, TenLinesWithLeadingZerosAndCities) {
                    {"Clara", "Graz"},
                    {"Dieter Lang", "Linz"}});
   DrawMenuHead();
-  ListOnlineLines();
+  ListOnlineLines(1);
   DrawSeparator();
 
   EXPECT_EQ(Text(host, 4, 15), Picture(R"(
@@ -158,7 +158,7 @@ TEST(OnlineList, ShortFileListsTheRestAsNobody) {
   TestHost host;
   bbs.install(host, 3);
   bbs.writeOnline({{"Anna Berger", "Wien"}});
-  ListOnlineLines();
+  ListOnlineLines(1);
   EXPECT_EQ(Text(host, 4, 6), Picture(R"(
   01    Anna Berger                            Wien
   02    No User Online...                      .
@@ -171,12 +171,13 @@ TEST(OnlineList, NothingListedBelowLineOne) {
   TestHost host;
   bbs.install(host, 0);
   host.clearCalls();
-  ListOnlineLines();
+  ListOnlineLines(1);
   EXPECT_TRUE(host.calls().empty());
 }
 
-// A hundred lines run past row 25: the screen scrolls, the last lines stay in view.
-TEST(OnlineList, HundredLinesScrollWithThreeDigitNumbers) {
+// A hundred lines do not fit the menu: the occupied ones and the caller's own are listed,
+// with three-digit numbers where they have them, and nothing scrolls.
+TEST(OnlineList, HundredLinesListTheOccupiedOnesWithThreeDigitNumbers) {
   FixtureBbs bbs;
   TestHost host;
   bbs.install(host, 100);
@@ -185,17 +186,17 @@ TEST(OnlineList, HundredLinesScrollWithThreeDigitNumbers) {
   entries[99] = {"Hundred", "Basel"};
   bbs.writeOnline(entries);
   DrawMenuHead();
-  ListOnlineLines();
+  ListOnlineLines(1);
   DrawSeparator();
-  EXPECT_EQ(Text(host, 20, 25), Picture(R"(
-  97    No User Online...                      .
-  98    No User Online...                      .
+  EXPECT_EQ(Text(host, 3, 8), Picture(R"(
+──────────────────────────────────────────────────────────────────────────────
+  01    No User Online...                      .
   99    Ninety Nine                            Bern
   100    Hundred                               Basel
 ──────────────────────────────────────────────────────────────────────────────
 
 )"));
-  EXPECT_EQ(CursorRow(), 25);
+  EXPECT_EQ(CursorRow(), 8);
 }
 
 struct InstructionCase {
