@@ -220,7 +220,9 @@ std::string HostUsageText() {
          "  --help, --version\n";
 }
 
-std::string HostVersionText() { return "veldrin 1.0\n"; }
+std::string HostVersionText() { return "veldrin " + VersionNumber() + "\n"; }
+
+std::string VersionNumber() { return VELDRIN_VERSION; }
 
 std::string WithoutControlCharacters(const std::string& text) {
   std::string kept;

@@ -48,6 +48,8 @@ HostOptions::Keys EffectiveKeys(const HostOptions& options);
 // The text of --help and --version.
 std::string HostUsageText();
 std::string HostVersionText();
+// The project's version number, for example "1.0", for every program's --version.
+std::string VersionNumber();
 
 // Removes every byte below 0x20 and 0x7F, so a name can never start a new line of a file
 // or act on a terminal.

@@ -15,7 +15,8 @@ constexpr const char* Usage =
     "Usage: veldrin-online [--system-dir DIR | --file PATH] COMMAND\n"
     "  set --node N --name NAME [--city CITY]   a caller is online on line N\n"
     "  clear --node N                           nobody is online on line N\n"
-    "  list                                     every line of ONLINE.PRO\n";
+    "  list                                     every line of ONLINE.PRO\n"
+    "  --help, --version\n";
 
 struct ToolArguments {
   std::string command;
@@ -70,6 +71,8 @@ ToolArguments Parse(int count, char** arguments) {
       parsed.city = value;
     } else if (std::string_view(arguments[index]) == "--help") {
       parsed.command = "help";
+    } else if (std::string_view(arguments[index]) == "--version") {
+      parsed.command = "version";
     } else if (parsed.command.empty() && arguments[index][0] != '-') {
       parsed.command = arguments[index];
     } else {
@@ -128,6 +131,10 @@ int main(int count, char** arguments) {
   }
   if (parsed.command == "help") {
     std::printf("%s", Usage);
+    return 0;
+  }
+  if (parsed.command == "version") {
+    std::printf("veldrin-online %s\n", VersionNumber().c_str());
     return 0;
   }
   if (parsed.command.empty()) return Refuse("no command");

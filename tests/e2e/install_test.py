@@ -1,19 +1,23 @@
-"""cmake --install puts the programs, the manual page and the sample configuration in place."""
+"""cmake --install puts the programs, the manual pages, the sample configuration and the BBS glue
+in place, and the programs name the project's version."""
 
+import gzip
 import os
 import subprocess
 import tempfile
 import unittest
 
 BUILD = os.environ.get("VELDRIN_BUILD", "build")
+VERSION = os.environ.get("VELDRIN_VERSION", "").encode()
 
 
 class Install(unittest.TestCase):
     def test_install_puts_every_file_in_place(self):
         with tempfile.TemporaryDirectory() as prefix:
             subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
-            for path in ("bin/veldrin", "bin/veldrin-online", "share/man/man1/veldrin.1",
-                         "share/veldrin/VELDRIN.INI", "share/veldrin/VELDRIN.LST"):
+            for path in ("bin/veldrin", "bin/veldrin-online", "share/man/man1/veldrin.1.gz",
+                         "share/man/man1/veldrin-online.1.gz", "share/veldrin/VELDRIN.INI",
+                         "share/veldrin/VELDRIN.LST"):
                 self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
             for program in ("bin/veldrin", "bin/veldrin-online"):
                 self.assertTrue(os.access(os.path.join(prefix, program), os.X_OK), program)
@@ -21,8 +25,12 @@ class Install(unittest.TestCase):
                 lines = replacements.read().split(b"\r\n")
             self.assertEqual(lines[-1], b"", "CR LF after every line")
             self.assertEqual(len(lines[:-1]) % 2, 0, "words and replacements in pairs")
-            version = subprocess.run([os.path.join(prefix, "bin/veldrin"), "--version"], capture_output=True)
-            self.assertEqual(version.returncode, 0)
+            for page in ("veldrin.1.gz", "veldrin-online.1.gz"):
+                with gzip.open(os.path.join(prefix, "share/man/man1", page), "rb") as manual:
+                    self.assertTrue(manual.read().startswith(b".TH "), page)
+            for program in ("veldrin", "veldrin-online"):
+                version = subprocess.run([os.path.join(prefix, "bin", program), "--version"], capture_output=True)
+                self.assertEqual((version.returncode, version.stdout), (0, b"%s %s\n" % (program.encode(), VERSION)))
 
 
 if __name__ == "__main__":
