@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "host/key_decoder.hpp"
 #include "host/screen_model.hpp"
 #include "host/test_host.hpp"
+#include "term/key_decoder.hpp"
 
 namespace {
 

@@ -5,11 +5,12 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.hpp"
-#include "host/key_decoder.hpp"
+#include "term/key_decoder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (const auto source : {KeyDecoder::Source::LocalKeyboard, KeyDecoder::Source::RemoteLine}) {
-    KeyDecoder decoder(source);
+  for (const KeyDecoder::Rules& rules : {KeyDecoder::LocalKeyboard(), KeyDecoder::HostWaits(),
+                                         KeyDecoder::Caller(KeyDecoder::DeleteByte::Auto)}) {
+    KeyDecoder decoder(rules);
     uint64_t now = 0;
     // Each pair is a gap (0–63 ms) and a byte.
     for (size_t index = 0; index + 1 < size; index += 2) {
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       while (decoder.keyReady())
         if (!IsDeliveredKey(decoder.takeKey())) std::abort();
     }
-    decoder.advance(now + KeyDecoder::EscapeWaitMicroseconds);
+    decoder.advance(now + rules.escapeWait);
     if (decoder.partial()) std::abort();
     while (decoder.keyReady())
       if (!IsDeliveredKey(decoder.takeKey())) std::abort();

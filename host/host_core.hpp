@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "host/key_decoder.hpp"
 #include "host/screen_model.hpp"
 #include "term/host.hpp"
+#include "term/key_decoder.hpp"
 
 class HostCore : public Host {
  public:
@@ -79,7 +79,7 @@ class HostCore : public Host {
   HostDataBlock dataBlock;
   ScreenModel model;
   std::vector<std::function<void(const ScreenModel&)>> terminals;
-  KeyDecoder remoteKeys{KeyDecoder::Source::RemoteLine};
+  KeyDecoder remoteKeys{KeyDecoder::HostWaits()};
   uint16_t localLookahead = Key::None;  // a key that localKeyWaiting saw and nobody took
   int16_t pendingScanCode = -1;         // the second half of an extended local key
   int16_t putBack = -1;                 // a remote byte given back, read before the line

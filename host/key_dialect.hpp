@@ -1,5 +1,6 @@
 // Rewrites the keys a remote caller's terminal sends into the ANSI-BBS forms that the door's
-// input stream decodes (ESC[A-D, ESC[H Home, ESC[K End, BS, DEL as Delete, Ctrl-R/C/V).
+// input stream reads (ESC[A-D, ESC[H Home, ESC[K End, BS, DEL as Delete, Ctrl-R/C/V): the
+// caller's bytes are decoded once, and each key is handed on in the door's form.
 #pragma once
 
 #include <cstdint>
@@ -7,33 +8,36 @@
 #include <string>
 #include <string_view>
 
-// The key forms a caller's terminal sends: SyncTERM-class (Backspace 0x08, Delete 0x7F) or
-// xterm-class (Backspace 0x7F, Delete ESC[3~). Both send the escape sequences of the table.
-enum class KeyDialect { AnsiBbs, Xterm };
+#include "term/key_decoder.hpp"
 
-// "ansi-bbs" or "xterm"; anything else gives nothing.
+// The key forms a caller's terminal sends: SyncTERM-class (Backspace 0x08, Delete 0x7F),
+// xterm-class (Backspace 0x7F, Delete ESC[3~), or not known yet: 0x7F is Backspace until the
+// caller shows it is SyncTERM-class. All send the escape sequences of the key table.
+enum class KeyDialect { AnsiBbs, Xterm, Auto };
+
+// "ansi-bbs", "xterm" or "auto"; anything else gives nothing.
 std::optional<KeyDialect> KeyDialectFromName(std::string_view name);
 
 // Stateful across reads: an escape sequence split between reads is kept until it is complete,
-// and released unchanged once no byte of it has come for HoldMilliseconds (a lone ESC).
+// and a lone ESC is handed on once no byte has followed it for HoldMilliseconds.
 class KeyDialectRewriter {
  public:
-  static constexpr uint32_t HoldMilliseconds = 40;
+  static constexpr uint64_t HoldMilliseconds = KeyDecoder::CallerWaitMilliseconds;
 
   explicit KeyDialectRewriter(KeyDialect dialect);
 
   // The door's bytes for `bytes` received at `nowMilliseconds`.
   std::string rewrite(std::string_view bytes, uint64_t nowMilliseconds);
-  // Releases a kept sequence once it is older than HoldMilliseconds; "" otherwise.
+  // What a kept sequence has become once it is older than HoldMilliseconds; "" otherwise.
   std::string release(uint64_t nowMilliseconds);
-  bool holding() const { return !pending.empty(); }
+  bool holding() const { return decoder.partial(); }
+  // When a kept sequence is due, or KeyDecoder::NoDeadline.
+  uint64_t deadline() const { return decoder.deadline(); }
+  // The caller has shown it is SyncTERM-class.
+  bool ansiBbsShown() const { return decoder.ansiBbsShown(); }
 
  private:
-  void take(char byte, std::string& out);
-  void finishSequence(std::string& out);
+  void takeKeys(std::string& out);
 
-  KeyDialect dialect;
-  std::string pending;      // an incomplete sequence, starting with ESC
-  bool discarding = false;  // inside a sequence longer than any key
-  uint64_t lastByteTime = 0;
+  KeyDecoder decoder;
 };

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
-#include "host/key_decoder.hpp"
 #include "host/terminal_mode.hpp"
 #include "host/utf8_input.hpp"
+#include "term/key_decoder.hpp"
 
 class LocalTerminal {
  public:
@@ -32,7 +32,7 @@ class LocalTerminal {
   int keyboardFd;
   int screenFd;
   bool gone = false;
-  KeyDecoder decoder{KeyDecoder::Source::LocalKeyboard};
+  KeyDecoder decoder{KeyDecoder::LocalKeyboard()};
   bool utf8;  // the keyboard types UTF-8, which becomes CP437 for the door
   Utf8InputDecoder utf8Input;
   std::unique_ptr<RawTerminalMode> keyboardMode;

@@ -4,40 +4,11 @@
 
 #include "term/file_bytes.hpp"
 #include "term/host.hpp"
+#include "term/key_decoder.hpp"
 
 namespace {
 
 uint16_t inputCounter = 0;  // numbers the playback files; separate from the output counter
-
-constexpr int EscapeWaitCalls = 1000;  // the wait for the rest of a sequence, in empty polls
-
-// Remote control characters that stand for editing keys.
-struct Translation {
-  int16_t character;
-  uint16_t key;
-};
-constexpr Translation RemoteControls[] = {
-    {0x03, Key::PageDown}, {0x12, Key::PageUp}, {0x16, Key::Insert}, {0x7F, Key::Delete}};
-
-// Final characters of ESC [ sequences.
-constexpr Translation SequenceFinals[] = {{'A', Key::Up},   {'B', Key::Down}, {'C', Key::Right},
-                                          {'D', Key::Left}, {'H', Key::Home}, {'K', Key::End}};
-
-uint16_t Translate(const Translation* table, size_t entries, int16_t character) {
-  for (size_t entry = 0; entry < entries; ++entry) {
-    if (table[entry].character == character) return table[entry].key;
-  }
-  return static_cast<uint16_t>(character);
-}
-
-// Polls the remote line up to EscapeWaitCalls times; the first character, or -1.
-int16_t WaitRemoteCharacter() {
-  for (int call = 0; call < EscapeWaitCalls; ++call) {
-    int16_t character = HostRemoteGetChar();
-    if (character != -1) return character;
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -106,27 +77,30 @@ uint16_t TerminalInput::getKey() {
   return Key::None;
 }
 
+// The held character, and after an ESC the rest of its sequence, polled from the line for as
+// long as the door's wait for a sequence allows (counted in polls, not in time). A byte that
+// ends a lone ESC goes back to the line, so that the next read gets it, whether the window's
+// or one of the host's own waits (the Esc menu's).
 uint16_t TerminalInput::remoteKey() {
-  int16_t character = held;
+  const int16_t character = held;
   held = -1;
   if (character == -1) return Key::None;
-  if (character == Key::Escape) return decodeRemoteEscape();
-  return Translate(RemoteControls, std::size(RemoteControls), character);
-}
-
-// After ESC: "[" and a final character make a cursor key; anything else after ESC goes back
-// to the line, so that the next read gets it, whether the window's or one of the host's own
-// waits (the Esc menu's); silence makes the ESC a key of its own.
-uint16_t TerminalInput::decodeRemoteEscape() {
-  int16_t next = WaitRemoteCharacter();
-  if (next == -1) return Key::Escape;
-  if (next != '[') {
-    HostRemotePutBack(static_cast<uint8_t>(next));
-    return Key::Escape;
+  remoteKeys.feed(static_cast<uint8_t>(character), 0);
+  for (uint64_t polls = 1; remoteKeys.partial(); ++polls) {
+    const int16_t next = HostRemoteGetChar();
+    if (next == -1) {
+      remoteKeys.advance(polls);
+      continue;
+    }
+    remoteKeys.feed(static_cast<uint8_t>(next), polls);
+    if (remoteKeys.keyReady() && (remoteKeys.partial() || remoteKeys.keysReady() > 1)) {
+      HostRemotePutBack(static_cast<uint8_t>(next));
+      const uint16_t escape = remoteKeys.takeKey();
+      remoteKeys.reset();
+      return escape;
+    }
   }
-  int16_t final = WaitRemoteCharacter();
-  if (final == -1) return Key::Escape;
-  return Translate(SequenceFinals, std::size(SequenceFinals), final);
+  return remoteKeys.takeKey();
 }
 
 // One byte, or a zero byte and the scan code after it; a pair not yet complete stays unread.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "term/key_decoder.hpp"
 #include "term/terminal_stream.hpp"
 
 class TerminalInput : public TerminalStream {
@@ -37,9 +38,9 @@ class TerminalInput : public TerminalStream {
   int16_t held = -1;  // a remote character taken but not yet delivered, -1 for none
   uint16_t inputFlags = 0;
   uint16_t waitingSource = 0;  // the source the last keyWaiting named, 0 for none
+  KeyDecoder remoteKeys{KeyDecoder::DoorStream()};
 
   uint16_t remoteKey();
-  uint16_t decodeRemoteEscape();
   uint16_t playbackKey();
   uint32_t playbackLength();
   void openPlayback(bool mustBeNew);

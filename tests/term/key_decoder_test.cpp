@@ -1,4 +1,4 @@
-#include "host/key_decoder.hpp"
+#include "term/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +6,17 @@
 #include <vector>
 
 #include "term/host.hpp"
+#include "term/key_sequences.hpp"
 
 namespace {
 
 using Keys = std::vector<uint16_t>;
 
 // Feeds all bytes at time 0, then lets the escape wait pass.
-Keys Decode(const std::string& bytes, KeyDecoder::Source source = KeyDecoder::Source::LocalKeyboard) {
-  KeyDecoder decoder(source);
+Keys Decode(const std::string& bytes, const KeyDecoder::Rules& rules = KeyDecoder::LocalKeyboard()) {
+  KeyDecoder decoder(rules);
   for (const char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), 0);
-  decoder.advance(KeyDecoder::EscapeWaitMicroseconds);
+  decoder.advance(rules.escapeWait);
   Keys keys;
   while (decoder.keyReady()) keys.push_back(decoder.takeKey());
   return keys;
@@ -27,9 +28,9 @@ struct Case {
 };
 
 void ExpectDecodes(const std::vector<Case>& cases,
-                   KeyDecoder::Source source = KeyDecoder::Source::LocalKeyboard) {
+                   const KeyDecoder::Rules& rules = KeyDecoder::LocalKeyboard()) {
   for (const Case& c : cases)
-    EXPECT_EQ(c.keys, Decode(c.bytes, source)) << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(c.keys, Decode(c.bytes, rules)) << ::testing::PrintToString(std::string(c.bytes));
 }
 
 TEST(KeyDecoder, CursorAndEditingKeysInEveryTerminalsForm) {
@@ -112,7 +113,7 @@ TEST(KeyDecoder, NulIsNoKeyAndCrNulIsOneEnter) {
 
 TEST(KeyDecoder, DeleteByteOnTheRemoteLineIsDelete) {
   ExpectDecodes({{"\x7f", {Key::Delete}}, {"\x08", {Key::Backspace}}, {"\x1b[A", {Key::Up}}},
-                KeyDecoder::Source::RemoteLine);
+                KeyDecoder::HostWaits());
 }
 
 // Bytes with their arrival times, in milliseconds.
@@ -148,12 +149,46 @@ TEST(KeyDecoder, DeadlineIsTheEndOfTheEscapeWait) {
   EXPECT_EQ(KeyDecoder::NoDeadline, decoder.deadline());
   decoder.feed(0x1B, 5000);
   EXPECT_TRUE(decoder.partial());
-  EXPECT_EQ(5000 + KeyDecoder::EscapeWaitMicroseconds, decoder.deadline());
+  EXPECT_EQ(5000 + KeyDecoder::LocalWaitMicroseconds, decoder.deadline());
   decoder.feed('[', 9000);
-  EXPECT_EQ(9000 + KeyDecoder::EscapeWaitMicroseconds, decoder.deadline());
+  EXPECT_EQ(9000 + KeyDecoder::LocalWaitMicroseconds, decoder.deadline());
   decoder.feed('A', 9500);
   EXPECT_FALSE(decoder.partial());
   EXPECT_EQ(KeyDecoder::NoDeadline, decoder.deadline());
+}
+
+// What the remote line hands the door for a key is read back as that key by the door's stream,
+// and its escape sequences by the host's own waits too (they take control bytes as they are).
+TEST(KeyDecoder, EveryDoorFormIsReadBackAsItsKey) {
+  const uint16_t keys[] = {Key::Up,        Key::Down,   Key::Left,     Key::Right,  Key::Home,
+                           Key::End,       Key::PageUp, Key::PageDown, Key::Insert, Key::Delete,
+                           Key::Backspace, 'a',         0xE4};
+  for (const uint16_t key : keys) {
+    const std::string bytes(DoorBytesFor(key));
+    ASSERT_FALSE(bytes.empty()) << key;
+    EXPECT_EQ(Decode(bytes, KeyDecoder::DoorStream()), Keys{key}) << key;
+    if (bytes[0] == '\x1b') {
+      EXPECT_EQ(Decode(bytes, KeyDecoder::HostWaits()), Keys{key}) << key;
+    }
+  }
+  EXPECT_EQ(DoorBytesFor(Key::F1), "") << "the door has no form for function keys";
+}
+
+// A caller's terminal that is not yet known: DEL is Backspace until the caller shows it is
+// SyncTERM-class, by a BS or by a sequence only those terminals send.
+TEST(KeyDecoder, AutoDeleteByteFollowsWhatTheCallerShows) {
+  const Case cases[] = {
+      {"a\x7f\x1b[3~", {'a', Key::Backspace, Key::Delete}},
+      {"\x7f\x08\x7f", {Key::Backspace, Key::Backspace, Key::Delete}},
+      {"\x7f\x1b[K\x7f", {Key::Backspace, Key::End, Key::Delete}},
+      {"\x1b[V\x7f", {Key::PageUp, Key::Delete}},
+      {"\x1b[U\x7f", {Key::PageDown, Key::Delete}},
+      {"\x1b[@\x7f", {Key::Insert, Key::Delete}},
+      {"\x1b[F\x1b[1~\x1b[A\x7f", {Key::End, Key::Home, Key::Up, Key::Backspace}},  // xterm's forms
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.keys, Decode(c.bytes, KeyDecoder::Caller(KeyDecoder::DeleteByte::Auto)))
+        << ::testing::PrintToString(std::string(c.bytes));
 }
 
 }  // namespace

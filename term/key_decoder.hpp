@@ -1,0 +1,88 @@
+// Turns the bytes of a keyboard or a remote line into key codes. Pure: bytes and the time
+// they arrived go in, keys come out; it does no I/O, so the lone ESC is a question of the
+// time given to it, counted in whatever unit its owner uses (microseconds, milliseconds, or
+// the door's own polls of the line).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+class KeyDecoder {
+ public:
+  // What DEL (0x7F) is: Backspace (Linux terminals, xterm-class callers), Delete (the
+  // ANSI-BBS forms of SyncTERM-class callers and of the door's stream), or Backspace until
+  // the caller shows it is SyncTERM-class (it sends BS, or a form only those terminals send).
+  enum class DeleteByte : uint8_t { Backspace, Delete, Auto };
+
+  struct Rules {
+    uint64_t escapeWait;  // bytes of one sequence come no further apart than this
+    DeleteByte deleteByte = DeleteByte::Delete;
+    // The door's stream: ESC [ and one byte, its control bytes as keys; ESC [ and silence is
+    // the Escape key.
+    bool doorForms = false;
+    // A sequence cut short by silence or by a byte that cannot belong to it goes on as the
+    // keys of its bytes (ESC as the Escape key) instead of being swallowed.
+    bool unfinishedAsTyped = false;
+    bool enterTail = true;  // a LF or NUL right after a CR is the rest of its Enter
+  };
+
+  // The local keyboard, in microseconds.
+  static Rules LocalKeyboard();
+  // The door's bytes of the remote line as the host's own waits read them, in microseconds.
+  static Rules HostWaits();
+  // A caller's terminal on the remote line, in milliseconds.
+  static Rules Caller(DeleteByte deleteByte);
+  // The door's input stream, in its polls of the line.
+  static Rules DoorStream();
+
+  static constexpr uint64_t LocalWaitMicroseconds = 30000;
+  static constexpr uint64_t CallerWaitMilliseconds = 40;  // a network adds its own gaps
+  static constexpr uint64_t DoorStreamWaitPolls = 1000;
+  static constexpr uint64_t NoDeadline = UINT64_MAX;
+
+  explicit KeyDecoder(const Rules& rules = LocalKeyboard());
+
+  // One byte that arrived at `now` (times never go back).
+  void feed(uint8_t byte, uint64_t now);
+  // Time passed without a byte: a partial sequence whose wait is over ends now.
+  void advance(uint64_t now);
+  // Forgets a partial sequence and every key not yet taken.
+  void reset();
+
+  bool keyReady() const { return !keys.empty(); }
+  size_t keysReady() const { return keys.size(); }
+  uint16_t takeKey();  // the oldest decoded key, or 0 if none
+  bool partial() const { return state != State::Ground; }
+  uint64_t deadline() const;  // when advance() ends the partial sequence, or NoDeadline
+
+  // The caller has shown it is SyncTERM-class (DeleteByte::Auto: DEL is Delete from now on).
+  bool ansiBbsShown() const { return ansiBbs; }
+
+  // A CR was the last byte: a LF or NUL that follows is the rest of the same Enter.
+  bool carriageReturnTail() const { return afterCarriageReturn; }
+  void forgetCarriageReturn() { afterCarriageReturn = false; }
+
+ private:
+  enum class State : uint8_t { Ground, Escape, Csi, Ss3, LinuxFunction, Discard };
+
+  void ground(uint8_t byte);
+  void escape(uint8_t byte);
+  void sequence(uint8_t byte);
+  void finish(uint8_t finalByte);
+  void finishDoorSequence(uint8_t finalByte);
+  void abandon(uint8_t byte);
+  void unfinished();
+  uint16_t deleteKey() const;
+  void emit(uint16_t key) { keys.push_back(key); }
+
+  Rules rules;
+  State state = State::Ground;
+  std::string introducer;  // "[", "O" or "[[" after the ESC
+  std::string parameters;  // parameter and intermediate bytes of the sequence
+  uint64_t lastByteTime = 0;
+  bool afterCarriageReturn = false;
+  bool ansiBbs = false;
+  std::deque<uint16_t> keys;
+};
