@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const DropFile& dropFile = parsed.dropFile;
-  if (HasControlCharacter(dropFile.name)) FuzzFailure("name holds a control character");
+  if (HasControlCharacter(dropFile.name) || HasControlCharacter(dropFile.alias))
+    FuzzFailure("name holds a control character");
   if (dropFile.screenLines && (*dropFile.screenLines < 23 || *dropFile.screenLines > 25))
     FuzzFailure("page length outside 23..25");
 

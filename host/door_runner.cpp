@@ -13,6 +13,7 @@
 #include "host/real_host.hpp"
 #include "host/run_setup.hpp"
 #include "host/signal_watch.hpp"
+#include "term/file_bytes.hpp"
 
 namespace {
 
@@ -28,6 +29,20 @@ std::string CurrentDirectory() {
 int Refuse(const std::string& error) {
   std::fprintf(stderr, "veldrin: %s\n", error.c_str());
   return RefusedRunStatus;
+}
+
+// A caller without ANSI could read none of the screens: one plain line says why, and the
+// run ends as a finished one.
+constexpr const char* NeedsAnsiLine = "Veldrin needs an ANSI terminal; please call again with ANSI on.\r\n";
+
+bool CallerWithoutAnsi(const HostOptions& options) {
+  return options.plainTerminal || options.charset == HostOptions::Charset::Ascii;
+}
+
+int TellNeedsAnsi(const HostOptions& options) {
+  const int fd = options.remoteFd.value_or(STDOUT_FILENO);
+  WriteAllBytes(fd, NeedsAnsiLine);
+  return 0;
 }
 
 // ---- connections --------------------------------------------------------------------------
@@ -80,6 +95,7 @@ void CallDoor(const HostOptions& options, const char* programName) {
 int RunDoor(HostOptions options, const char* programName) {
   std::string error = CompleteHostOptions(options, CurrentDirectory());
   if (!error.empty()) return Refuse(error);
+  if (CallerWithoutAnsi(options)) return TellNeedsAnsi(options);
   HostDataBlock block =
       MakeDataBlock(options, static_cast<int>(ReadOnlineFile(options.systemDirectory + "ONLINE.PRO").size()));
   RunDirectory workingDirectory;

@@ -99,6 +99,16 @@ std::string ReadName(const std::string& realName, const std::string& alias, std:
   return name.empty() ? "the caller's name is empty" : "";
 }
 
+std::string AliasOrName(const std::string& realName, const std::string& alias) {
+  return WithoutControlCharacters(alias.empty() ? realName : alias);
+}
+
+std::optional<int32_t> MinutesLeft(const std::string& text) {
+  auto value = Number(text);
+  if (!value || *value <= 0) return std::nullopt;
+  return static_cast<int32_t>(std::min(*value, 1000000L));
+}
+
 // ---- the two formats --------------------------------------------------------------------
 
 DropFileResult ParseDoor32(const std::vector<std::string>& lines) {
@@ -123,6 +133,9 @@ DropFileResult ParseDoor32(const std::vector<std::string>& lines) {
     if (result.error.empty()) result.error = ReadNode(lines[10], file.node);
     if (result.error.empty()) result.error = ReadName(lines[5], lines[6], file.name);
     if (!result.error.empty()) result.error = "DOOR32.SYS: " + result.error;
+    file.alias = AliasOrName(lines[5], lines[6]);
+    file.minutesLeft = MinutesLeft(lines[8]);
+    file.ansi = Number(lines[9]) != 0L;
   }
   return result;
 }
@@ -144,6 +157,12 @@ DropFileResult ParseDoorSys(const std::vector<std::string>& lines) {
   if (!result.error.empty()) {
     result.error = "DOOR.SYS: " + result.error;
     return result;
+  }
+  file.alias = AliasOrName(lines[9], Line(lines, 36));
+  file.minutesLeft = MinutesLeft(Line(lines, 19));
+  if (!file.minutesLeft) {
+    auto seconds = Number(Line(lines, 18));
+    if (seconds && *seconds > 0) file.minutesLeft = MinutesLeft(std::to_string((*seconds + 59) / 60));
   }
   auto pageLength = Number(Line(lines, 21));
   if (pageLength && *pageLength > 0)
@@ -220,18 +239,24 @@ DropFileResult ReadDropFile(const std::string& path) {
   return result;
 }
 
-void MergeDropFile(const DropFile& dropFile, bool handleIsSocket, HostOptions& options) {
+std::string MergeDropFile(const DropFile& dropFile, bool handleIsSocket, HostOptions& options) {
   if (!options.node) options.node = dropFile.node;
-  if (!options.user) options.user = dropFile.name;
+  if (!options.user) options.user = options.name == HostOptions::Name::Alias ? dropFile.alias : dropFile.name;
   if (!options.level) options.level = dropFile.level;
   if (!options.screenLines && dropFile.screenLines) options.screenLines = dropFile.screenLines;
-  if (options.stdio || options.remoteFd) return;
+  if (!options.minutesLeft) options.minutesLeft = dropFile.minutesLeft;
+  options.plainTerminal = options.plainTerminal || !dropFile.ansi;
+  if (options.stdio || options.remoteFd) return "";
   if (dropFile.kind == DropFile::Kind::DoorSys) {
     options.stdio = dropFile.commType != 0;
   } else if (handleIsSocket && dropFile.handle > 0) {
     options.remoteFd = dropFile.handle;
     options.telnet = options.telnet || dropFile.commType == 2;
+  } else if (dropFile.commType == 2) {
+    return "DOOR32.SYS names a telnet connection, but its handle " + std::to_string(dropFile.handle) +
+           " is no open socket here (a stdio door needs --stdio)";
   } else {
     options.stdio = true;
   }
+  return "";
 }

@@ -107,8 +107,21 @@ std::string SetCharset(HostOptions& options, const std::string& value) {
     options.charset = HostOptions::Charset::Cp437;
   } else if (value == "utf8" || value == "utf-8") {
     options.charset = HostOptions::Charset::Utf8;
+  } else if (value == "us-ascii" || value == "petscii") {
+    options.charset = HostOptions::Charset::Ascii;
   } else {
-    return "--charset: '" + WithoutControlCharacters(value) + "' is neither cp437 nor utf8";
+    return "--charset: '" + WithoutControlCharacters(value) + "' is none of cp437, utf8, us-ascii, petscii";
+  }
+  return "";
+}
+
+std::string SetName(HostOptions& options, const std::string& value) {
+  if (value == "real") {
+    options.name = HostOptions::Name::Real;
+  } else if (value == "alias") {
+    options.name = HostOptions::Name::Alias;
+  } else {
+    return "--name: '" + WithoutControlCharacters(value) + "' is neither real nor alias";
   }
   return "";
 }
@@ -124,7 +137,7 @@ std::string SetKeys(HostOptions& options, const std::string& value) {
   return "";
 }
 
-constexpr std::array<OptionRule, 17> OptionRules{{
+constexpr std::array<OptionRule, 18> OptionRules{{
     {"system-dir", true, SetSystemDirectory},
     {"ext-dir", true, SetExtensionDirectory},
     {"lines", true, SetLines},
@@ -138,6 +151,7 @@ constexpr std::array<OptionRule, 17> OptionRules{{
     {"telnet", false, SetFlag<&HostOptions::telnet>},
     {"charset", true, SetCharset},
     {"keys", true, SetKeys},
+    {"name", true, SetName},
     {"demo", false, SetFlag<&HostOptions::demo>},
     {"help", false, SetFlag<&HostOptions::help>},
     {"version", false, SetFlag<&HostOptions::version>},
@@ -172,6 +186,9 @@ std::string TakeOption(HostOptions& options, int count, const char* const* argum
 
 bool IsHostOption(std::string_view argument) { return argument.size() > 2 && argument.substr(0, 2) == "--"; }
 
+// "-L", "-V": what a sysop may type for the door's /L or --version; never a door argument.
+bool IsSingleDashWord(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
+
 }  // namespace
 
 HostOptionsResult ParseHostOptions(int count, const char* const* arguments) {
@@ -184,6 +201,9 @@ HostOptionsResult ParseHostOptions(int count, const char* const* arguments) {
     } else if (!optionsEnded && (IsHostOption(argument) || argument == "-h")) {
       result.error = TakeOption(result.options, count, arguments, index);
       if (!result.error.empty()) return result;
+    } else if (!optionsEnded && IsSingleDashWord(argument)) {
+      result.error = "unknown option '" + WithoutControlCharacters(std::string(argument)) + "' (see --help)";
+      return result;
     } else {
       result.options.doorArguments.emplace_back(argument);
     }
@@ -214,8 +234,10 @@ std::string HostUsageText() {
          "  --remote-fd FD       the caller is on this connected socket\n"
          "  --stdio              the caller is on standard input and output\n"
          "  --telnet             the connection speaks telnet\n"
-         "  --charset cp437|utf8 the caller's character set (default cp437)\n"
+         "  --charset cp437|utf8 the caller's character set (default cp437); us-ascii and\n"
+         "                       petscii callers are told that the door needs ANSI\n"
          "  --keys ansi-bbs|xterm  the caller's key dialect (default from --charset)\n"
+         "  --name real|alias    the caller's name from DOOR32.SYS (default real)\n"
          "  --demo               run on a sample BBS in ./.demo (made on first use)\n"
          "  --help, --version\n";
 }

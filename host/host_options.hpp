@@ -8,7 +8,9 @@
 #include <vector>
 
 struct HostOptions {
-  enum class Charset { Cp437, Utf8 };
+  // Ascii: a terminal without ANSI (us-ascii, petscii), which the door cannot serve.
+  enum class Charset { Cp437, Utf8, Ascii };
+  enum class Name { Real, Alias };  // which of a DOOR32.SYS's names is the caller's
   enum class Keys { AnsiBbs, Xterm };
 
   std::string systemDirectory;     // ends with '/'; empty: the current directory
@@ -24,6 +26,9 @@ struct HostOptions {
   bool telnet = false;
   std::optional<Charset> charset;  // of the remote caller
   std::optional<Keys> keys;        // absent: follows the charset
+  Name name = Name::Real;
+  std::optional<int32_t> minutesLeft;  // the caller's time, from the drop file
+  bool plainTerminal = false;          // the drop file says the caller has no ANSI
   bool demo = false;
   bool help = false;
   bool version = false;
@@ -39,7 +44,7 @@ struct HostOptionsResult {
 constexpr int16_t HighestLineLimit = 997;
 
 // Parses arguments[1 .. count-1]; "--name value" and "--name=value" both work, "--" ends
-// the host's options.
+// the host's options. A word of one dash ("-L") is no door argument and is refused.
 HostOptionsResult ParseHostOptions(int count, const char* const* arguments);
 
 // The remote dialect to rewrite: --keys, else cp437 → ANSI-BBS, utf8 → xterm.

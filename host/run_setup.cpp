@@ -26,6 +26,16 @@ bool IsSocket(int fd) {
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+// The node a BBS gives its doors in the environment (Synchronet: SBBSNNUM).
+std::optional<int16_t> NodeFromEnvironment() {
+  const char* text = std::getenv("SBBSNNUM");
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  char* end = nullptr;
+  const long node = std::strtol(text, &end, 10);
+  if (*end != '\0' || node < 1 || node > HighestLineLimit) return std::nullopt;
+  return static_cast<int16_t>(node);
+}
+
 // The places a run directory may go: $TMPDIR when it is an absolute path, then /tmp.
 std::vector<std::string> TemporaryDirectories() {
   std::vector<std::string> places;
@@ -59,8 +69,10 @@ std::string CompleteHostOptions(HostOptions& options, const std::string& working
   if (!options.dropFile.empty()) {
     DropFileResult read = ReadDropFile(options.dropFile);
     if (!read.error.empty()) return read.error;
-    MergeDropFile(read.dropFile, IsSocket(read.dropFile.handle), options);
+    std::string error = MergeDropFile(read.dropFile, IsSocket(read.dropFile.handle), options);
+    if (!error.empty()) return error;
   }
+  if (!options.node) options.node = NodeFromEnvironment();
   if (options.remoteFd && !IsOpen(*options.remoteFd)) {
     return "--remote-fd " + std::to_string(*options.remoteFd) + " is not an open file descriptor";
   }

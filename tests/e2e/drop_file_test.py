@@ -7,7 +7,7 @@ import socket
 import subprocess
 import unittest
 
-from veldrin_e2e import IAC, WILL, BbsTestCase, Run, VELDRIN
+from veldrin_e2e import IAC, LINE_PROMPT, WILL, BbsTestCase, Run, VELDRIN
 
 
 ANNOUNCEMENT = "Oh, here is a Online Message for you"
@@ -51,11 +51,16 @@ class DropFiles(BbsTestCase):
 
     def test_refusals_come_before_any_output(self):
         door32 = self.write("DOOR32.SYS", [b"2", b"-1", b"38400"])
+        telnet_not_socket = self.write("TELNET.SYS", [b"2", b"97", b"38400", b"Test BBS", b"7", b"Ann Walker",
+                                                     b"", b"20", b"60", b"1", b"5"])
         cases = [(["--dropfile", self.bbs.directory + "MISSING.SYS"], b"cannot find the drop file"),
                  (["--dropfile", door32], b"3 lines, 11 are needed"),
                  (["--node", "0"], b"--node"),
                  (["--charset", "ebcdic"], b"--charset"),
-                 (["--remote-fd", "97"], b"not an open file descriptor")]
+                 (["--remote-fd", "97"], b"not an open file descriptor"),
+                 (["--dropfile", telnet_not_socket], b"no open socket"),
+                 (["-L"], b"unknown option '-L'"),
+                 (["-V"], b"unknown option '-V'")]
         for arguments, message in cases:
             with self.subTest(arguments=arguments):
                 result = subprocess.run([VELDRIN, "--system-dir", self.bbs.directory] + arguments,
@@ -80,6 +85,71 @@ class DropFiles(BbsTestCase):
         run.wait_for_text(ANNOUNCEMENT)
         self.read_and_leave(run)
         self.assertEqual(self.bbs.message_files(), ["VELDRIN.4"], "--node beside the drop file wins")
+
+    def on_stdio_pty(self, arguments, environment=None):
+        master, slave = os.openpty()
+        env = dict(os.environ, **(environment or {}))
+        process = subprocess.Popen([VELDRIN, "--system-dir", self.bbs.directory] + arguments, stdin=slave,
+                                   stdout=slave, stderr=subprocess.DEVNULL, start_new_session=True, env=env)
+        os.close(slave)
+        self.addCleanup(os.close, master)
+        return self.keep(Run(process, master))
+
+    def test_callers_without_ansi_get_one_plain_line(self):
+        ascii_door32 = self.write("DOOR32.SYS", [b"1", b"-1", b"38400", b"Test BBS", b"7", b"Ann Walker", b"",
+                                                 b"20", b"60", b"0", b"5"])
+        cases = [["--stdio", "--dropfile", ascii_door32], ["--stdio", "--charset", "us-ascii"],
+                 ["--stdio", "--charset", "petscii"]]
+        for arguments in cases:
+            with self.subTest(arguments=arguments):
+                run = self.on_stdio_pty(arguments)
+                self.assertEqual(run.wait_exit(), 0)
+                self.assertIn(b"needs an ANSI terminal", run.received)
+                self.assertNotIn(b"\x1b", run.received)
+                self.assertEqual(run.received.count(b"\n"), 1, run.received)
+                self.assertEqual(self.bbs.run_files(), {})
+
+    def test_node_from_the_environment_when_nothing_else_names_it(self):
+        self.put_messages([1, 4])
+        run = self.on_stdio_pty(["--stdio", "/L"], {"SBBSNNUM": "4"})
+        run.wait_for_text(ANNOUNCEMENT)
+        self.read_and_leave(run)
+        self.assertEqual(self.bbs.message_files(), ["VELDRIN.1"])
+
+    def test_name_option_picks_the_alias_of_door32(self):
+        for choice, sender in [("real", b"Ann Walker on Line 05"), ("alias", b"annie on Line 05")]:
+            with self.subTest(choice=choice):
+                path = self.write("DOOR32.SYS", [b"1", b"-1", b"38400", b"Test BBS", b"7", b"Ann Walker", b"annie",
+                                                 b"20", b"60", b"1", b"5"])
+                run = self.on_stdio_pty(["--stdio", "--lines", "5", "--dropfile", path, "--name", choice])
+                run.wait_for_text(LINE_PROMPT)
+                run.send(b"2\r")
+                run.wait_for_text("Please enter Msg Subject")
+                run.send(b"Hi\r")
+                run.wait_for_text("Press <ESC> for menu options")
+                run.send(b"x\x1b")
+                run.wait_for_text("<S> Save Message")
+                run.send(b"S")
+                self.assertEqual(run.wait_exit(), 0)
+                with open(self.bbs.directory + "VELDRIN/VELDRIN.2", "rb") as message:
+                    self.assertEqual(message.read().split(b"\r\n")[0], sender)
+
+    def test_door_sys_page_length_sets_the_status_row_unless_screen_lines_is_given(self):
+        cases = [("23", [], 20), ("25", [], 22), ("40", [], 22), ("25", ["--screen-lines", "23"], 20)]
+        for page_length, options, status_row in cases:
+            with self.subTest(page_length=page_length, options=options):
+                lines = [b"0"] * 52
+                lines[0], lines[3], lines[9], lines[14], lines[20] = (b"COM1:", b"1", b"Carl Jung", b"5",
+                                                                       page_length.encode())
+                path = self.write("DOOR.SYS", lines)
+                run = self.on_stdio_pty(["--lines", "5", "--dropfile", path] + options)
+                run.wait_for_text(LINE_PROMPT)
+                run.send(b"2\r")
+                run.wait_for_text("Please enter Msg Subject")
+                run.send(b"Hi\r")
+                run.wait_for_text("Press <ESC> for menu options")
+                self.assertIn("Press <ESC> for menu options", run.screen.row_text(status_row))
+                run.process.kill()
 
 
 if __name__ == "__main__":

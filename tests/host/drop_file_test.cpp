@@ -21,8 +21,10 @@ std::string Join(const std::vector<std::string>& lines, const std::string& lineB
 
 // comm type, handle, baud, BBS name, user record, real name, alias, level, minutes, emulation, node
 std::vector<std::string> Door32(std::string commType, std::string handle, std::string realName,
-                                std::string alias, std::string level, std::string node) {
-  return {commType, handle, "38400", "Veldrin Test BBS", "17", realName, alias, level, "60", "1", node};
+                                std::string alias, std::string level, std::string node,
+                                std::string minutes = "60", std::string emulation = "1") {
+  return {commType, handle, "38400", "Veldrin Test BBS", "17", realName,
+          alias,    level,  minutes, emulation,          node};
 }
 
 // 52 lines; line 4 node, 10 name, 15 level, 21 page length, 36 alias.
@@ -87,6 +89,40 @@ TEST(DropFile, ReadsBothFormatsWithEitherLineBreak) {
     EXPECT_EQ(file.screenLines, expected.screenLines) << expected.what;
     EXPECT_EQ(file.commType, expected.commType) << expected.what;
     EXPECT_EQ(file.handle, expected.handle) << expected.what;
+  }
+}
+
+struct TimeAndTerminalCase {
+  const char* what;
+  std::vector<std::string> lines;
+  std::string alias;
+  std::optional<int32_t> minutesLeft;
+  bool ansi;
+};
+
+// The caller's alias, minutes left and whether the terminal has ANSI, from both formats.
+TEST(DropFile, ReadsAliasTimeLeftAndEmulation) {
+  std::vector<std::string> secondsOnly = DoorSys("COM1:", "4", "Carl", "50", "24", "");
+  secondsOnly[17] = "150";
+  secondsOnly[18] = "0";
+  std::vector<std::string> doorSysMinutes = DoorSys("COM1:", "4", "Carl", "50", "24", "cj");
+  doorSysMinutes[18] = "42";
+  const TimeAndTerminalCase cases[] = {
+      {"DOOR32 alias, 60 minutes, ANSI", Door32("2", "7", "Ann", "annie", "1", "3"), "annie", 60, true},
+      {"DOOR32 without alias", Door32("2", "7", "Ann", "", "1", "3", "5"), "Ann", 5, true},
+      {"DOOR32 ASCII", Door32("2", "7", "Ann", "", "1", "3", "60", "0"), "Ann", 60, false},
+      {"DOOR32 RIP counts as ANSI", Door32("2", "7", "Ann", "", "1", "3", "60", "3"), "Ann", 60, true},
+      {"DOOR32 no time", Door32("2", "7", "Ann", "", "1", "3", "0"), "Ann", std::nullopt, true},
+      {"DOOR32 time not a number", Door32("2", "7", "Ann", "", "1", "3", "lots"), "Ann", std::nullopt, true},
+      {"DOOR.SYS minutes", doorSysMinutes, "cj", 42, true},
+      {"DOOR.SYS seconds only", secondsOnly, "Carl", 3, true},
+  };
+  for (const TimeAndTerminalCase& expected : cases) {
+    DropFileResult result = ParseDropFile(Join(expected.lines, "\r\n"));
+    ASSERT_EQ(result.error, "") << expected.what;
+    EXPECT_EQ(result.dropFile.alias, expected.alias) << expected.what;
+    EXPECT_EQ(result.dropFile.minutesLeft, expected.minutesLeft) << expected.what;
+    EXPECT_EQ(result.dropFile.ansi, expected.ansi) << expected.what;
   }
 }
 
@@ -162,9 +198,11 @@ TEST(DropFile, ConnectionComesFromTheHandleUnlessOptionsGiveOne) {
   const MergeCase cases[] = {
       {"telnet socket", Door32("2", "7", "A", "", "1", "1"), true, none, false, 7, true},
       {"raw socket", Door32("1", "7", "A", "", "1", "1"), true, none, false, 7, false},
-      {"handle not a socket", Door32("2", "7", "A", "", "1", "1"), false, none, true, std::nullopt, false},
-      {"handle -1", Door32("2", "-1", "A", "", "1", "1"), false, none, true, std::nullopt, false},
-      {"handle 0", Door32("2", "0", "A", "", "1", "1"), true, none, true, std::nullopt, false},
+      {"serial handle not a socket", Door32("1", "7", "A", "", "1", "1"), false, none, true, std::nullopt,
+       false},
+      {"local handle -1", Door32("0", "-1", "A", "", "1", "1"), false, none, true, std::nullopt, false},
+      {"telnet handle not a socket with --stdio", Door32("2", "7", "A", "", "1", "1"), false, stdio, true,
+       std::nullopt, false},
       {"--stdio beside a socket", Door32("2", "7", "A", "", "1", "1"), true, stdio, true, std::nullopt,
        false},
       {"--remote-fd beside a socket", Door32("2", "7", "A", "", "1", "1"), true, fd, false, 9, false},
@@ -176,10 +214,38 @@ TEST(DropFile, ConnectionComesFromTheHandleUnlessOptionsGiveOne) {
     DropFileResult result = ParseDropFile(Join(expected.dropLines, "\r\n"));
     ASSERT_EQ(result.error, "") << expected.what;
     HostOptions options = expected.before;
-    MergeDropFile(result.dropFile, expected.handleIsSocket, options);
+    EXPECT_EQ(MergeDropFile(result.dropFile, expected.handleIsSocket, options), "") << expected.what;
     EXPECT_EQ(options.stdio, expected.stdio) << expected.what;
     EXPECT_EQ(options.remoteFd, expected.remoteFd) << expected.what;
     EXPECT_EQ(options.telnet, expected.telnet) << expected.what;
+  }
+}
+
+// A telnet handle that is no socket here cannot be the caller: the run is refused rather
+// than talking to whatever standard output is.
+TEST(DropFile, TelnetHandleThatIsNoSocketIsRefused) {
+  for (const char* handle : {"7", "0", "-1"}) {
+    DropFileResult result = ParseDropFile(Join(Door32("2", handle, "A", "", "1", "1"), "\r\n"));
+    ASSERT_EQ(result.error, "");
+    HostOptions options;
+    const std::string error = MergeDropFile(result.dropFile, false, options);
+    EXPECT_NE(error.find("no open socket"), std::string::npos) << handle << ": " << error;
+    EXPECT_FALSE(options.stdio) << handle;
+    EXPECT_FALSE(options.remoteFd) << handle;
+  }
+}
+
+TEST(DropFile, NameOptionPicksTheRealNameOrTheAlias) {
+  DropFileResult result = ParseDropFile(Join(Door32("2", "7", "Ann Smith", "annie", "1", "1"), "\r\n"));
+  ASSERT_EQ(result.error, "");
+  const std::pair<HostOptions::Name, const char*> cases[] = {{HostOptions::Name::Real, "Ann Smith"},
+                                                             {HostOptions::Name::Alias, "annie"}};
+  for (const auto& [choice, expected] : cases) {
+    HostOptions options;
+    options.name = choice;
+    MergeDropFile(result.dropFile, true, options);
+    EXPECT_EQ(options.user, expected);
+    EXPECT_EQ(options.minutesLeft, 60);
   }
 }
 

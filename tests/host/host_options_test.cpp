@@ -32,6 +32,10 @@ TEST(HostOptions, RefusesBadValuesWithOneLine) {
       {{"--screen-lines", "many"}, "--screen-lines"},
       {{"--remote-fd", "-3"}, "--remote-fd"},
       {{"--charset", "latin1"}, "--charset"},
+      {{"--name", "handle"}, "neither real nor alias"},
+      {{"-L"}, "unknown option '-L'"},
+      {{"-V"}, "unknown option '-V'"},
+      {{"/L", "-l"}, "unknown option '-l'"},
       {{"--keys", "vt52"}, "--keys"},
       {{"--node"}, "--node needs a value"},
       {{"--stdio=yes"}, "takes no value"},
@@ -71,6 +75,8 @@ TEST(HostOptions, TakesEveryOptionInBothSpellings) {
                                     "utf8",
                                     "--keys",
                                     "ansi-bbs",
+                                    "--name",
+                                    "alias",
                                     "--demo"});
   ASSERT_EQ(result.error, "");
   const HostOptions& options = result.options;
@@ -86,15 +92,31 @@ TEST(HostOptions, TakesEveryOptionInBothSpellings) {
   EXPECT_TRUE(options.telnet);
   EXPECT_EQ(options.charset, HostOptions::Charset::Utf8);
   EXPECT_EQ(options.keys, HostOptions::Keys::AnsiBbs);
+  EXPECT_EQ(options.name, HostOptions::Name::Alias);
   EXPECT_TRUE(options.demo);
   EXPECT_TRUE(options.doorArguments.empty());
 }
 
 TEST(HostOptions, PassesEverythingElseToTheDoorInOrder) {
-  HostOptionsResult result = Parse({"/L", "--node", "2", "-x", "L", "--", "--node", "/l"});
+  HostOptionsResult result = Parse({"/L", "--node", "2", "x", "-", "L", "--", "--node", "-L", "/l"});
   ASSERT_EQ(result.error, "");
   EXPECT_EQ(result.options.node, 2);
-  EXPECT_EQ(result.options.doorArguments, (std::vector<std::string>{"/L", "-x", "L", "--node", "/l"}));
+  EXPECT_EQ(result.options.doorArguments,
+            (std::vector<std::string>{"/L", "x", "-", "L", "--node", "-L", "/l"}));
+}
+
+// What BBSes pass for the caller's character set; us-ascii and petscii have no ANSI.
+TEST(HostOptions, CharsetTakesTheNamesBbsesPass) {
+  const std::pair<const char*, HostOptions::Charset> cases[] = {
+      {"cp437", HostOptions::Charset::Cp437},   {"utf8", HostOptions::Charset::Utf8},
+      {"utf-8", HostOptions::Charset::Utf8},    {"us-ascii", HostOptions::Charset::Ascii},
+      {"petscii", HostOptions::Charset::Ascii},
+  };
+  for (const auto& [value, expected] : cases) {
+    HostOptionsResult result = Parse({"--charset", value});
+    EXPECT_EQ(result.error, "") << value;
+    EXPECT_EQ(result.options.charset, expected) << value;
+  }
 }
 
 TEST(HostOptions, KeepsScreenLinesWithin23To25) {
