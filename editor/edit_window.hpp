@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/row_scan.hpp"
 #include "term/terminal_input.hpp"
 #include "term/terminal_output.hpp"
 
@@ -153,10 +154,6 @@ class EditWindow : public TerminalOutput, public TerminalInput {
   struct RenderScan;
   void growRowIndex(uint32_t wantedEntries, const char* outOfMemoryText);
   uint16_t layoutStartRow();
-  void scanBreak(LayoutScan& scan, uint16_t offset);
-  void scanCharacter(LayoutScan& scan, uint16_t offset);
-  void finishRows(const LayoutScan& scan);
+  void finishRows(const RowScan& scan, uint32_t cursorRowNumber);
   void findTopRow();
-  bool renderBreak(RenderScan& scan, uint16_t offset);
-  void renderCharacter(RenderScan& scan, uint16_t offset);
 };

@@ -53,56 +53,42 @@ struct RowPositions {
   uint32_t end = 0;
 };
 
+// The positions of row `target`, heard from a scan that starts at an earlier row.
+struct RowFinder {
+  uint32_t target;
+  RowPositions found;
+  bool ended = false;  // the target row ended before the text did
+
+  bool rowEnds(const RowScan& scan, const RowBreak& end) {
+    if (scan.row() + 1 == target) {
+      found.exists = true;
+      found.first = end.nextFirst;
+    }
+    if (scan.row() != target) return true;
+    found.entry = scan.entry();
+    found.last = end.nextFirst - 1;
+    // A full row that is cut shows its characters up to the one before the break.
+    found.end = end.kind == RowEnd::Cut ? std::max(found.first, end.offset - 1) : found.last;
+    ended = true;
+    return false;
+  }
+  void shows(uint32_t, uint16_t, char) {}
+};
+
 // Scans the text from the start of row `from` with the wrapping rules of the layout until
 // row `target` (>= from) has ended. Starting at a row's start gives the same rows as a
 // scan from the top of the text.
 RowPositions FindRowPositions(const EditWindow& window, uint16_t from, uint16_t target) {
-  const char* text = window.text;
-  const uint32_t length = window.textLength;
-  const uint32_t width = window.width;
-  RowPositions found;
-  uint32_t row = from;
-  uint32_t column = 0;
-  uint32_t lastBlank = 0;
-  uint32_t entry = window.rowStart[from];
-  uint32_t i = entry;
-  if (from > 0 && i < length && IsNewline(text[i])) ++i;  // it ends the row above
-  if (row == target) found = {true, entry, i, 0, 0};
-  const auto droppedAt = [&](uint32_t offset) {  // a lone blank that opens a row
-    return IsBlank(text[offset]) && column == 0 && row != 0 && offset > 0 && !IsBlank(text[offset - 1]);
-  };
-  const auto storeAt = [&](uint32_t offset) {
-    entry = offset - column;
-    ++column;
-  };
-  while (i < length && row <= target) {
-    const char character = text[i];
-    if (IsNewline(character) || column >= width) {
-      const bool wraps = !IsBlank(character) && !IsNewline(character) && lastBlank != 0;
-      column = wraps ? width - lastBlank - 1 : 0;
-      ++row;  // a moved word goes down with its trigger; any other break stays above
-      const uint32_t firstPosition = wraps ? i - column : i + 1;
-      if (row == target) found = {true, 0, firstPosition, 0, 0};
-      if (row == uint32_t{target} + 1) {
-        found.last = firstPosition - 1;
-        // A full row that is cut shows its characters up to the one before the break.
-        found.end = IsNewline(character) || wraps ? found.last : std::max(found.first, i - 1);
-      }
-      if (IsNewline(character) || droppedAt(i)) {
-        entry = i;
-      } else {
-        storeAt(i);
-      }
-      lastBlank = 0;
-    } else {
-      if (IsBlank(character)) lastBlank = column;
-      if (!droppedAt(i)) storeAt(i);
-    }
-    if (row == target) found.entry = entry;
-    ++i;
+  RowScan scan(window.text, window.width, from, window.rowStart[from]);
+  RowFinder finder{target, {}};
+  if (from == target) finder.found = {true, scan.entry(), scan.first(), 0, 0};
+  scan.run(window.textLength, finder);
+  if (scan.row() == target && !finder.ended) {
+    // The end of the text belongs to the last row.
+    finder.found.entry = scan.entry();
+    finder.found.last = finder.found.end = window.textLength;
   }
-  if (row == target) found.last = found.end = length;  // the end of the text belongs to the last row
-  return found;
+  return finder.found;
 }
 
 // The row before `row`, from which a scan sees where `row` begins: its start entry may be a

@@ -1,6 +1,7 @@
 // Row layout and word wrap: cuts the text into display rows of at most `width` characters,
 // finds the cursor's row and column and scrolls the window so that the cursor stays inside.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "editor/edit_window.hpp"
@@ -13,9 +14,6 @@ constexpr uint16_t RowIndexStep = 32;  // the row index grows by this many entri
 constexpr const char* IndexGrowthFailure = "out of memory allocating index array\n";
 constexpr const char* MarkerGrowthFailure = "ERROR: Out of memory\n";
 
-// Rule of the dropped blank: a blank that opens a row goes unless a blank stands before it.
-bool FollowsNonBlank(const char* text, uint16_t offset) { return offset > 0 && text[offset - 1] != ' '; }
-
 // What a row image holds for a character of the text: the screen acts on a carriage return,
 // a line feed or a form feed (moving the cursor, clearing the screen), so a text that holds
 // one (a message file written elsewhere, a replacement) shows a blank there instead.
@@ -25,25 +23,39 @@ char ShownCharacter(char character) {
 
 }  // namespace
 
-// What one layout scan keeps besides the window's fields.
+// The layout's view of the scan: each row's start into the index, and the row the cursor is on.
 struct EditWindow::LayoutScan {
-  uint16_t row = 0;
-  uint16_t column = 0;
-  uint16_t lastBlank = 0;  // column of the last blank in the current row; 0 means none
-  bool cursorFound = false;
-  uint16_t cursorRowNumber = 0;
+  EditWindow& window;
+  uint32_t cursorRowNumber;
 
-  void noteCursor(uint16_t atRow) {
-    cursorFound = true;
-    cursorRowNumber = atRow;
+  bool rowEnds(const RowScan& scan, const RowBreak& end) {
+    window.rowStart[scan.row()] = static_cast<uint16_t>(scan.entry());
+    const uint32_t next = scan.row() + 1;
+    if (window.rowCapacity <= next)
+      window.growRowIndex(uint32_t{window.rowCapacity} + RowIndexStep, IndexGrowthFailure);
+    if (end.nextFirst <= window.cursor) cursorRowNumber = next;
+    return true;
   }
+  void shows(uint32_t, uint16_t, char) {}
 };
 
-// What one rendering scan keeps: the display row and column being filled.
+// The rendering's view of the scan: the characters of the rows from the top row on, each into
+// its row image, and a moved word from one image to the next.
 struct EditWindow::RenderScan {
-  uint16_t row = 0;
-  uint16_t column = 0;
-  uint16_t lastBlank = 0;
+  EditWindow& window;
+
+  bool rowEnds(const RowScan& scan, const RowBreak& end) {
+    const uint32_t shown = scan.row() - window.topRow;
+    if (end.kind == RowEnd::Wrap) {
+      char* moved = window.rowImage[shown] + window.width - end.moved;
+      if (shown + 1 < window.height) std::memcpy(window.rowImage[shown + 1], moved, end.moved);
+      std::memset(moved, ' ', end.moved);
+    }
+    return shown + 1 < window.height;
+  }
+  void shows(uint32_t row, uint16_t column, char character) {
+    window.rowImage[row - window.topRow][column] = ShownCharacter(character);
+  }
 };
 
 // Grows the row index or ends the door: without an index no row can be shown or edited.
@@ -70,76 +82,31 @@ uint16_t EditWindow::layoutStartRow() {
 
 uint16_t EditWindow::layout() {
   if (text == nullptr || rowStart == nullptr) return cursorRow;
-  LayoutScan scan;
   if (rowCapacity == 0) growRowIndex(RowIndexStep, IndexGrowthFailure);  // an index of no entries
   rowStart[0] = 0;
-  scan.row = layoutStartRow();
-  uint16_t i = rowStart[scan.row];
-  if (scan.row > 0 && text[i] == '\n') {
-    // This newline ends row S - 1; the scan starts after it.
-    if (cursor == i) scan.noteCursor(static_cast<uint16_t>(scan.row - 1));
-    ++i;
-  }
+  const uint16_t startRow = layoutStartRow();
+  RowScan scan(text, width, startRow, rowStart[startRow]);
+  // A newline at the start row's entry ends the row above, and so does a cursor on it.
+  LayoutScan rows{*this, cursor < scan.first() ? startRow - 1u : startRow};
   // Saturates instead of wrapping, so a cursor near the end of a long text still gets its row.
-  uint32_t limit = std::min<uint32_t>(0xFFFF, uint32_t{cursor} + uint32_t{height} * width);
-  for (; text[i] != '\0' && i < limit; ++i) {
-    if (text[i] == '\n' || scan.column >= width) {
-      scanBreak(scan, i);
-    } else {
-      scanCharacter(scan, i);
-    }
-  }
-  finishRows(scan);
+  const uint32_t limit = std::min<uint32_t>(0xFFFF, uint32_t{cursor} + uint32_t{height} * width);
+  scan.run(limit, rows);
+  finishRows(scan, rows.cursorRowNumber);
   findTopRow();
   return cursorRow;
 }
 
-// A newline, or a character that arrives in a full row: the row ends and the next begins.
-void EditWindow::scanBreak(LayoutScan& scan, uint16_t offset) {
-  char character = text[offset];
-  uint16_t fullColumns = scan.column;
-  scan.column = 0;
-  if (cursor == offset) scan.noteCursor(scan.row);
-  if (character != ' ' && character != '\n' && scan.lastBlank != 0) {
-    // Word wrap: the characters after the last blank move down, and a cursor on them too.
-    scan.column = static_cast<uint16_t>(width - scan.lastBlank - 1);
-    uint32_t blankOffset = uint32_t{offset} - fullColumns + scan.lastBlank;
-    if (blankOffset < cursor && cursor <= offset && scan.cursorFound) ++scan.cursorRowNumber;
-  }
-  ++scan.row;
-  if (rowCapacity <= scan.row) growRowIndex(uint32_t{rowCapacity} + RowIndexStep, IndexGrowthFailure);
-  if (character == '\n' || (character == ' ' && scan.column == 0 && FollowsNonBlank(text, offset))) {
-    // A row opened by a newline or by a dropped blank starts there until a character of its
-    // own arrives, so that every row up to lastRow has a start.
-    rowStart[scan.row] = offset;
-  } else {
-    rowStart[scan.row] = static_cast<uint16_t>(offset - scan.column);
-    ++scan.column;
-  }
-  scan.lastBlank = 0;
-}
-
-// A character that fits into the current row.
-void EditWindow::scanCharacter(LayoutScan& scan, uint16_t offset) {
-  char character = text[offset];
-  if (character == ' ') scan.lastBlank = scan.column;
-  if (cursor == offset) scan.noteCursor(scan.row);
-  bool dropped = character == ' ' && scan.column == 0 && scan.row != 0 && FollowsNonBlank(text, offset);
-  if (dropped) return;
-  rowStart[scan.row] = static_cast<uint16_t>(offset - scan.column);
-  ++scan.column;
-}
-
-// The two markers after the last row built, and the cursor's row and column.
-void EditWindow::finishRows(const LayoutScan& scan) {
-  if (rowCapacity <= uint32_t{scan.row} + 2)
+// The last row's start, the two markers after it, and the cursor's row and column.
+void EditWindow::finishRows(const RowScan& scan, uint32_t cursorRowNumber) {
+  const auto row = static_cast<uint16_t>(scan.row());
+  rowStart[row] = static_cast<uint16_t>(scan.entry());
+  if (rowCapacity <= uint32_t{row} + 2)
     growRowIndex(uint32_t{rowCapacity} + RowIndexStep, MarkerGrowthFailure);
-  rowStart[scan.row + 1] = NoRow;
-  rowStart[scan.row + 2] = NoRow;
-  lastRow = scan.row;
+  rowStart[row + 1] = NoRow;
+  rowStart[row + 2] = NoRow;
+  lastRow = row;
 
-  // The cursor at the end of the text, or beyond the scan, is on the last row built.
-  uint16_t line = scan.cursorFound ? scan.cursorRowNumber : lastRow;
+  const auto line = static_cast<uint16_t>(cursorRowNumber);
   int32_t column = int32_t{cursor} - rowStart[line];
   if (cursor > 0 && text[cursor - 1] == '\n' && line > 0) column = std::max<int32_t>(0, column - 1);
   cursorCol = static_cast<uint16_t>(column);
@@ -177,43 +144,7 @@ void EditWindow::renderRows() {
   blankRowImages();
   layout();
   if (text == nullptr || topOffset > textLength) return;
-  RenderScan scan;
-  for (uint16_t i = topOffset; scan.row < height && text[i] != '\0'; ++i) {
-    if (text[i] == '\n' || scan.column >= width) {
-      if (!renderBreak(scan, i)) return;
-    } else {
-      renderCharacter(scan, i);
-    }
-  }
-}
-
-// The image of a row ends; false when it was the window's last row.
-bool EditWindow::renderBreak(RenderScan& scan, uint16_t offset) {
-  char character = text[offset];
-  scan.column = 0;
-  if (character != ' ' && character != '\n' && scan.lastBlank != 0) {
-    // Word wrap: the word after the last blank moves to the next image, if there is one.
-    uint16_t moved = static_cast<uint16_t>(width - scan.lastBlank - 1);
-    char* full = rowImage[scan.row] + scan.lastBlank + 1;
-    if (scan.row + 1 < height) {
-      std::memcpy(rowImage[scan.row + 1], full, moved);
-      scan.column = moved;
-    }
-    std::memset(full, ' ', moved);
-  }
-  // A newline at topOffset ends a row above the window; one at offset 0 ends an empty first row.
-  if (!(offset == topOffset && character == '\n')) ++scan.row;
-  if (offset == 0 && character == '\n' && topRow == 0) ++scan.row;
-  if (scan.row >= height) return false;
-  bool dropped = character == ' ' && scan.column == 0 && FollowsNonBlank(text, offset);
-  if (!dropped && character != '\n') rowImage[scan.row][scan.column++] = ShownCharacter(character);
-  scan.lastBlank = 0;
-  return true;
-}
-
-void EditWindow::renderCharacter(RenderScan& scan, uint16_t offset) {
-  char character = text[offset];
-  if (character == ' ') scan.lastBlank = scan.column;
-  bool dropped = character == ' ' && scan.column == 0 && scan.row != 0 && FollowsNonBlank(text, offset);
-  if (!dropped) rowImage[scan.row][scan.column++] = ShownCharacter(character);
+  RowScan scan(text, width, topRow, topOffset);
+  RenderScan images{*this};
+  scan.run(UINT32_MAX, images);
 }
