@@ -6,7 +6,6 @@
 #include "app/online_list.hpp"
 #include "app/run_state.hpp"
 #include "app/settings.hpp"
-#include "editor/message_window.hpp"
 #include "message/compose_and_send.hpp"
 #include "message/message_file.hpp"
 #include "message/receive_and_show.hpp"
@@ -75,13 +74,10 @@ bool RunMenuPass(RunState& run) {
   return true;
 }
 
-// Passes while escapePressed is clear. Nothing here sets it, so in practice the loop ends at
-// a valid choice, or the run ends inside a pass (refusal, leave). Without a choice there is
-// nobody to write to.
+// Passes until a valid choice; a refusal or a leave ends the run inside a pass.
 void RunMenuPath(RunState& run) {
   bool chosen = false;
-  while (!chosen && escapePressed == 0) chosen = RunMenuPass(run);
-  if (!chosen) return;
+  while (!chosen) chosen = RunMenuPass(run);
   run.recipient = ReadOnlineRecord(run.targetLine);
   ComposeAndSend(MessageRunOf(run));
 }

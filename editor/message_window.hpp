@@ -1,10 +1,8 @@
-// The window in which a message is written or shown: it records the Escape key.
+// The window in which a message is written or shown. Escape, like every key without an
+// editing operation, changes nothing; the screen that reads the keys sees it and ends there.
 #pragma once
 
 #include "editor/quote_window.hpp"
-
-// Set when Escape reaches a MessageWindow; the compose screen clears it.
-extern uint8_t escapePressed;
 
 class MessageWindow : public QuoteWindow {
  public:

@@ -119,15 +119,16 @@ void PrintHeaderLines(const ComposeScreen& screen) {
   HostPrintf("%s", screen.subject.c_str());
 }
 
-// Writing until Esc; every pass also watches the connection.
+// Writing until the window has handled Esc; every pass also watches the connection.
 void WriteUntilEscape(ComposeScreen& screen) {
-  escapePressed = 0;
   if (const char* hint = InSetLanguageOnly(screen.run.language, EscapeHint))
     PrintMarkup(4, screen.statusRow, hint);
   screen.window.placeCursor();
-  while (escapePressed == 0) {
+  bool escapeHandled = false;
+  while (!escapeHandled) {
     uint16_t key = screen.window.pollKey();
     if (key != 0) screen.window.handleKey(key);
+    escapeHandled = key == Key::Escape;
     EndDoorIfCarrierLost();
   }
 }

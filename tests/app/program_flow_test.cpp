@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/message_window.hpp"
 #include "host/test_host.hpp"
 #include "tests/app/fixture_bbs.hpp"
 #include "tests/app/flow_run.hpp"
@@ -217,22 +216,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, EntryTest, ::testing::ValuesIn(EntryCases),
                          [](const ::testing::TestParamInfo<EntryCase>& testInfo) {
                            return testInfo.param.name;
                          });
-
-// A pass starts only while escapePressed is clear; with no pass there is no choice and so
-// nothing to compose.
-TEST(MenuLoop, NoPassWhileEscapePressedIsSet) {
-  FixtureBbs bbs;
-  TestHost host;
-  bbs.install(host, 4);
-  bbs.writeSettings("ScrollMode=0\n");
-  escapePressed = 1;
-  const TestHost::Outcome outcome = RunEntry(host, {});
-  escapePressed = 0;
-  EXPECT_EQ(outcome, TestHost::Outcome::Returned);
-  EXPECT_EQ(host.screen().clearCount(), 1u);
-  EXPECT_FALSE(MenuShown(host));
-  EXPECT_EQ(MessageScreens().composeCalls, 0);
-}
 
 struct AccessCase {
   const char* name;

@@ -28,7 +28,6 @@ std::string ClassName(const testing::TestParamInfo<WindowClass>& testCase) {
 
 class EveryWindowClass : public testing::TestWithParam<WindowClass> {
  protected:
-  void SetUp() override { escapePressed = 0; }
   void TearDown() override { SetWindowAllocationFailure(nullptr); }
   TestHost host;
 };
@@ -68,7 +67,6 @@ TEST_P(EveryWindowClass, EscapeEndsRunUntilEscapeAfterTheKeysBeforeIt) {
   host.addLocalKeys("x");
   EXPECT_EQ(host.run([&] { window->runUntilEscape(); }), TestHost::Outcome::Returned);
   EXPECT_EQ(std::string(window->getText()), "hi");
-  EXPECT_EQ(escapePressed, GetParam() == WindowClass::Message ? 1 : 0);
 }
 
 // A window without buffers never sees a key: it returns at once instead of polling forever.
@@ -81,7 +79,6 @@ TEST_P(EveryWindowClass, AFailedWindowReadsNoKeysAndRunUntilEscapeReturns) {
   host.addLocalKey(Key::Escape);
   EXPECT_EQ(window->pollKey(), 0);
   EXPECT_EQ(host.run([&] { window->runUntilEscape(); }), TestHost::Outcome::Returned);
-  EXPECT_EQ(escapePressed, 0);
 }
 
 TEST_P(EveryWindowClass, PollKeyNeverWaits) {
