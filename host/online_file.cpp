@@ -89,6 +89,21 @@ std::string ReplaceFile(const std::string& path, const std::string& content) {
   return "";
 }
 
+// Changes the file's content under the lock of its directory and puts the result in place.
+template <typename Change>
+std::string UpdateOnlineFile(const std::string& path, Change change) {
+  std::string directory = DirectoryOf(path);
+  FileDescriptor lock(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (lock.get() < 0) return Failure("cannot open the directory", directory);
+  while (flock(lock.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return Failure("cannot lock the directory", directory);
+  }
+  std::string content;
+  if (!ReadWholeFile(path, content)) return Failure("cannot read", path);
+  change(content);
+  return ReplaceFile(path, content);
+}
+
 }  // namespace
 
 OnlineRecordBytes EncodeOnlineRecord(const OnlineRecord& record) {
@@ -118,17 +133,16 @@ std::vector<OnlineRecord> ReadOnlineFile(const std::string& path) {
 
 std::string WriteOnlineRecord(const std::string& path, int line, const OnlineRecord& record) {
   if (line < 1 || line > HighestLineLimit) return "line " + std::to_string(line) + " is not from 1 to 997";
-  std::string directory = DirectoryOf(path);
-  FileDescriptor lock(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (lock.get() < 0) return Failure("cannot open the directory", directory);
-  while (flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return Failure("cannot lock the directory", directory);
-  }
-  std::string content;
-  if (!ReadWholeFile(path, content)) return Failure("cannot read", path);
-  size_t offset = static_cast<size_t>(line - 1) * OnlineRecordSize;
-  if (content.size() < offset + OnlineRecordSize) content.resize(offset + OnlineRecordSize, '\0');
-  OnlineRecordBytes bytes = EncodeOnlineRecord(record);
-  std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<long>(offset));
-  return ReplaceFile(path, content);
+  return UpdateOnlineFile(path, [&](std::string& content) {
+    size_t offset = static_cast<size_t>(line - 1) * OnlineRecordSize;
+    if (content.size() < offset + OnlineRecordSize) content.resize(offset + OnlineRecordSize, '\0');
+    OnlineRecordBytes bytes = EncodeOnlineRecord(record);
+    std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<long>(offset));
+  });
+}
+
+std::string ClearOnlineFile(const std::string& path) {
+  return UpdateOnlineFile(path, [](std::string& content) {
+    std::fill_n(content.begin(), content.size() / OnlineRecordSize * OnlineRecordSize, '\0');
+  });
 }

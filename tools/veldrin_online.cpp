@@ -15,6 +15,7 @@ constexpr const char* Usage =
     "Usage: veldrin-online [--system-dir DIR | --file PATH] COMMAND\n"
     "  set --node N --name NAME [--city CITY]   a caller is online on line N\n"
     "  clear --node N                           nobody is online on line N\n"
+    "  clear --all                              nobody is online on any line\n"
     "  list                                     every line of ONLINE.PRO\n"
     "  --help, --version\n";
 
@@ -22,6 +23,7 @@ struct ToolArguments {
   std::string command;
   std::string file = "ONLINE.PRO";
   std::optional<int> node;
+  bool allLines = false;
   std::optional<std::string> name;
   std::string city;
   std::string error;
@@ -69,6 +71,8 @@ ToolArguments Parse(int count, char** arguments) {
       parsed.name = value;
     } else if (TakeValue("--city", count, arguments, index, value, parsed.error)) {
       parsed.city = value;
+    } else if (std::string_view(arguments[index]) == "--all") {
+      parsed.allLines = true;
     } else if (std::string_view(arguments[index]) == "--help") {
       parsed.command = "help";
     } else if (std::string_view(arguments[index]) == "--version") {
@@ -101,8 +105,7 @@ int List(const ToolArguments& parsed) {
   return 0;
 }
 
-int Write(const ToolArguments& parsed, const OnlineRecord& record) {
-  std::string error = WriteOnlineRecord(parsed.file, *parsed.node, record);
+int Report(const std::string& error) {
   if (error.empty()) return 0;
   std::fprintf(stderr, "veldrin-online: %s\n", error.c_str());
   return 1;
@@ -119,15 +122,20 @@ int Refuse(const std::string& error) {
 int main(int count, char** arguments) {
   ToolArguments parsed = Parse(count, arguments);
   if (!parsed.error.empty()) return Refuse(parsed.error);
+  if (parsed.allLines && parsed.command != "clear") return Refuse("--all belongs to clear");
   if (parsed.command == "list") return List(parsed);
   if (parsed.command == "set") {
     if (!parsed.node || !parsed.name) return Refuse("set needs --node and --name");
     if (WithoutControlCharacters(*parsed.name).empty()) return Refuse("--name is empty");
-    return Write(parsed, {*parsed.name, parsed.city});
+    return Report(WriteOnlineRecord(parsed.file, *parsed.node, {*parsed.name, parsed.city}));
+  }
+  if (parsed.command == "clear" && parsed.allLines) {
+    if (parsed.node) return Refuse("clear takes --node or --all, not both");
+    return Report(ClearOnlineFile(parsed.file));
   }
   if (parsed.command == "clear") {
-    if (!parsed.node) return Refuse("clear needs --node");
-    return Write(parsed, {});
+    if (!parsed.node) return Refuse("clear needs --node or --all");
+    return Report(WriteOnlineRecord(parsed.file, *parsed.node, {}));
   }
   if (parsed.command == "help") {
     std::printf("%s", Usage);

@@ -17,7 +17,7 @@ class Install(unittest.TestCase):
             subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
             for path in ("bin/veldrin", "bin/veldrin-online", "share/man/man1/veldrin.1.gz",
                          "share/man/man1/veldrin-online.1.gz", "share/veldrin/VELDRIN.INI",
-                         "share/veldrin/VELDRIN.LST"):
+                         "share/veldrin/VELDRIN.LST", "share/veldrin/enigma/veldrin/veldrin.js"):
                 self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
             for program in ("bin/veldrin", "bin/veldrin-online"):
                 self.assertTrue(os.access(os.path.join(prefix, program), os.X_OK), program)

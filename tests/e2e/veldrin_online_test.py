@@ -32,8 +32,15 @@ class VeldrinOnline(BbsTestCase):
         run.send(b"\r")
         self.assertEqual(run.wait_exit(), 0)
 
+    def test_clear_all_frees_every_line_and_keeps_the_records(self):
+        for line, name in (("1", "Ann Walker"), ("4", "Carl Dorn")):
+            self.assertEqual(self.tool("set", "--node", line, "--name", name).returncode, 0)
+        self.assertEqual(self.tool("clear", "--all").returncode, 0)
+        self.assertEqual(self.tool("list").stdout.decode().splitlines(), ["  %d  -" % line for line in range(1, 5)])
+
     def test_refusals(self):
-        for arguments in (["set", "--node", "1"], ["set", "--node", "0", "--name", "A"], ["clear"], ["frob"], []):
+        for arguments in (["set", "--node", "1"], ["set", "--node", "0", "--name", "A"], ["clear"], ["frob"], [],
+                          ["clear", "--all", "--node", "2"], ["set", "--all", "--node", "2", "--name", "A"]):
             with self.subTest(arguments=arguments):
                 result = self.tool(*arguments)
                 self.assertEqual(result.returncode, 2)

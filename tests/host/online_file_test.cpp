@@ -74,6 +74,15 @@ TEST_F(OnlineFileOnDisk, KeepsBytesOfOtherRecordsAndAnOddTail) {
   EXPECT_EQ(ReadOnlineFile(path)[2].name, "Cleo");
 }
 
+TEST_F(OnlineFileOnDisk, ClearingEveryLineEmptiesTheRecordsAndKeepsTheirNumber) {
+  ASSERT_EQ(ClearOnlineFile(path), "");
+  EXPECT_EQ(Content(), "") << "a missing file becomes an empty one";
+  std::ofstream(path, std::ios::binary) << std::string(64, 'a') + std::string(64, 'b') + "tail";
+  ASSERT_EQ(ClearOnlineFile(path), "");
+  EXPECT_EQ(Content(), std::string(128, '\0') + "tail");
+  EXPECT_EQ(ReadOnlineFile(path), (std::vector<OnlineRecord>{{"", ""}, {"", ""}}));
+}
+
 TEST_F(OnlineFileOnDisk, LeavesNoTemporaryFileAndKeepsTheMode) {
   std::ofstream(path, std::ios::binary) << std::string(64, '\0');
   chmod(path.c_str(), 0664);
