@@ -52,7 +52,15 @@ TerminalCharset RemoteCharset(const HostOptions& options) {
 }
 
 KeyDialect RemoteKeys(const HostOptions& options) {
-  return EffectiveKeys(options) == HostOptions::Keys::Xterm ? KeyDialect::Xterm : KeyDialect::AnsiBbs;
+  switch (EffectiveKeys(options)) {
+    case HostOptions::Keys::AnsiBbs:
+      return KeyDialect::AnsiBbs;
+    case HostOptions::Keys::Xterm:
+      return KeyDialect::Xterm;
+    case HostOptions::Keys::Auto:
+      break;
+  }
+  return KeyDialect::Auto;
 }
 
 // A terminal of the process's own that is not the caller's connection.

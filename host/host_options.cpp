@@ -131,8 +131,10 @@ std::string SetKeys(HostOptions& options, const std::string& value) {
     options.keys = HostOptions::Keys::AnsiBbs;
   } else if (value == "xterm") {
     options.keys = HostOptions::Keys::Xterm;
+  } else if (value == "auto") {
+    options.keys = HostOptions::Keys::Auto;
   } else {
-    return "--keys: '" + WithoutControlCharacters(value) + "' is neither ansi-bbs nor xterm";
+    return "--keys: '" + WithoutControlCharacters(value) + "' is none of ansi-bbs, xterm and auto";
   }
   return "";
 }
@@ -215,8 +217,8 @@ HostOptionsResult ParseHostOptions(int count, const char* const* arguments) {
 
 HostOptions::Keys EffectiveKeys(const HostOptions& options) {
   if (options.keys) return *options.keys;
-  return options.charset == HostOptions::Charset::Utf8 ? HostOptions::Keys::Xterm
-                                                       : HostOptions::Keys::AnsiBbs;
+  // A UTF-8 caller is xterm-class; behind a CP437 line it may be either kind.
+  return options.charset == HostOptions::Charset::Utf8 ? HostOptions::Keys::Xterm : HostOptions::Keys::Auto;
 }
 
 std::string HostUsageText() {
@@ -236,7 +238,8 @@ std::string HostUsageText() {
          "  --telnet             the connection speaks telnet\n"
          "  --charset cp437|utf8 the caller's character set (default cp437); us-ascii and\n"
          "                       petscii callers are told that the door needs ANSI\n"
-         "  --keys ansi-bbs|xterm  the caller's key dialect (default from --charset)\n"
+         "  --keys DIALECT       the caller's keys: ansi-bbs, xterm, or auto (told apart as they\n"
+         "                       come; the default, xterm with utf8)\n"
          "  --name real|alias    the caller's name from DOOR32.SYS (default real)\n"
          "  --demo               run on a sample BBS in ./.demo (made on first use)\n"
          "  --help, --version\n";

@@ -11,7 +11,7 @@ struct HostOptions {
   // Ascii: a terminal without ANSI (us-ascii, petscii), which the door cannot serve.
   enum class Charset { Cp437, Utf8, Ascii };
   enum class Name { Real, Alias };  // which of a DOOR32.SYS's names is the caller's
-  enum class Keys { AnsiBbs, Xterm };
+  enum class Keys { AnsiBbs, Xterm, Auto };
 
   std::string systemDirectory;     // ends with '/'; empty: the current directory
   std::string extensionDirectory;  // ends with '/'; empty: the system directory

@@ -83,6 +83,22 @@ class MessageExchange(BbsTestCase):
                 os.remove(self.message_path(3))
         self.assertEqual(screens["xterm"], screens["ansi-bbs"])
 
+    def test_without_keys_given_both_kinds_of_caller_on_a_cp437_line_edit_alike(self):
+        screens = {}
+        for dialect in ("xterm", "ansi-bbs"):
+            with self.subTest(dialect=dialect):
+                run = self.keep(start_on_stdio_pty(self.bbs.arguments(node=1), "cp437"))
+                self.compose(run, b"3", b"keys")
+                for key in EDIT_KEYS[dialect]:
+                    run.send(key)
+                    run.read_for(0.06)
+                screens[dialect] = (run.screen.text(), run.screen.column, run.screen.row)
+                self.save(run)
+                with open(self.message_path(3), "rb") as message:
+                    self.assertEqual(message.read().split(b"\r\n")[2:], [b"XadY"])
+                os.remove(self.message_path(3))
+        self.assertEqual(screens["xterm"], screens["ansi-bbs"])
+
     def test_a_utf8_callers_letters_reach_subject_and_text_as_cp437(self):
         run = self.keep(start_on_stdio_pty(self.bbs.arguments(node=1), "utf8"))
         self.compose(run, b"3", "Schöne Grüße".encode())

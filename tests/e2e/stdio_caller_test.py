@@ -1,5 +1,6 @@
 """veldrin as a stdio door on a pty that the BBS bridges: raw mode on the pty, and the keys of
-both dialects edit alike (xterm: Backspace 0x7F; SyncTERM: Backspace 0x08, 0x7F is Delete)."""
+both dialects edit alike (xterm: Backspace 0x7F; SyncTERM: Backspace 0x08, 0x7F is Delete; by
+default told apart as the caller types)."""
 
 import os
 import unittest
@@ -19,8 +20,10 @@ class StdioCaller(BbsTestCase):
         return row.split("..:", 1)[1].strip()
 
     def test_backspace_of_each_dialect_erases(self):
-        cases = [("cp437", None, b"12\x08", "1"),     # SyncTERM: BS
-                 ("cp437", None, b"12\x7f", "12"),    # SyncTERM: DEL is Delete, not Backspace
+        cases = [("cp437", "ansi-bbs", b"12\x08", "1"),   # SyncTERM: BS
+                 ("cp437", "ansi-bbs", b"12\x7f", "12"),  # SyncTERM: DEL is Delete, not Backspace
+                 ("cp437", None, b"12\x7f", "1"),          # auto: DEL is Backspace...
+                 ("cp437", None, b"123\x08\x7f", "12"),    # ...until a BS shows a SyncTERM caller
                  ("utf8", None, b"12\x7f", "1"),      # xterm: DEL is Backspace
                  ("utf8", None, b"12\x1b[3~3", "123"),  # xterm Delete types nothing
                  ("cp437", "xterm", b"12\x7f", "1"),

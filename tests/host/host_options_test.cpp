@@ -131,12 +131,20 @@ TEST(HostOptions, NamesLoseControlCharacters) {
   EXPECT_EQ(WithoutControlCharacters("J\xf6rg \x01"), "J\xf6rg ");
 }
 
-TEST(HostOptions, KeyDialectFollowsTheCharsetUnlessGiven) {
-  EXPECT_EQ(EffectiveKeys(Parse({}).options), HostOptions::Keys::AnsiBbs);
-  EXPECT_EQ(EffectiveKeys(Parse({"--charset", "cp437"}).options), HostOptions::Keys::AnsiBbs);
-  EXPECT_EQ(EffectiveKeys(Parse({"--charset", "utf8"}).options), HostOptions::Keys::Xterm);
-  EXPECT_EQ(EffectiveKeys(Parse({"--charset", "utf8", "--keys", "ansi-bbs"}).options),
-            HostOptions::Keys::AnsiBbs);
+TEST(HostOptions, KeyDialectIsAutoOnCp437AndXtermOnUtf8UnlessGiven) {
+  const struct {
+    std::vector<std::string> arguments;
+    HostOptions::Keys keys;
+  } cases[] = {
+      {{}, HostOptions::Keys::Auto},
+      {{"--charset", "cp437"}, HostOptions::Keys::Auto},
+      {{"--charset", "utf8"}, HostOptions::Keys::Xterm},
+      {{"--charset", "utf8", "--keys", "ansi-bbs"}, HostOptions::Keys::AnsiBbs},
+      {{"--keys", "xterm"}, HostOptions::Keys::Xterm},
+      {{"--charset", "utf8", "--keys", "auto"}, HostOptions::Keys::Auto},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EffectiveKeys(Parse(c.arguments).options), c.keys) << c.arguments.size();
 }
 
 TEST(HostOptions, DirectoriesEndWithASlashAndBecomeAbsolute) {

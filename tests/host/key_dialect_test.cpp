@@ -52,7 +52,24 @@ TEST(KeyDialect, XtermTable) {
 TEST(KeyDialect, Names) {
   EXPECT_EQ(KeyDialectFromName("ansi-bbs"), KeyDialect::AnsiBbs);
   EXPECT_EQ(KeyDialectFromName("xterm"), KeyDialect::Xterm);
+  EXPECT_EQ(KeyDialectFromName("auto"), KeyDialect::Auto);
   EXPECT_EQ(KeyDialectFromName("vt100"), std::nullopt);
+}
+
+// Auto: the shared forms as in both dialects; DEL is Backspace until the caller has sent a BS
+// or a form only SyncTERM-class terminals send, and Delete from then on.
+TEST(KeyDialect, AutoTable) {
+  for (const RewriteCase& test : SharedCases)
+    EXPECT_EQ(RewriteAll(KeyDialect::Auto, test.received), test.door);
+  const RewriteCase cases[] = {
+      {"ab\x7f\x1b[3~", "ab\x08\x7f"},             // xterm: Backspace, Delete
+      {"ab\x08\x7f", "ab\x08\x7f"},                // SyncTERM: Backspace, Delete
+      {"\x7f\x1b[K\x7f", "\x08\x1b[K\x7f"},        // Delete once SyncTERM's End came
+      {"\x1b[V\x7f", "\x12\x7f"},                  // ... or its PgUp
+      {"\x1b[4~\x1b[1~\x7f", "\x1b[K\x1b[H\x08"},  // VT220's End and Home show nothing
+  };
+  for (const RewriteCase& test : cases)
+    EXPECT_EQ(RewriteAll(KeyDialect::Auto, test.received), test.door) << test.received;
 }
 
 // Reads of one sequence, each at its time, and what the door gets from each read.
