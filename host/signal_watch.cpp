@@ -11,9 +11,13 @@ namespace {
 volatile sig_atomic_t receivedSignal = 0;
 int wakePipe[2] = {-1, -1};  // written by the handler, so that a wait begun just before wakes
 
-constexpr std::array<int, 5> WatchedSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+// Every signal whose default would kill the door without its way out, and the ones ignored.
+constexpr std::array<int, 12> WatchedSignals{SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                             SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE, SIGXFSZ, SIGTSTP};
 
-bool IsIgnored(int signalNumber) { return signalNumber == SIGPIPE || signalNumber == SIGXFSZ; }
+bool IsIgnored(int signalNumber) {
+  return signalNumber == SIGPIPE || signalNumber == SIGXFSZ || signalNumber == SIGTSTP;
+}
 std::array<struct sigaction, WatchedSignals.size()> previousActions{};
 
 void NoteSignal(int signalNumber) {

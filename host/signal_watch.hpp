@@ -1,8 +1,10 @@
-// The signals that end a run (SIGINT, SIGTERM, SIGHUP) only set a flag, which the host's
-// next service call turns into the end of the door, so that the terminal is restored and
-// the windows' temporary files are deleted on the ordinary way out. SIGPIPE is ignored: a
-// caller who hangs up is a lost carrier, not a killed process. SIGXFSZ is ignored: a write
-// past the file-size limit fails like a full disk, and the save says so.
+// The signals that end a run (SIGINT, SIGTERM, SIGHUP, and the others whose default is to
+// kill: SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF) only set a flag, which the
+// host's next service call turns into the end of the door, so that the terminal is restored
+// and the windows' temporary files are deleted on the ordinary way out. SIGPIPE is ignored:
+// a caller who hangs up is a lost carrier, not a killed process. SIGXFSZ is ignored: a write
+// past the file-size limit fails like a full disk, and the save says so. SIGTSTP is
+// ignored: a stopped door would leave its caller's line hanging.
 #pragma once
 
 class SignalWatch {
