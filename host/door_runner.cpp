@@ -66,18 +66,20 @@ KeyDialect RemoteKeys(const HostOptions& options) {
 // A terminal of the process's own that is not the caller's connection.
 int OwnTerminal(int fd, int remoteFd) { return fd != remoteFd && isatty(fd) ? fd : -1; }
 
+// The signal watch is installed first: a send to a caller who has stopped reading gives up
+// when a signal comes.
 RealHost::Connections ConnectionsFor(const HostOptions& options) {
   RealHost::Connections connections;
   connections.localCharset = LocalCharset();
   connections.remoteCharset = RemoteCharset(options);
+  bool utf8 = connections.remoteCharset == TerminalCharset::Utf8;
   if (options.stdio) {
-    connections.remote =
-        RemoteLine::Settings{STDIN_FILENO, STDOUT_FILENO, options.telnet, RemoteKeys(options),
-                             connections.remoteCharset == TerminalCharset::Utf8};
+    connections.remote = RemoteLine::Settings{STDIN_FILENO,        STDOUT_FILENO, options.telnet,
+                                              RemoteKeys(options), utf8,          SignalWatch::wakeFd()};
   } else if (options.remoteFd) {
     int fd = *options.remoteFd;
-    connections.remote = RemoteLine::Settings{fd, fd, options.telnet, RemoteKeys(options),
-                                              connections.remoteCharset == TerminalCharset::Utf8};
+    connections.remote =
+        RemoteLine::Settings{fd, fd, options.telnet, RemoteKeys(options), utf8, SignalWatch::wakeFd()};
     connections.localInputFd = OwnTerminal(STDIN_FILENO, fd);
     connections.localOutputFd = OwnTerminal(STDOUT_FILENO, fd);
   } else {

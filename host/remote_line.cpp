@@ -1,11 +1,15 @@
 #include "host/remote_line.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -16,6 +20,20 @@ bool IsSocket(int fd) {
 
 bool TransientError(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
+// A second open of a pipe or terminal, not blocking; -1 for anything else or on failure
+// (a regular file never blocks, and a second open of it would write from its start).
+int OpenWithoutBlocking(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) return -1;
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  return open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+bool Readable(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return fd >= 0 && poll(&ready, 1, 0) > 0;
+}
+
 }  // namespace
 
 RemoteLine::RemoteLine(const Settings& lineSettings)
@@ -23,8 +41,13 @@ RemoteLine::RemoteLine(const Settings& lineSettings)
       terminalMode(lineSettings.inputFd),
       inputIsSocket(IsSocket(lineSettings.inputFd)),
       outputIsSocket(IsSocket(lineSettings.outputFd)),
+      ownOutputFd(outputIsSocket ? -1 : OpenWithoutBlocking(lineSettings.outputFd)),
       rewriter(lineSettings.keys) {
   if (settings.telnet) send(telnetFilter.openingOffer());
+}
+
+RemoteLine::~RemoteLine() {
+  if (ownOutputFd >= 0) close(ownOutputFd);
 }
 
 // ---- receiving ----------------------------------------------------------------------------
@@ -47,8 +70,8 @@ long RemoteLine::readSome(char* buffer, size_t size) {
 bool RemoteLine::pump(uint64_t nowMilliseconds) {
   bool received = false;
   char buffer[512];
-  while (carrier) {
-    long count = readSome(buffer, sizeof buffer);
+  while (carrier && doorBytes.size() < BacklogBytes) {
+    long count = readSome(buffer, std::min(sizeof buffer, BacklogBytes - doorBytes.size()));
     if (count < 0) break;
     if (count == 0) {
       carrier = false;
@@ -93,15 +116,18 @@ std::optional<uint64_t> RemoteLine::heldUntilMilliseconds() const {
 long RemoteLine::writeSome(std::string_view bytes) {
   if (outputIsSocket)
     return ::send(settings.outputFd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-  return write(settings.outputFd, bytes.data(), bytes.size());
+  return write(ownOutputFd >= 0 ? ownOutputFd : settings.outputFd, bytes.data(), bytes.size());
 }
 
-// Waits a moment for room to write; false once the peer has stalled too long.
+bool RemoteLine::abandoned() const { return Readable(settings.abandonFd); }
+
+// Waits a moment for room to write (or for the run's end); false once the peer has stalled
+// too long.
 bool RemoteLine::waitWritable(int& stalledMilliseconds) {
   constexpr int Step = 100;
-  pollfd ready{settings.outputFd, POLLOUT, 0};
-  if (poll(&ready, 1, Step) == 0) stalledMilliseconds += Step;
-  if ((ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+  std::array<pollfd, 2> ready{{{settings.outputFd, POLLOUT, 0}, {settings.abandonFd, POLLIN, 0}}};
+  if (poll(ready.data(), settings.abandonFd >= 0 ? 2 : 1, Step) == 0) stalledMilliseconds += Step;
+  if ((ready[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
   return stalledMilliseconds < StallLimitMilliseconds;
 }
 
@@ -114,6 +140,7 @@ void RemoteLine::send(std::string_view bytes) {
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && TransientError(errno)) {
+      if (abandoned()) return;  // the run ends: what is left is not worth waiting for
       if (!waitWritable(stalledMilliseconds)) carrier = false;
     } else {
       carrier = false;  // EPIPE, ECONNRESET, EIO: the caller has gone

@@ -1,7 +1,9 @@
 // The remote caller's connection: an inherited socket, or standard input and output that
-// the BBS bridges to the caller. Reads never wait; telnet commands are taken out and
-// answered, the caller's key dialect is rewritten into the ANSI-BBS forms, and what is left
-// waits here for the door. The carrier drops for good once the peer has gone.
+// the BBS bridges to the caller. Reads and writes never block; telnet commands are taken out
+// and answered, the caller's key dialect is rewritten into the ANSI-BBS forms, and what is
+// left waits here for the door, up to BacklogBytes: past that the line is not read, and the
+// kernel's flow control holds the caller back. The carrier drops for good once the peer has
+// gone.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +24,16 @@ class RemoteLine {
     int outputFd = 1;
     bool telnet = false;
     KeyDialect keys = KeyDialect::AnsiBbs;
-    bool utf8 = false;  // the caller types UTF-8, which becomes CP437 for the door
+    bool utf8 = false;   // the caller types UTF-8, which becomes CP437 for the door
+    int abandonFd = -1;  // readable once the run is to end: a stalled send gives up at once
   };
 
+  static constexpr size_t BacklogBytes = 65536;  // plenty for a paste into the window
+
   explicit RemoteLine(const Settings& settings);
+  ~RemoteLine();
+  RemoteLine(const RemoteLine&) = delete;
+  RemoteLine& operator=(const RemoteLine&) = delete;
 
   // Reads whatever has arrived; true when any byte came (commands included).
   bool pump(uint64_t nowMilliseconds);
@@ -36,7 +44,8 @@ class RemoteLine {
   std::optional<uint64_t> heldUntilMilliseconds() const;
 
   // Sends bytes as they are (the encoder has already escaped them for telnet); a peer that
-  // has gone or that stops reading for StallLimitMilliseconds drops the carrier.
+  // has gone or that stops reading for StallLimitMilliseconds drops the carrier. A send
+  // that would wait gives up once the abandon descriptor is readable.
   void send(std::string_view bytes);
 
   // -1 once the peer has gone, so that a wait no longer wakes for it.
@@ -49,6 +58,7 @@ class RemoteLine {
   long readSome(char* buffer, size_t size);
   long writeSome(std::string_view bytes);
   bool waitWritable(int& stalledMilliseconds);
+  bool abandoned() const;
   void takeReceived(std::string_view bytes, uint64_t nowMilliseconds);
 
   Settings settings;
@@ -56,6 +66,9 @@ class RemoteLine {
   // Sockets are read and written per call without blocking; stdin and stdout may differ.
   bool inputIsSocket = false;
   bool outputIsSocket = false;
+  // A pipe or terminal as output is written through an open of its own without blocking, so
+  // that the descriptor the BBS shares keeps its flags; -1 where the output is written as it is.
+  int ownOutputFd = -1;
   bool carrier = true;
   TelnetFilter telnetFilter;
   KeyDialectRewriter rewriter;

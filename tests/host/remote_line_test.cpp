@@ -150,6 +150,38 @@ TEST_F(RemoteLineOnSocket, StdioWithASocketInAndAPipeOut) {
   close(pipeEnds[1]);
 }
 
+TEST_F(RemoteLineOnSocket, AFloodWaitsInTheKernelBeyondTheBacklog) {
+  RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
+  std::string flood(3 * RemoteLine::BacklogBytes, 'x');
+  ssize_t sent = send(ends[0], flood.data(), flood.size(), MSG_DONTWAIT);
+  ASSERT_GT(sent, static_cast<ssize_t>(RemoteLine::BacklogBytes + 1024)) << "the socket holds the flood";
+  line.pump(0);
+  line.pump(0);
+  std::string first = DoorReads(line);
+  EXPECT_EQ(first.size(), RemoteLine::BacklogBytes);
+  size_t total = first.size();
+  while (line.pump(0)) total += DoorReads(line).size();
+  EXPECT_EQ(total, static_cast<size_t>(sent)) << "the rest is read as the door takes what waits";
+  EXPECT_TRUE(line.connected());
+}
+
+// The BBS's end of --stdio that has stopped reading: a send waits for room, and gives up at
+// once when the run is to end.
+TEST(RemoteLineOnPipe, ASendToAStalledReaderGivesUpWhenTheRunEnds) {
+  int output[2], input[2], abandon[2];
+  ASSERT_EQ(pipe(output), 0);
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe(abandon), 0);
+  int flagsBefore = fcntl(output[1], F_GETFL);
+  RemoteLine line({input[0], output[1], false, KeyDialect::AnsiBbs, false, abandon[0]});
+  EXPECT_EQ(fcntl(output[1], F_GETFL), flagsBefore) << "the descriptor the BBS shares keeps its flags";
+  ASSERT_EQ(write(abandon[1], "", 1), 1);
+  std::string screens(1 << 20, 'x');  // more than any pipe holds
+  line.send(screens);
+  EXPECT_TRUE(line.connected());
+  for (int fd : {output[0], output[1], input[0], input[1], abandon[0], abandon[1]}) close(fd);
+}
+
 std::string DoorReadsFrom(RemoteLine& line) {
   std::string bytes;
   for (int16_t byte; (byte = line.takeByte()) >= 0;) bytes.push_back(static_cast<char>(byte));
