@@ -32,7 +32,9 @@ TerminalCharset LocalCharsetFromLocale(const char* lcAll, const char* lcCtype, c
   }
   // No locale at all says nothing about the terminal; a bare "de_DE" names a legacy set.
   if (locale.empty() || locale == "C" || locale == "POSIX") return TerminalCharset::Utf8;
-  return Codeset(locale) == "utf8" ? TerminalCharset::Utf8 : TerminalCharset::Cp437;
+  std::string codeset = Codeset(locale);
+  if (codeset == "utf8") return TerminalCharset::Utf8;
+  return codeset == "cp437" || codeset == "ibm437" ? TerminalCharset::Cp437 : TerminalCharset::Legacy8Bit;
 }
 
 TerminalCharset LocalCharset() {

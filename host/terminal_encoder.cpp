@@ -24,6 +24,11 @@ constexpr std::array<uint8_t, 32> ControlLookalikes = {
     '^',  'v', '>',  '<', 0xC0, '-', '^',  'v',   // ↑ ↓ → ← ∟ ↔ ▲ ▼
 };
 constexpr uint8_t DeleteLookalike = '^';  // ⌂
+// What an 8-bit terminal of another set is sent for the glyphs 0x80-0x9F, its controls.
+constexpr std::array<char, 32> HighControlLookalikes = {
+    'C', 'u', 'e', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'i', 'i', 'i', 'A', 'A',  // Ç ü é â ... Ä Å
+    'E', 'a', 'A', 'o', 'o', 'o', 'u', 'u', 'y', 'O', 'U', 'c', 'L', 'Y', 'P', 'f',  // É æ Æ ô ... ₧ ƒ
+};
 
 bool IsBlank(uint8_t character) { return character == ' ' || character == 0; }
 
@@ -274,6 +279,8 @@ void TerminalEncoder::appendGlyph(uint8_t character, std::string& out) const {
     out += Utf8Glyphs()[character];
   } else if (character < 0x20) {
     out += static_cast<char>(ControlLookalikes[character]);
+  } else if (charset == TerminalCharset::Legacy8Bit && character >= 0x80 && character < 0xA0) {
+    out += HighControlLookalikes[character - 0x80];
   } else {
     out += static_cast<char>(character == 0x7F ? DeleteLookalike : character);
   }

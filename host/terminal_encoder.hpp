@@ -10,8 +10,10 @@
 #include "host/ansi_sequences.hpp"
 #include "host/screen_model.hpp"
 
-// How a terminal takes characters: CP437 bytes, or UTF-8 with each CP437 byte as its glyph.
-enum class TerminalCharset { Cp437, Utf8 };
+// How a terminal takes characters: CP437 bytes, UTF-8 with each CP437 byte as its glyph, or
+// CP437 bytes on an 8-bit terminal of another set (ISO 8859 and the like), which takes
+// 0x80-0x9F as controls (0x9B CSI, 0x9D OSC): those cells go as plain letters instead.
+enum class TerminalCharset { Cp437, Utf8, Legacy8Bit };
 
 // One per connected terminal (the local tty, the remote caller).
 class TerminalEncoder {

@@ -166,8 +166,10 @@ TEST(LocalCharset, UnicodeUnlessTheLocaleNamesAnotherSet) {
       {"", "", "C", TerminalCharset::Utf8},
       {nullptr, nullptr, "en_US.UTF-8", TerminalCharset::Utf8},
       {nullptr, nullptr, "de_DE.utf8@euro", TerminalCharset::Utf8},
-      {nullptr, nullptr, "de_DE.ISO-8859-1", TerminalCharset::Cp437},
-      {nullptr, nullptr, "de_DE", TerminalCharset::Cp437},
+      {nullptr, nullptr, "de_DE.ISO-8859-1", TerminalCharset::Legacy8Bit},
+      {nullptr, nullptr, "de_DE", TerminalCharset::Legacy8Bit},
+      {"ru_RU.KOI8-R", nullptr, nullptr, TerminalCharset::Legacy8Bit},
+      {nullptr, nullptr, "en_US.IBM437", TerminalCharset::Cp437},
       {nullptr, "en_US.CP437", "en_US.UTF-8", TerminalCharset::Cp437},
       {"POSIX", "en_US.CP437", nullptr, TerminalCharset::Utf8},
   };

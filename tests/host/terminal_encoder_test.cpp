@@ -247,6 +247,12 @@ TEST(EncoderCharset, EachByteAsItsGlyph) {
       {TerminalCharset::Utf8, false, "A\x1b[2J\x9B", "A\u2190[2J\u00A2"},
       {TerminalCharset::Utf8, true, "\xFF\x81", "\u00A0\u00FC"},
       {TerminalCharset::Utf8, false, std::string("a\0b", 3), "a b"},
+      {TerminalCharset::Legacy8Bit, false,
+       "\x9B"
+       "2J\x9D"
+       "0;t\x84\x80\x9F",
+       "c2JY0;taCf"},
+      {TerminalCharset::Legacy8Bit, false, "\xC4\xA0\xFE\x7F\x1b", "\xC4\xA0\xFE^<"},
   };
   for (const CharsetCase& test : cases) {
     ScreenModel model;
@@ -273,6 +279,27 @@ TEST(EncoderCharset, ControlBytesInTextNeverReachTheTerminalAsControls) {
     EXPECT_EQ(terminal.column(), model.cursorColumn());
     EXPECT_EQ(terminal.cell(1, 1).character, ' ');
   }
+}
+
+// An 8-bit terminal of another set takes 0x80-0x9F as C1 controls: no cell may send one.
+TEST(EncoderCharset, NoCellReachesAnEightBitTerminalAsAHighControl) {
+  ScreenModel model;
+  TerminalEncoder encoder(TerminalCharset::Legacy8Bit);
+  for (int row = 0; row < 4; ++row) {
+    std::string text;
+    for (int byte = row * 64; byte < row * 64 + 64; ++byte) {
+      bool movesTheCursor = byte == '\n' || byte == '\r' || byte == 0x0C;
+      text += movesTheCursor ? ' ' : static_cast<char>(byte);
+    }
+    WriteAt(model, 1, row + 1, 0x07, text);
+  }
+  std::string bytes = encoder.flush(model);
+  for (unsigned char byte : bytes) EXPECT_FALSE(byte >= 0x80 && byte < 0xA0) << std::hex << int{byte};
+  AnsiTerminal terminal(AnsiTerminal::Habits{});
+  terminal.receive(bytes);
+  EXPECT_EQ(terminal.faults(), "");
+  EXPECT_EQ(terminal.row(), model.cursorRow()) << "one byte per cell, so the cursor is where it was drawn";
+  EXPECT_EQ(terminal.column(), model.cursorColumn());
 }
 
 // ---- the terminal always ends up showing the model -------------------------------------
