@@ -103,16 +103,21 @@ uint16_t RealHost::pollLocalKey() {
   return local->takeKey(now);
 }
 
+// The line is read (and the clock asked) only once what it gave before has been taken.
+void RealHost::pumpRemote() {
+  if (!remote->hasBytes()) noteInput(remote->pump(clockMicroseconds() / 1000));
+}
+
 int16_t RealHost::pollRemoteByte() {
   endOnSignal();
   if (!remote) return -1;
-  noteInput(remote->pump(clockMicroseconds() / 1000));
+  pumpRemote();
   return remote->takeByte();
 }
 
 bool RealHost::carrierPresent() {
   if (!remote) return false;
-  noteInput(remote->pump(clockMicroseconds() / 1000));
+  pumpRemote();
   return remote->connected();
 }
 

@@ -52,6 +52,7 @@ class RealHost : public HostCore {
   bool inputWaiting() const;
   uint64_t nearestDeadline(uint64_t timeoutMicroseconds) const;
   void noteInput(bool arrived);
+  void pumpRemote();
 
   std::unique_ptr<LocalTerminal> local;
   std::unique_ptr<RemoteLine> remote;

@@ -67,10 +67,13 @@ long RemoteLine::readSome(char* buffer, size_t size) {
   return count < 0 ? 0 : count;
 }
 
+// Bytes still waiting are taken first: the line is read again once they are gone, in reads
+// of a few KB up to the backlog, rather than a read for each byte the door takes.
 bool RemoteLine::pump(uint64_t nowMilliseconds) {
   bool received = false;
-  char buffer[512];
-  while (carrier && doorBytes.size() < BacklogBytes) {
+  char buffer[4096];
+  bool reading = doorBytes.empty();
+  while (reading && carrier && doorBytes.size() < BacklogBytes) {
     long count = readSome(buffer, std::min(sizeof buffer, BacklogBytes - doorBytes.size()));
     if (count < 0) break;
     if (count == 0) {
