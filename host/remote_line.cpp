@@ -20,11 +20,15 @@ bool IsSocket(int fd) {
 
 bool TransientError(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
-// A second open of a pipe or terminal, not blocking; -1 for anything else or on failure
-// (a regular file never blocks, and a second open of it would write from its start).
-int OpenWithoutBlocking(int fd) {
+// A pipe or a terminal: a write may wait for its reader (a regular file never does).
+bool MayBlock(int fd) {
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) return -1;
+  return fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
+}
+
+// A second open of the same pipe or terminal, not blocking; -1 where it cannot be opened (a
+// pipe of another user's).
+int OpenWithoutBlocking(int fd) {
   std::string path = "/proc/self/fd/" + std::to_string(fd);
   return open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
@@ -41,13 +45,27 @@ RemoteLine::RemoteLine(const Settings& lineSettings)
       terminalMode(lineSettings.inputFd),
       inputIsSocket(IsSocket(lineSettings.inputFd)),
       outputIsSocket(IsSocket(lineSettings.outputFd)),
-      ownOutputFd(outputIsSocket ? -1 : OpenWithoutBlocking(lineSettings.outputFd)),
       rewriter(lineSettings.keys) {
+  if (!outputIsSocket && MayBlock(settings.outputFd)) {
+    ownOutputFd = OpenWithoutBlocking(settings.outputFd);
+    int flags = ownOutputFd < 0 ? fcntl(settings.outputFd, F_GETFL) : -1;
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0 &&
+        fcntl(settings.outputFd, F_SETFL, flags | O_NONBLOCK) == 0) {
+      sharedFlags = flags;  // the only way left not to block; put back at the end
+    }
+  }
   if (settings.telnet) send(telnetFilter.openingOffer());
 }
 
 RemoteLine::~RemoteLine() {
+  restore();
   if (ownOutputFd >= 0) close(ownOutputFd);
+}
+
+void RemoteLine::restore() {
+  terminalMode.restore();
+  if (sharedFlags >= 0) fcntl(settings.outputFd, F_SETFL, sharedFlags);
+  sharedFlags = -1;
 }
 
 // ---- receiving ----------------------------------------------------------------------------

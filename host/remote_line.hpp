@@ -50,7 +50,8 @@ class RemoteLine {
 
   // -1 once the peer has gone, so that a wait no longer wakes for it.
   int inputFd() const { return carrier ? settings.inputFd : -1; }
-  void restore() { terminalMode.restore(); }  // the pty behind --stdio gets its modes back
+  // The pty behind --stdio gets its modes back, a shared output descriptor its flags.
+  void restore();
 
  private:
   static constexpr int StallLimitMilliseconds = 20000;
@@ -67,8 +68,10 @@ class RemoteLine {
   bool inputIsSocket = false;
   bool outputIsSocket = false;
   // A pipe or terminal as output is written through an open of its own without blocking, so
-  // that the descriptor the BBS shares keeps its flags; -1 where the output is written as it is.
+  // that the descriptor the BBS shares keeps its flags; -1 where the output is written as it
+  // is. Where no open of its own can be had, the shared one is made non-blocking for the run.
   int ownOutputFd = -1;
+  int sharedFlags = -1;  // the shared descriptor's flags before, while they are changed
   bool carrier = true;
   TelnetFilter telnetFilter;
   KeyDialectRewriter rewriter;
