@@ -1,24 +1,32 @@
 """veldrin and veldrin-online among people who mean harm: a second local user who shares the
-BBS's group and can write VELDRIN/, and files put where the door looks for its own. One table:
+BBS's group and can write VELDRIN/, files put where the door looks for its own, a caller who
+floods the door or stops reading, signals of every kind, a broken start (stdin closed), and a
+console that takes more bytes as controls than UTF-8 does. One table:
 each row is a hostile set-up, how the door (or the tool) is run in it, and what must hold
 afterwards. Where the suite runs as root the BBS user and the co-user are two unprivileged
 users of one group (setpriv); otherwise both are the user running the tests."""
 
 import os
+import re
 import resource
 import shutil
+import signal
+import socket
 import stat
 import subprocess
+import threading
 import time
 import unittest
 
 from stress_e2e import MENU, PROMPT, SUBJECT, WRITING, start_console_run
-from veldrin_e2e import VELDRIN_ONLINE, SAMPLE_CALLERS, Bbs
+from veldrin_e2e import VELDRIN, VELDRIN_ONLINE, SAMPLE_CALLERS, Bbs, Run, online_record
 
 BBS_UID, CO_USER_UID, SHARED_GID = 65534, 65533, 65533
 AS_ROOT = os.getuid() == 0
 SECRET = b"-----BEGIN PRIVATE KEY-----\nthe BBS user's own\n"
 RSS_BOUND_KB = 64 * 1024
+FLOOD_BYTES = 32 * 1024 * 1024  # far more than a bounded backlog holds
+FLOOD_RSS_BOUND_KB = 16 * 1024
 
 
 # ---- the two users ---------------------------------------------------------------------------
@@ -147,6 +155,175 @@ def compose_and_save(setup, body=b"teh message"):
     return Outcome(run, took, usage)
 
 
+class PipeRun(Run):
+    """veldrin --stdio between two pipes, as a BBS that bridges its caller runs it."""
+
+    def __init__(self, setup, arguments=()):
+        read_end, self.input = os.pipe()
+        command = [VELDRIN] + setup.bbs.arguments(node=setup.node) + list(arguments) + ["--stdio"]
+        process = subprocess.Popen(command, stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   preexec_fn=as_bbs_user())
+        os.close(read_end)
+        super().__init__(process, process.stdout.fileno())
+
+    def send(self, data):
+        os.write(self.input, data)
+
+    def close_input(self):
+        if self.input is not None:
+            os.close(self.input)
+            self.input = None
+
+    def close(self):
+        self.stop()
+        self.close_input()
+        self.process.stdout.close()
+
+
+class LocalRun(Run):
+    """veldrin as a local login: its stdout a pseudo-terminal, stdin as `stdin_closed` says."""
+
+    def __init__(self, setup, stdin_closed=False):
+        self.master, slave = os.openpty()
+        def prepare():
+            if stdin_closed:
+                os.close(0)
+            drop = as_bbs_user()
+            if drop:
+                drop()
+        process = subprocess.Popen([VELDRIN] + setup.bbs.arguments(node=setup.node), stdin=slave, stdout=slave,
+                                   stderr=subprocess.PIPE, env=setup.environment, preexec_fn=prepare)
+        os.close(slave)
+        super().__init__(process, self.master)
+
+    def close(self):
+        self.stop()
+        os.close(self.master)
+
+
+def write_half_a_message(run):
+    for data, text in [(None, PROMPT), (b"1\r", SUBJECT), (b"Hi\r", WRITING), (b"half a message", None)]:
+        if data is not None:
+            run.send(data)
+        if text is not None:
+            run.wait_for_text(text)
+    run.read_for(0.2)
+
+
+def flood(run, write):
+    """FLOOD_BYTES of keys the menu ignores, as fast as the door takes them; then the hang-up."""
+    run.wait_for_text(PROMPT)
+    chunk = b"x" * 65536
+    sent = 0
+    while sent < FLOOD_BYTES:
+        sent += write(chunk)
+
+
+def flood_socket(setup):
+    run = start_door(setup)
+    run.socket.setblocking(True)
+    flood(run, run.socket.send)
+    run.hang_up()
+    return Outcome(run, *wait_with_usage(run, 2.0))
+
+
+def flood_stdio(setup):
+    run = PipeRun(setup)
+    flood(run, lambda data: os.write(run.input, data))
+    threading.Thread(target=run.process.stdout.read, daemon=True).start()  # what it still sends
+    run.closed = True
+    run.close_input()
+    return Outcome(run, *wait_with_usage(run, 2.0))
+
+
+def stalled_stdio(signal_number=None, seconds=2.0):
+    """A --stdio caller that goes on typing and reads nothing: the door's output pipe fills."""
+    def drive(setup):
+        run = PipeRun(setup)
+        write_half_a_message(run)
+        run.closed = True  # reads nothing from here on
+        run.send(b"\x1bi\r" * 400)  # the Esc menu and the information page, over and over
+        time.sleep(1.0)
+        if signal_number is not None:
+            run.process.send_signal(signal_number)
+        return Outcome(run, *wait_with_usage(run, seconds))
+    return drive
+
+
+def signal_while_writing(signal_number):
+    def drive(setup):
+        run = start_door(setup)
+        write_half_a_message(run)
+        run.process.send_signal(signal_number)
+        return Outcome(run, *wait_with_usage(run, 2.0))
+    return drive
+
+
+def process_state(pid):
+    with open("/proc/%d/stat" % pid) as stat_file:
+        return stat_file.read().rsplit(")", 1)[1].split()[0]
+
+
+def stop_signal_then_hang_up(setup):
+    """SIGTSTP while writing; then a key, which must be echoed, and the hang-up."""
+    run = start_door(setup)
+    write_half_a_message(run)
+    run.process.send_signal(signal.SIGTSTP)
+    time.sleep(0.3)
+    state = process_state(run.process.pid)
+    run.send(b" and more")
+    run.read_for(1.0)
+    run.hang_up()
+    outcome = Outcome(run, *wait_with_usage(run, 2.0))
+    outcome.went_on = state != "T" and "and more" in outcome.screen
+    return outcome
+
+
+def local_with_stdin_closed(setup):
+    """A local login started with stdin closed: the keyboard is gone, so the door ends."""
+    run = LocalRun(setup, stdin_closed=True)
+    return Outcome(run, *wait_with_usage(run, 2.0))
+
+
+def caller_with_stdin_closed(setup):
+    """Stdin closed, a caller on a socket: the door runs for the caller and ends at the hang-up."""
+    caller, door = socket.socketpair()
+    command = [VELDRIN] + setup.bbs.arguments(node=setup.node) + ["--remote-fd", str(door.fileno())]
+    drop = as_bbs_user()
+    def prepare():
+        os.close(0)
+        if drop:
+            drop()
+    process = subprocess.Popen(command, pass_fds=[door.fileno()], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, preexec_fn=prepare)
+    door.close()
+    run = Run(process, caller.fileno())
+    run.socket = caller
+    run.close = run.stop
+    write_half_a_message(run)
+    run.hang_up()
+    return Outcome(run, *wait_with_usage(run, 2.0))
+
+
+def plant_c1_names(setup):
+    """An ISO-8859-1 console (0x9B is CSI there, 0x9D OSC) and caller names that hold them."""
+    with open(setup.directory + "ONLINE.PRO", "r+b") as online:
+        online.write(online_record(b"Eve\x9b2J\x9d0;owned\x07", b"Paris\x9b1;1H"))
+    setup.environment = dict(os.environ, LANG="de_DE.ISO-8859-1", LC_ALL="", LC_CTYPE="")
+
+
+def local_list_then_sigterm(setup):
+    run = LocalRun(setup)
+    run.wait_for_text(PROMPT)
+    run.read_for(0.3)
+    run.process.send_signal(signal.SIGTERM)
+    return Outcome(run, *wait_with_usage(run, 2.0))
+
+
+def nothing_planted(setup):
+    pass
+
+
 # ---- what must hold ----------------------------------------------------------------------------
 
 
@@ -174,6 +351,31 @@ def reached_menu(test, setup, outcome):
 def message_sent(test, setup, outcome):
     with open(setup.directory + "VELDRIN/VELDRIN.1", "rb") as message:
         test.assertTrue(message.read().startswith(b"Test Caller on Line 04\r\nHi\r\n"))
+
+
+def ended_in_time(test, setup, outcome):
+    test.assertIsNotNone(outcome.seconds_to_end, "the door did not end in time")
+
+
+def flood_rss_bounded(test, setup, outcome):
+    test.assertIsNotNone(outcome.max_rss_kb)
+    test.assertLess(outcome.max_rss_kb, FLOOD_RSS_BOUND_KB, "resident memory under the flood")
+
+
+def nothing_written(test, setup, outcome):
+    test.assertEqual(setup.bbs.message_files(), [], "a message was written")
+
+
+def console_restored(test, setup, outcome):
+    test.assertTrue(outcome.run.console_restored(), "the console's terminal mode is not restored")
+
+
+def no_c1_on_console(test, setup, outcome):
+    test.assertIsNone(re.search(rb"[\x80-\x9f]", outcome.run.received), "a C1 control reached the console")
+
+
+def went_on_after_sigtstp(test, setup, outcome):
+    test.assertTrue(outcome.went_on, "stopped, or no echo after SIGTSTP")
 
 
 # ---- the hostile set-ups -----------------------------------------------------------------------
@@ -215,6 +417,29 @@ ROWS = [
      [planted_intact, message_sent, status_0]),
     ("the temporary working directory of the line made by the co-user", plant_fallback_directory,
      menu_then_hang_up, [reached_menu, ended_at_once, status_0]),
+    ("a caller on a socket floods the menu with 32 MB, then hangs up", nothing_planted, flood_socket,
+     [ended_at_once, status_0, flood_rss_bounded, console_restored]),
+    ("a --stdio caller floods the menu with 32 MB, then hangs up", nothing_planted, flood_stdio,
+     [ended_at_once, status_0, flood_rss_bounded]),
+    ("a --stdio caller stops reading: gone 20 s later", nothing_planted, stalled_stdio(seconds=23.0),
+     [ended_in_time, status_0, nothing_written]),
+] + [
+    ("a --stdio caller stops reading, then %s" % signal.Signals(number).name, nothing_planted,
+     stalled_stdio(number), [ended_at_once, status_0, nothing_written])
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
+] + [
+    ("%s while the caller writes" % signal.Signals(number).name, nothing_planted, signal_while_writing(number),
+     [ended_at_once, status_0, nothing_written, console_restored])
+    for number in (signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                   signal.SIGPROF)
+] + [
+    ("SIGTSTP while the caller writes, then the hang-up", nothing_planted, stop_signal_then_hang_up,
+     [went_on_after_sigtstp, ended_at_once, status_0, nothing_written, console_restored]),
+    ("a local login with stdin closed", nothing_planted, local_with_stdin_closed, [ended_at_once, status_0]),
+    ("a caller on a socket with stdin closed, who hangs up", nothing_planted, caller_with_stdin_closed,
+     [ended_at_once, status_0, nothing_written]),
+    ("an ISO-8859-1 console, names with C1 controls in ONLINE.PRO", plant_c1_names, local_list_then_sigterm,
+     [no_c1_on_console, ended_at_once, status_0]),
 ]
 
 
