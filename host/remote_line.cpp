@@ -45,7 +45,8 @@ RemoteLine::RemoteLine(const Settings& lineSettings)
       terminalMode(lineSettings.inputFd),
       inputIsSocket(IsSocket(lineSettings.inputFd)),
       outputIsSocket(IsSocket(lineSettings.outputFd)),
-      rewriter(lineSettings.keys) {
+      rewriter(lineSettings.keys),
+      cp437MayBeUtf8(!lineSettings.utf8 && lineSettings.keys == KeyDialect::Auto) {
   if (!outputIsSocket && MayBlock(settings.outputFd)) {
     ownOutputFd = OpenWithoutBlocking(settings.outputFd);
     int flags = ownOutputFd < 0 ? fcntl(settings.outputFd, F_GETFL) : -1;
@@ -101,6 +102,7 @@ bool RemoteLine::pump(uint64_t nowMilliseconds) {
     received = true;
     takeReceived(std::string_view(buffer, static_cast<size_t>(count)), nowMilliseconds);
   }
+  if (cp437MayBeUtf8) takeData(cp437Input.release(nowMilliseconds), nowMilliseconds);
   std::string released = rewriter.release(nowMilliseconds);
   doorBytes.insert(doorBytes.end(), released.begin(), released.end());
   return received;
@@ -115,6 +117,11 @@ void RemoteLine::takeReceived(std::string_view bytes, uint64_t nowMilliseconds) 
     if (!answer.empty()) send(answer);
   }
   if (settings.utf8) data = utf8Input.feed(data);
+  if (cp437MayBeUtf8) data = cp437Input.feed(data, nowMilliseconds);
+  takeData(data, nowMilliseconds);
+}
+
+void RemoteLine::takeData(std::string_view data, uint64_t nowMilliseconds) {
   if (data.empty()) return;
   std::string rewritten = rewriter.rewrite(data, nowMilliseconds);
   doorBytes.insert(doorBytes.end(), rewritten.begin(), rewritten.end());
@@ -128,6 +135,7 @@ int16_t RemoteLine::takeByte() {
 }
 
 std::optional<uint64_t> RemoteLine::heldUntilMilliseconds() const {
+  if (cp437Input.holding()) return cp437Input.deadline();
   if (!rewriter.holding()) return std::nullopt;
   return lastReceived + KeyDialectRewriter::HoldMilliseconds;
 }

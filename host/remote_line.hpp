@@ -24,7 +24,9 @@ class RemoteLine {
     int outputFd = 1;
     bool telnet = false;
     KeyDialect keys = KeyDialect::AnsiBbs;
-    bool utf8 = false;   // the caller types UTF-8, which becomes CP437 for the door
+    // The caller types UTF-8, which becomes CP437 for the door. Without it, and with the
+    // dialect left to be told apart, the caller may still type UTF-8 that a BBS passes on.
+    bool utf8 = false;
     int abandonFd = -1;  // readable once the run is to end: a stalled send gives up at once
   };
 
@@ -61,6 +63,7 @@ class RemoteLine {
   bool waitWritable(int& stalledMilliseconds);
   bool abandoned() const;
   void takeReceived(std::string_view bytes, uint64_t nowMilliseconds);
+  void takeData(std::string_view data, uint64_t nowMilliseconds);
 
   Settings settings;
   RawTerminalMode terminalMode;  // of a pty behind --stdio; nothing on a socket or a pipe
@@ -76,6 +79,8 @@ class RemoteLine {
   TelnetFilter telnetFilter;
   KeyDialectRewriter rewriter;
   Utf8InputDecoder utf8Input;
+  Cp437LineInput cp437Input;
+  bool cp437MayBeUtf8 = false;
   uint64_t lastReceived = 0;
   std::deque<uint8_t> doorBytes;
 };

@@ -25,6 +25,27 @@ const std::array<std::pair<char32_t, uint8_t>, 128>& UpperHalfByCodePoint() {
 // The smallest code point each sequence length may carry; anything below is overlong.
 constexpr char32_t SmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
 
+// The length of the sequence a lead byte starts (C2..F4), or 0 for any other byte.
+size_t AnnouncedLength(uint8_t byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return 2;
+  if (byte >= 0xE0 && byte <= 0xEF) return 3;
+  if (byte >= 0xF0 && byte <= 0xF4) return 4;
+  return 0;
+}
+
+bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The character of a complete sequence, or 0 when it is overlong, a surrogate or too large.
+char32_t WellFormedCharacter(std::string_view sequence) {
+  static constexpr uint8_t LeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+  char32_t character = static_cast<uint8_t>(sequence[0]) & LeadBits[sequence.size()];
+  for (size_t index = 1; index < sequence.size(); ++index)
+    character = (character << 6) | (static_cast<uint8_t>(sequence[index]) & 0x3F);
+  const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
+  if (character < SmallestOfLength[sequence.size()] || surrogate || character > 0x10FFFF) return 0;
+  return character;
+}
+
 }  // namespace
 
 uint8_t UnicodeToCp437High(char32_t character) {
@@ -58,4 +79,47 @@ void Utf8InputDecoder::take(uint8_t byte, std::string& out) {
   } else if ((byte & 0xF8) == 0xF0) {
     codePoint = byte & 0x07, continuationsLeft = 3, sequenceLength = 4;
   }
+}
+
+std::string Cp437LineInput::feed(std::string_view bytes, uint64_t nowMilliseconds) {
+  std::string out = release(nowMilliseconds);
+  for (const char byte : bytes) take(static_cast<uint8_t>(byte), out);
+  if (!bytes.empty()) lastByteTime = nowMilliseconds;
+  return out;
+}
+
+std::string Cp437LineInput::release(uint64_t nowMilliseconds) {
+  if (pending.empty() || nowMilliseconds < deadline()) return "";
+  std::string out;
+  out.swap(pending);
+  return out;
+}
+
+void Cp437LineInput::take(uint8_t byte, std::string& out) {
+  if (!pending.empty()) {
+    if (IsContinuation(byte)) {
+      pending += static_cast<char>(byte);
+      if (pending.size() == length) finish(out);
+      return;
+    }
+    out += pending;  // no UTF-8: the bytes were CP437 characters
+    pending.clear();
+  }
+  length = AnnouncedLength(byte);
+  if (length == 0) {
+    out += static_cast<char>(byte);
+  } else {
+    pending = static_cast<char>(byte);
+  }
+}
+
+void Cp437LineInput::finish(std::string& out) {
+  const char32_t character = WellFormedCharacter(pending);
+  const uint8_t cp437 = character != 0 ? UnicodeToCp437High(character) : 0;
+  if (cp437 != 0) {
+    out += static_cast<char>(cp437);
+  } else {
+    out += pending;
+  }
+  pending.clear();
 }

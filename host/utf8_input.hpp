@@ -3,6 +3,7 @@
 // sequence) is dropped. Sequences may arrive split across reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,30 @@ class Utf8InputDecoder {
   char32_t codePoint = 0;
   int continuationsLeft = 0;
   int sequenceLength = 0;
+};
+
+// What a caller types on a CP437 line, where a BBS may pass a UTF-8 terminal's bytes on
+// untranslated: a well-formed UTF-8 sequence of a character CP437 has becomes that character's
+// byte; every other byte is CP437 as it is. (Two CP437 characters that happen to form such a
+// sequence, as "├⌐" forms é, are taken as the UTF-8 character.) A sequence's start is held
+// until the sequence is complete, broken, or WaitMilliseconds old.
+class Cp437LineInput {
+ public:
+  static constexpr uint64_t WaitMilliseconds = 40;
+
+  std::string feed(std::string_view bytes, uint64_t nowMilliseconds);
+  // The held start of a sequence, as CP437, once it is WaitMilliseconds old; "" otherwise.
+  std::string release(uint64_t nowMilliseconds);
+  bool holding() const { return !pending.empty(); }
+  uint64_t deadline() const { return lastByteTime + WaitMilliseconds; }
+
+ private:
+  void take(uint8_t byte, std::string& out);
+  void finish(std::string& out);
+
+  std::string pending;  // a lead byte and the continuation bytes after it so far
+  size_t length = 0;    // the sequence length its lead byte announces
+  uint64_t lastByteTime = 0;
 };
 
 // The CP437 byte 0x80..0xFF that shows `character`, or 0 when CP437 has none there.

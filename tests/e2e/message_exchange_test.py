@@ -110,6 +110,17 @@ class MessageExchange(BbsTestCase):
             lines = message.read().split(b"\r\n")
         self.assertEqual(lines[1:], ["Schöne Grüße".encode("cp437"), "Schöne Grüße: é ½ £!".encode("cp437")])
 
+    def test_on_a_cp437_line_utf8_letters_and_cp437_bytes_both_arrive(self):
+        # A BBS that turns the door's CP437 into UTF-8 passes the caller's UTF-8 on as it is.
+        run = self.keep(start_on_stdio_pty(self.bbs.arguments(node=1), "cp437"))
+        self.compose(run, b"3", "Café ü".encode())
+        run.send("Grüße ".encode() + b"J\x94rg \xc4\xc4")
+        run.wait_for_text("Grüße Jörg ──")
+        self.save(run)
+        with open(self.message_path(3), "rb") as message:
+            lines = message.read().split(b"\r\n")
+        self.assertEqual(lines[1:], [b"Caf\x82 \x81", b"Gr\x81\xe1e J\x94rg \xc4\xc4"])
+
     def test_hang_up_in_the_editor_ends_the_run_and_writes_nothing(self):
         run = self.keep(start_on_socket(self.bbs.arguments(node=2)))
         self.compose(run, b"999", b"to everyone")

@@ -54,6 +54,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8Input, testing::ValuesIn(Utf8Cases),
                            return testCase.param.name;
                          });
 
+// A CP437 line: UTF-8 of a character CP437 has becomes its byte, everything else is CP437.
+const Utf8Case Cp437LineCases[] = {
+    {"AsciiAndControlsPassAsTheyAre", {"ab\x1b[A\r\x08\x7f"}, "ab\x1b[A\r\x08\x7f"},
+    {"Utf8LettersBecomeTheirBytes", {"Caf\xC3\xA9 \xC3\xBC"}, "Caf\x82 \x81"},
+    {"Utf8BoxDrawing", {"\xE2\x94\x80\xE2\x96\x88"}, "\xC4\xDB"},
+    {"ASequenceSplitAcrossReads", {"x\xE2\x94", "\x80y"}, "x\xC4y"},
+    {"Cp437LettersStayAsTheyAre", {"J\x94rg \x81\xE1"}, "J\x94rg \x81\xE1"},
+    {"Cp437BoxLineStaysAsItIs", {"\xC4\xC4\xC4", "\xDA\xBF"}, "\xC4\xC4\xC4\xDA\xBF"},
+    {"ALeadByteBeforeAsciiIsCp437",
+     {"\xC3"
+      "a"},
+     "\xC3"
+     "a"},
+    {"ACharacterCp437LacksStaysAsItsBytes", {"\xE2\x82\xAC"}, "\xE2\x82\xAC"},  // €
+    {"AnOverlongFormStaysAsItsBytes", {"\xE0\x80\xAF"}, "\xE0\x80\xAF"},
+    {"GlyphsOfControlBytesNeverBecomeControls", {"\xE2\x98\xBA"}, "\xE2\x98\xBA"},  // ☺
+};
+
+class Cp437Line : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Cp437Line, GivesTheCp437Bytes) {
+  Cp437LineInput input;
+  std::string out;
+  for (const std::string& read : GetParam().reads) out += input.feed(read, 0);
+  out += input.release(Cp437LineInput::WaitMilliseconds);
+  EXPECT_FALSE(input.holding());
+  EXPECT_EQ(out, GetParam().cp437);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Cp437Line, testing::ValuesIn(Cp437LineCases),
+                         [](const testing::TestParamInfo<Utf8Case>& testCase) {
+                           return testCase.param.name;
+                         });
+
+// A CP437 caller's lone box character that could start a sequence shows once the wait is over.
+TEST(Cp437Line, AHeldLeadByteIsReleasedAfterTheWait) {
+  Cp437LineInput input;
+  EXPECT_EQ(input.feed("\xC3", 100), "");
+  EXPECT_TRUE(input.holding());
+  EXPECT_EQ(input.release(100 + Cp437LineInput::WaitMilliseconds - 1), "");
+  EXPECT_EQ(input.release(100 + Cp437LineInput::WaitMilliseconds), "\xC3");
+  EXPECT_EQ(input.feed("\xC3", 200), "");
+  EXPECT_EQ(input.feed("\xA9", 300), "\xC3\xA9") << "a continuation long after is no sequence";
+}
+
 TEST(Utf8Input, EveryUpperHalfCharacterComesBackAsItsByte) {
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
     SCOPED_TRACE(byte);
