@@ -13,6 +13,7 @@
 #include "host/real_host.hpp"
 #include "host/run_setup.hpp"
 #include "host/signal_watch.hpp"
+#include "host/synchronet_online.hpp"
 #include "term/file_bytes.hpp"
 
 namespace {
@@ -106,6 +107,9 @@ int RunDoor(HostOptions options, const char* programName) {
   std::string error = CompleteHostOptions(options, CurrentDirectory());
   if (!error.empty()) return Refuse(error);
   if (CallerWithoutAnsi(options)) return TellNeedsAnsi(options);
+  // Under Synchronet the list comes from its node file; a failure leaves the last list.
+  const std::string online = RefreshOnlineFromSynchronet(options);
+  if (!online.empty()) std::fprintf(stderr, "veldrin: %s\n", online.c_str());
   HostDataBlock block =
       MakeDataBlock(options, static_cast<int>(ReadOnlineFile(options.systemDirectory + "ONLINE.PRO").size()));
   RunDirectory workingDirectory;

@@ -141,6 +141,16 @@ std::string WriteOnlineRecord(const std::string& path, int line, const OnlineRec
   });
 }
 
+std::string WriteOnlineFile(const std::string& path, const std::vector<OnlineRecord>& records) {
+  return UpdateOnlineFile(path, [&](std::string& content) {
+    content.clear();
+    for (const OnlineRecord& record : records) {
+      OnlineRecordBytes bytes = EncodeOnlineRecord(record);
+      content.append(bytes.begin(), bytes.end());
+    }
+  });
+}
+
 std::string ClearOnlineFile(const std::string& path) {
   return UpdateOnlineFile(path, [](std::string& content) {
     std::fill_n(content.begin(), content.size() / OnlineRecordSize * OnlineRecordSize, '\0');

@@ -33,6 +33,9 @@ std::vector<OnlineRecord> ReadOnlineFile(const std::string& path);
 // file is written beside it and renamed over it, and writers take turns on a lock of the
 // directory. Returns "" or a one-line error.
 std::string WriteOnlineRecord(const std::string& path, int line, const OnlineRecord& record);
+// Replaces the whole file with `records`, line 1 first, by the same rules as WriteOnlineRecord.
+std::string WriteOnlineFile(const std::string& path, const std::vector<OnlineRecord>& records);
+
 // Empties every whole record of the file (nobody is online on any line), keeping their
 // number; a missing file becomes an empty one. The same rules as WriteOnlineRecord.
 std::string ClearOnlineFile(const std::string& path);
