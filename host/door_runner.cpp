@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/program_flow.hpp"
+#include "host/ini_reader.hpp"
 #include "host/local_charset.hpp"
 #include "host/online_file.hpp"
 #include "host/real_host.hpp"
@@ -90,6 +92,24 @@ RealHost::Connections ConnectionsFor(const HostOptions& options) {
   return connections;
 }
 
+// ---- the run's own end --------------------------------------------------------------------
+
+// A value of the door's VELDRIN.INI, where the door reads its settings.
+std::string DoorSetting(const HostDataBlock& block, const char* key) {
+  char value[16] = {};
+  ReadIniValue((block.config.extensionDirectory + "VELDRIN.INI").c_str(), key, value, sizeof value - 1);
+  return value;
+}
+
+// The caller's time from the drop file and IdleMinutes; the notices in the door's Language,
+// which is English when the setting is missing, as the door reads it.
+void StartRunLimits(RealHost& host, const HostOptions& options) {
+  const std::string language = DoorSetting(host.data(), "Language");
+  const int languageValue = language.empty() ? 1 : std::atoi(language.c_str());
+  host.startRunLimits(options.secondsLeft, IdleMicroseconds(DoorSetting(host.data(), "IdleMinutes")),
+                      languageValue);
+}
+
 // ---- the door's call ----------------------------------------------------------------------
 
 void CallDoor(const HostOptions& options, const char* programName) {
@@ -118,6 +138,7 @@ int RunDoor(HostOptions options, const char* programName) {
   SignalWatch signals;
   RealHost host(ConnectionsFor(options));
   host.data() = block;
+  StartRunLimits(host, options);
   Host* previous = HostInstall(&host);
   try {
     CallDoor(options, programName);

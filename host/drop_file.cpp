@@ -103,10 +103,11 @@ std::string AliasOrName(const std::string& realName, const std::string& alias) {
   return WithoutControlCharacters(alias.empty() ? realName : alias);
 }
 
-std::optional<int32_t> MinutesLeft(const std::string& text) {
+// A time left of `text` units of `unitSeconds` each; absent unless a number above 0.
+std::optional<int32_t> SecondsLeft(const std::string& text, long unitSeconds) {
   auto value = Number(text);
   if (!value || *value <= 0) return std::nullopt;
-  return static_cast<int32_t>(std::min(*value, 1000000L));
+  return static_cast<int32_t>(std::min(*value, 1000000L) * unitSeconds);
 }
 
 // ---- the two formats --------------------------------------------------------------------
@@ -134,7 +135,7 @@ DropFileResult ParseDoor32(const std::vector<std::string>& lines) {
     if (result.error.empty()) result.error = ReadName(lines[5], lines[6], file.name);
     if (!result.error.empty()) result.error = "DOOR32.SYS: " + result.error;
     file.alias = AliasOrName(lines[5], lines[6]);
-    file.minutesLeft = MinutesLeft(lines[8]);
+    file.secondsLeft = SecondsLeft(lines[8], 60);
     file.ansi = Number(lines[9]) != 0L;
   }
   return result;
@@ -159,11 +160,8 @@ DropFileResult ParseDoorSys(const std::vector<std::string>& lines) {
     return result;
   }
   file.alias = AliasOrName(lines[9], Line(lines, 36));
-  file.minutesLeft = MinutesLeft(Line(lines, 19));
-  if (!file.minutesLeft) {
-    auto seconds = Number(Line(lines, 18));
-    if (seconds && *seconds > 0) file.minutesLeft = MinutesLeft(std::to_string((*seconds + 59) / 60));
-  }
+  file.secondsLeft = SecondsLeft(Line(lines, 18), 1);
+  if (!file.secondsLeft) file.secondsLeft = SecondsLeft(Line(lines, 19), 60);
   auto pageLength = Number(Line(lines, 21));
   if (pageLength && *pageLength > 0)
     file.screenLines = static_cast<int16_t>(std::clamp(*pageLength, 23L, 25L));
@@ -244,7 +242,7 @@ std::string MergeDropFile(const DropFile& dropFile, bool handleIsSocket, HostOpt
   if (!options.user) options.user = options.name == HostOptions::Name::Alias ? dropFile.alias : dropFile.name;
   if (!options.level) options.level = dropFile.level;
   if (!options.screenLines && dropFile.screenLines) options.screenLines = dropFile.screenLines;
-  if (!options.minutesLeft) options.minutesLeft = dropFile.minutesLeft;
+  if (!options.secondsLeft) options.secondsLeft = dropFile.secondsLeft;
   options.plainTerminal = options.plainTerminal || !dropFile.ansi;
   if (options.stdio || options.remoteFd) return "";
   if (dropFile.kind == DropFile::Kind::DoorSys) {

@@ -17,7 +17,7 @@ struct DropFile {
   int16_t node = 1;
   std::string name;                    // the real name, else the alias; control characters removed
   std::string alias;                   // the alias, else the real name; the same rule
-  std::optional<int32_t> minutesLeft;  // the caller's time; absent when not above 0
+  std::optional<int32_t> secondsLeft;  // the caller's time; absent when not above 0
   bool ansi = true;                    // DOOR32.SYS emulation 0 is plain ASCII
   uint16_t level = 0;
   std::optional<int16_t> screenLines;  // DOOR.SYS page length, kept within 23..25

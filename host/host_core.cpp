@@ -1,5 +1,6 @@
 #include "host/host_core.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "host/ini_reader.hpp"
@@ -111,11 +112,51 @@ uint16_t HostCore::waitForKey() {
       flushTerminals();
       endRun();
     }
-    if (const uint16_t key = takeKey(); key != Key::None) return key;
+    keepRunLimits();
+    if (const uint16_t key = takeKey(); key != Key::None) {
+      limits.noteInput(clockMicroseconds());
+      return key;
+    }
     const uint64_t deadline = remoteKeys.deadline();
     const uint64_t now = clockMicroseconds();
-    waitForInput(deadline == KeyDecoder::NoDeadline ? NoTimeout : (deadline > now ? deadline - now : 1));
+    waitForInput(boundedByRunLimits(
+        deadline == KeyDecoder::NoDeadline ? NoTimeout : (deadline > now ? deadline - now : 1)));
   }
+}
+
+void HostCore::startRunLimits(std::optional<int64_t> secondsLeft, uint64_t idleMicroseconds, int language) {
+  limits = RunLimits(clockMicroseconds(), secondsLeft, idleMicroseconds);
+  noticeLanguage = language;
+}
+
+// At every poll and wait: the end when it is due, else the notice shown or taken away.
+void HostCore::keepRunLimits() {
+  switch (limits.check(clockMicroseconds())) {
+    case RunLimits::Step::Nothing:
+      return;
+    case RunLimits::Step::End:
+      flushTerminals();
+      endRun();
+      return;
+    case RunLimits::Step::NoticeTimeUp:
+      notice.show(model, dataBlock.user.screenLines - 3, TimeUpNotice(noticeLanguage));
+      break;
+    case RunLimits::Step::NoticeIdle:
+      notice.show(model, dataBlock.user.screenLines - 3, IdleNotice(noticeLanguage));
+      break;
+    case RunLimits::Step::WithdrawNotice:
+      notice.withdraw(model);
+      break;
+  }
+  flushTerminals();
+}
+
+// A wait ends in time for the run's next limit.
+uint64_t HostCore::boundedByRunLimits(uint64_t timeoutMicroseconds) {
+  const uint64_t next = limits.nextCheck();
+  if (next == RunLimits::Never) return timeoutMicroseconds;
+  const uint64_t now = clockMicroseconds();
+  return std::min(timeoutMicroseconds, next > now ? next - now : 1);
 }
 
 bool HostCore::carrierLost() { return dataBlock.remoteIndicator != 0 && !carrierPresent(); }
@@ -146,10 +187,14 @@ uint16_t HostCore::takeRemoteKey() {
 // ---- polled sources -------------------------------------------------------------------------
 
 bool HostCore::localKeyWaiting() {
+  keepRunLimits();
   flushTerminals();
   if (pendingScanCode >= 0 || localLookahead != Key::None) return true;
   localLookahead = pollLocalKey();
-  if (localLookahead != Key::None) return true;
+  if (localLookahead != Key::None) {
+    limits.noteInput(clockMicroseconds());
+    return true;
+  }
   emptyPoll();
   return false;
 }
@@ -163,9 +208,11 @@ int16_t HostCore::localGetKey() {
   }
   uint16_t key = takeLocalKey();
   while (key == Key::None) {
-    waitForInput(NoTimeout);
+    keepRunLimits();
+    waitForInput(boundedByRunLimits(NoTimeout));
     key = pollLocalKey();
   }
+  limits.noteInput(clockMicroseconds());
   if (key <= 0xFF) return static_cast<int16_t>(key);
   pendingScanCode = static_cast<int16_t>(key >> 8);
   return 0;
@@ -178,6 +225,7 @@ int16_t HostCore::nextRemoteByte() {
 }
 
 int16_t HostCore::remoteGetChar() {
+  keepRunLimits();
   flushTerminals();
   int16_t byte = nextRemoteByte();
   // The LF or NUL a telnet client sends after the CR that ended one of the host's waits.
@@ -185,13 +233,18 @@ int16_t HostCore::remoteGetChar() {
     remoteKeys.forgetCarriageReturn();
     if (byte == '\n' || byte == 0) byte = nextRemoteByte();
   }
-  if (byte < 0) emptyPoll();
+  if (byte < 0) {
+    emptyPoll();
+  } else {
+    limits.noteInput(clockMicroseconds());
+  }
   return byte;
 }
 
 void HostCore::remotePutBack(uint8_t byte) { putBack = byte; }
 
 bool HostCore::carrierDetect() {
+  keepRunLimits();
   flushTerminals();
   return carrierPresent();
 }

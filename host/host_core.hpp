@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "host/run_limits.hpp"
 #include "host/screen_model.hpp"
 #include "term/host.hpp"
 #include "term/key_decoder.hpp"
@@ -22,6 +23,10 @@ class HostCore : public Host {
   // (before each wait, poll, delay and the end of the door) to bring it up to date.
   void attachTerminal(std::function<void(const ScreenModel&)> flush);
   void flushTerminals();
+
+  // The run's own end from now: the caller's time (absent: none) and the idle time (0:
+  // never); `language` picks the notices' texts. No limit until this is called.
+  void startRunLimits(std::optional<int64_t> secondsLeft, uint64_t idleMicroseconds, int language);
 
   ScreenModel& screen() { return model; }
   const ScreenModel& screen() const { return model; }
@@ -75,6 +80,8 @@ class HostCore : public Host {
   int16_t nextRemoteByte();
   bool carrierLost();
   void eraseLastInputCharacter();
+  void keepRunLimits();
+  uint64_t boundedByRunLimits(uint64_t timeoutMicroseconds);
 
   HostDataBlock dataBlock;
   ScreenModel model;
@@ -83,4 +90,7 @@ class HostCore : public Host {
   uint16_t localLookahead = Key::None;  // a key that localKeyWaiting saw and nobody took
   int16_t pendingScanCode = -1;         // the second half of an extended local key
   int16_t putBack = -1;                 // a remote byte given back, read before the line
+  RunLimits limits;
+  StatusNotice notice;
+  int noticeLanguage = 1;
 };

@@ -27,7 +27,7 @@ struct HostOptions {
   std::optional<Charset> charset;  // of the remote caller
   std::optional<Keys> keys;        // absent: follows the charset
   Name name = Name::Real;
-  std::optional<int32_t> minutesLeft;  // the caller's time, from the drop file
+  std::optional<int32_t> secondsLeft;  // the caller's time, from the drop file
   bool plainTerminal = false;          // the drop file says the caller has no ANSI
   bool demo = false;
   bool help = false;

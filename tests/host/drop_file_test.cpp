@@ -96,7 +96,7 @@ struct TimeAndTerminalCase {
   const char* what;
   std::vector<std::string> lines;
   std::string alias;
-  std::optional<int32_t> minutesLeft;
+  std::optional<int32_t> secondsLeft;
   bool ansi;
 };
 
@@ -104,24 +104,24 @@ struct TimeAndTerminalCase {
 TEST(DropFile, ReadsAliasTimeLeftAndEmulation) {
   std::vector<std::string> secondsOnly = DoorSys("COM1:", "4", "Carl", "50", "24", "");
   secondsOnly[17] = "150";
-  secondsOnly[18] = "0";
+  secondsOnly[18] = "3";  // the seconds are the finer of the two
   std::vector<std::string> doorSysMinutes = DoorSys("COM1:", "4", "Carl", "50", "24", "cj");
   doorSysMinutes[18] = "42";
   const TimeAndTerminalCase cases[] = {
-      {"DOOR32 alias, 60 minutes, ANSI", Door32("2", "7", "Ann", "annie", "1", "3"), "annie", 60, true},
-      {"DOOR32 without alias", Door32("2", "7", "Ann", "", "1", "3", "5"), "Ann", 5, true},
-      {"DOOR32 ASCII", Door32("2", "7", "Ann", "", "1", "3", "60", "0"), "Ann", 60, false},
-      {"DOOR32 RIP counts as ANSI", Door32("2", "7", "Ann", "", "1", "3", "60", "3"), "Ann", 60, true},
+      {"DOOR32 alias, 60 minutes, ANSI", Door32("2", "7", "Ann", "annie", "1", "3"), "annie", 3600, true},
+      {"DOOR32 without alias", Door32("2", "7", "Ann", "", "1", "3", "5"), "Ann", 300, true},
+      {"DOOR32 ASCII", Door32("2", "7", "Ann", "", "1", "3", "60", "0"), "Ann", 3600, false},
+      {"DOOR32 RIP counts as ANSI", Door32("2", "7", "Ann", "", "1", "3", "60", "3"), "Ann", 3600, true},
       {"DOOR32 no time", Door32("2", "7", "Ann", "", "1", "3", "0"), "Ann", std::nullopt, true},
       {"DOOR32 time not a number", Door32("2", "7", "Ann", "", "1", "3", "lots"), "Ann", std::nullopt, true},
-      {"DOOR.SYS minutes", doorSysMinutes, "cj", 42, true},
-      {"DOOR.SYS seconds only", secondsOnly, "Carl", 3, true},
+      {"DOOR.SYS minutes", doorSysMinutes, "cj", 2520, true},
+      {"DOOR.SYS seconds", secondsOnly, "Carl", 150, true},
   };
   for (const TimeAndTerminalCase& expected : cases) {
     DropFileResult result = ParseDropFile(Join(expected.lines, "\r\n"));
     ASSERT_EQ(result.error, "") << expected.what;
     EXPECT_EQ(result.dropFile.alias, expected.alias) << expected.what;
-    EXPECT_EQ(result.dropFile.minutesLeft, expected.minutesLeft) << expected.what;
+    EXPECT_EQ(result.dropFile.secondsLeft, expected.secondsLeft) << expected.what;
     EXPECT_EQ(result.dropFile.ansi, expected.ansi) << expected.what;
   }
 }
@@ -245,7 +245,7 @@ TEST(DropFile, NameOptionPicksTheRealNameOrTheAlias) {
     options.name = choice;
     MergeDropFile(result.dropFile, true, options);
     EXPECT_EQ(options.user, expected);
-    EXPECT_EQ(options.minutesLeft, 60);
+    EXPECT_EQ(options.secondsLeft, 3600);
   }
 }
 
