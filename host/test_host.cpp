@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <optional>
 
 #include "host/cp437.hpp"
+#include "host/poll_pacer.hpp"
 
 namespace {
 
@@ -70,8 +72,9 @@ struct TestHost::Implementation {
   std::deque<Timed<uint8_t>> remoteBytes;
   std::vector<Timed<bool>> carrierChanges;
   uint64_t clock = 0;
-  uint64_t lastDelivery = 0;  // when a poll last found something
-  uint64_t latestEvent = 0;   // the time of the last scripted event
+  uint64_t lastDelivery = 0;       // when a poll last found something
+  uint64_t latestEvent = 0;        // the time of the last scripted event
+  std::optional<PollPacer> pacer;  // empty polls paced as the real host paces them
 
   // Events of one source keep their order: none becomes visible before the one ahead of it.
   template <typename Event>
@@ -319,7 +322,7 @@ uint16_t TestHost::pollLocalKey() {
   if (keys.empty() || keys.front().at > state->clock) return Key::None;
   const uint16_t key = keys.front().event;
   keys.pop_front();
-  state->lastDelivery = state->clock;
+  delivered();
   return key;
 }
 
@@ -328,7 +331,7 @@ int16_t TestHost::pollRemoteByte() {
   if (!state->carrier() || bytes.empty() || bytes.front().at > state->clock) return -1;
   const uint8_t byte = bytes.front().event;
   bytes.pop_front();
-  state->lastDelivery = state->clock;
+  delivered();
   return byte;
 }
 
@@ -336,9 +339,20 @@ bool TestHost::carrierPresent() { return state->carrier(); }
 
 uint64_t TestHost::clockMicroseconds() { return state->clock; }
 
+void TestHost::delivered() {
+  state->lastDelivery = state->clock;
+  if (state->pacer) state->pacer->inputArrived();
+}
+
+void TestHost::pacePolls() { state->pacer.emplace(); }
+
 // Polling that finds nothing for long after the script's last event can never end.
 void TestHost::emptyPoll() {
-  state->clock += EmptyPollMicroseconds;
+  if (state->pacer) {
+    waitForInput(state->pacer->nextEmptyWait());
+  } else {
+    state->clock += EmptyPollMicroseconds;
+  }
   if (state->nextEventTime() != UINT64_MAX) return;
   const uint64_t quietSince = std::max(state->lastDelivery, state->latestEvent);
   if (state->clock > quietSince + IdlePollingLimitMicroseconds) throw TestHostScriptExhausted{};

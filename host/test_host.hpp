@@ -44,6 +44,9 @@ class TestHost : public HostCore {
   void setProbeAnswers(const HostProbeAnswers& answers);
 
   static constexpr uint64_t EmptyPollMicroseconds = 100;
+  // From now on each empty poll waits as the real host's would (the poll pacer's brief and
+  // growing waits), each wait ended by the next scripted event.
+  void pacePolls();
   static constexpr uint64_t IdlePollingLimitMicroseconds = 10'000'000;
 
   // Runs door code until it returns or ends through HostExit (or the script runs dry).
@@ -106,6 +109,8 @@ class TestHost : public HostCore {
   [[noreturn]] void endRun() override;
 
  private:
+  void delivered();  // a poll found a key or a byte
+
   struct Implementation;
   std::unique_ptr<Implementation> state;  // scripted events and the clock
   HostProbeAnswers probes;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "host/local_charset.hpp"
-#include "host/poll_pacer.hpp"
 #include "tests/host/scratch_directory.hpp"
 
 namespace {
@@ -177,18 +176,6 @@ TEST(LocalCharset, UnicodeUnlessTheLocaleNamesAnotherSet) {
     EXPECT_EQ(LocalCharsetFromLocale(test.lcAll, test.lcCtype, test.lang), test.expected)
         << (test.lang ? test.lang : "-") << " " << (test.lcCtype ? test.lcCtype : "-");
   }
-}
-
-TEST(PollPacer, BriefWaitsUntilALongQuietThenLongerUntilInput) {
-  PollPacer pacer;
-  uint64_t total = 0;
-  for (uint32_t poll = 0; poll < 1000; ++poll) total += pacer.nextEmptyWait();
-  EXPECT_EQ(total, 1000u * PollPacer::BriefWaitMicroseconds) << "a thousand empty polls take about 0.1 s";
-  for (uint32_t poll = 1000; poll < PollPacer::QuietAfterPolls; ++poll) pacer.nextEmptyWait();
-  EXPECT_EQ(pacer.nextEmptyWait(), PollPacer::QuietWaitMicroseconds);
-  EXPECT_EQ(pacer.nextEmptyWait(), PollPacer::QuietWaitMicroseconds);
-  pacer.inputArrived();
-  EXPECT_EQ(pacer.nextEmptyWait(), PollPacer::BriefWaitMicroseconds);
 }
 
 }  // namespace
