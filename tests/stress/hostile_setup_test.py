@@ -211,29 +211,36 @@ def write_half_a_message(run):
 
 
 def flood(run, write):
-    """FLOOD_BYTES of keys the menu ignores, as fast as the door takes them; then the hang-up."""
+    """FLOOD_BYTES of keys the menu ignores, as fast as the door takes them; the door's peak
+    resident memory since its exec (ru_maxrss would count the fork's copy of Python)."""
     run.wait_for_text(PROMPT)
     chunk = b"x" * 65536
     sent = 0
     while sent < FLOOD_BYTES:
         sent += write(chunk)
+    with open("/proc/%d/status" % run.process.pid) as status:
+        return int(re.search(r"VmHWM:\s+(\d+)", status.read()).group(1))
 
 
 def flood_socket(setup):
     run = start_door(setup)
     run.socket.setblocking(True)
-    flood(run, run.socket.send)
+    peak_kb = flood(run, run.socket.send)
     run.hang_up()
-    return Outcome(run, *wait_with_usage(run, 2.0))
+    outcome = Outcome(run, *wait_with_usage(run, 2.0))
+    outcome.max_rss_kb = peak_kb
+    return outcome
 
 
 def flood_stdio(setup):
     run = PipeRun(setup)
-    flood(run, lambda data: os.write(run.input, data))
+    peak_kb = flood(run, lambda data: os.write(run.input, data))
     threading.Thread(target=run.process.stdout.read, daemon=True).start()  # what it still sends
     run.closed = True
     run.close_input()
-    return Outcome(run, *wait_with_usage(run, 2.0))
+    outcome = Outcome(run, *wait_with_usage(run, 2.0))
+    outcome.max_rss_kb = peak_kb
+    return outcome
 
 
 def stalled_stdio(signal_number=None, seconds=2.0):
