@@ -38,7 +38,7 @@ void TypeOneKey(benchmark::State& state) {
     host.clearCalls();
     state.ResumeTiming();
   }
-  state.SetLabel(std::to_string(window.textLength) + " characters");
+  state.SetLabel(std::to_string(window.text().length()) + " characters");
 }
 
 BENCHMARK(TypeOneKey)

@@ -10,12 +10,6 @@
 
 namespace {
 
-class BenchWindow : public EditWindow {
- public:
-  using EditWindow::EditWindow;
-  uint16_t onOtherKey(uint16_t key) override { return key; }
-};
-
 // Words of 1 to 12 letters, a line break every few dozen words, as a typed message has.
 std::string MessageText(size_t length) {
   std::mt19937 random(7);
@@ -31,14 +25,14 @@ std::string MessageText(size_t length) {
 void LayoutAndRenderRows(benchmark::State& state) {
   TestHost host;
   std::string text = MessageText(static_cast<size_t>(state.range(0)));
-  BenchWindow window(10, 9, 70, 17, text.c_str());
+  EditWindow window(10, 9, 70, 17, text.c_str());
   window.setCursor(static_cast<uint16_t>(text.size() / 2));
   window.renderRows();  // the first layout scans from the top; later ones from near the cursor
   for (auto _ : state) {
     window.renderRows();
-    benchmark::DoNotOptimize(window.rowImage[0][0]);
+    benchmark::DoNotOptimize(window.view().rowImage(0)[0]);
   }
-  state.SetLabel("lastRow " + std::to_string(window.lastRow));
+  state.SetLabel("lastRow " + std::to_string(window.rows().lastRow()));
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include "editor/message_window.hpp"
 
-// Function keys, Escape and other unknown keys insert nothing.
-uint16_t MessageWindow::onOtherKey(uint16_t key) { return key; }
+MessageWindow::MessageWindow(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom,
+                             const char* initialText)
+    : EditWindow(newLeft, newTop, newRight, newBottom, initialText) {
+  colourQuotedRows(DefaultQuoteColor);
+}

@@ -1,4 +1,5 @@
-// A framed panel behind other texts: it ignores every key the dispatcher does not know.
+// A framed panel behind other texts: a window without replacement or quoted rows, whose
+// frame the screens draw before printing their own texts inside it.
 #pragma once
 
 #include "editor/edit_window.hpp"
@@ -6,5 +7,4 @@
 class PanelWindow : public EditWindow {
  public:
   using EditWindow::EditWindow;
-  uint16_t onOtherKey(uint16_t key) override;
 };

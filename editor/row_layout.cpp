@@ -1,150 +1,204 @@
 // Row layout and word wrap: cuts the text into display rows of at most `width` characters,
 // finds the cursor's row and column and scrolls the window so that the cursor stays inside.
+#include "editor/row_layout.hpp"
+
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
-#include "editor/edit_window.hpp"
 #include "editor/window_memory.hpp"
 #include "term/host.hpp"
 
 namespace {
 
-constexpr uint16_t RowIndexStep = 32;  // the row index grows by this many entries
-constexpr const char* IndexGrowthFailure = "out of memory allocating index array\n";
-constexpr const char* MarkerGrowthFailure = "ERROR: Out of memory\n";
-
-// What a row image holds for a character of the text: the screen acts on a carriage return,
-// a line feed or a form feed (moving the cursor, clearing the screen), so a text that holds
-// one (a message file written elsewhere, a replacement) shows a blank there instead.
-char ShownCharacter(char character) {
-  return character == '\r' || character == '\n' || character == '\f' ? ' ' : character;
-}
+constexpr uint32_t RowIndexStep = 32;  // the row index grows by this many entries
+constexpr const char* OutOfMemory = "out of memory allocating index array\n";
 
 }  // namespace
 
 // The layout's view of the scan: each row's start into the index, and the row the cursor is on.
-struct EditWindow::LayoutScan {
-  EditWindow& window;
-  uint32_t cursorRowNumber;
+struct RowLayout::IndexBuilder {
+  RowLayout& rows;
+  uint32_t cursor;
+  uint32_t cursorRow;
 
   bool rowEnds(const RowScan& scan, const RowBreak& end) {
-    window.rowStart[scan.row()] = static_cast<uint16_t>(scan.entry());
+    rows.rowStarts[scan.row()] = static_cast<uint16_t>(scan.entry());
     const uint32_t next = scan.row() + 1;
-    if (window.rowCapacity <= next)
-      window.growRowIndex(uint32_t{window.rowCapacity} + RowIndexStep, IndexGrowthFailure);
-    if (end.nextFirst <= window.cursor) cursorRowNumber = next;
+    if (rows.capacity <= next) rows.growIndex(rows.capacity + RowIndexStep);
+    if (end.nextFirst <= cursor) cursorRow = next;
     return true;
   }
   void shows(uint32_t, uint16_t, char) {}
 };
 
-// The rendering's view of the scan: the characters of the rows from the top row on, each into
-// its row image, and a moved word from one image to the next.
-struct EditWindow::RenderScan {
-  EditWindow& window;
+RowLayout::~RowLayout() { releaseIndex(); }
 
-  bool rowEnds(const RowScan& scan, const RowBreak& end) {
-    const uint32_t shown = scan.row() - window.topRow;
-    if (end.kind == RowEnd::Wrap) {
-      char* moved = window.rowImage[shown] + window.width - end.moved;
-      if (shown + 1 < window.height) std::memcpy(window.rowImage[shown + 1], moved, end.moved);
-      std::memset(moved, ' ', end.moved);
-    }
-    return shown + 1 < window.height;
-  }
-  void shows(uint32_t row, uint16_t column, char character) {
-    window.rowImage[row - window.topRow][column] = ShownCharacter(character);
-  }
-};
+bool RowLayout::createIndex(uint32_t entries) {
+  releaseIndex();
+  rowStarts = WindowAllocateArray<uint16_t>(entries);
+  if (rowStarts == nullptr) return false;
+  capacity = entries;
+  std::fill_n(rowStarts, capacity, NoRow);
+  return true;
+}
+
+void RowLayout::releaseIndex() {
+  WindowRelease(rowStarts);
+  rowStarts = nullptr;
+  capacity = 0;
+}
+
+void RowLayout::setSize(uint16_t newWidth, uint16_t newHeight) {
+  rowWidth = newWidth;
+  rowCount = newHeight;
+}
+
+// For the 9-row message windows: 4, 4, 2, 2.
+void RowLayout::setScrollValuesFromHeight() {
+  scrollUp = scrollDown = rowCount > 0 ? (rowCount - 1) / 2 : 0;
+  marginAbove = marginBelow = scrollDown / 2;
+}
+
+void RowLayout::startAtTop() {
+  cursorRowNumber = 0;
+  topRow = 0;
+  topStart = 0;
+}
 
 // Grows the row index or ends the door: without an index no row can be shown or edited.
-// rowCapacity is 16 bits wide; the block itself holds every entry asked for, so the rows
-// of the longest texts and their two markers always fit.
-void EditWindow::growRowIndex(uint32_t wantedEntries, const char* outOfMemoryText) {
-  void* grown = WindowReallocate(rowStart, size_t{wantedEntries} * sizeof(uint16_t));
+void RowLayout::growIndex(uint32_t wantedEntries) {
+  uint16_t* grown = WindowReallocateArray(rowStarts, wantedEntries);
   if (grown == nullptr) {
-    HostPrintf("%s", outOfMemoryText);
+    HostPrintf("%s", OutOfMemory);
     HostExit();
   }
-  rowStart = static_cast<uint16_t*>(grown);
-  rowCapacity = static_cast<uint16_t>(std::min<uint32_t>(wantedEntries, 0xFFFF));
+  rowStarts = grown;
+  capacity = wantedEntries;
 }
 
-// The first row the scan rebuilds the index from: at most `height` rows above the cursor's row.
-uint16_t EditWindow::layoutStartRow() {
-  int32_t start = std::max<int32_t>(0, int32_t{cursorLine} - int32_t{height});
-  if (rowCapacity <= start) growRowIndex(static_cast<uint32_t>(start) + RowIndexStep, IndexGrowthFailure);
+// Row S, at most `height` rows above the cursor's row, from which the scan rebuilds the index.
+uint32_t RowLayout::startRow(const WindowText& text) {
+  const uint32_t start = cursorRowNumber > rowCount ? cursorRowNumber - rowCount : 0;
+  if (capacity <= start) growIndex(start + RowIndexStep);
   // A cursor placed before that row (setCursor far back) is found by scanning from the top.
-  if (rowStart[start] > textLength || cursor < rowStart[start]) return 0;
-  return static_cast<uint16_t>(start);
+  if (rowStarts[start] > text.length() || text.cursor() < rowStarts[start]) return 0;
+  return start;
 }
 
-uint16_t EditWindow::layout() {
-  if (text == nullptr || rowStart == nullptr) return cursorRow;
-  if (rowCapacity == 0) growRowIndex(RowIndexStep, IndexGrowthFailure);  // an index of no entries
-  rowStart[0] = 0;
-  const uint16_t startRow = layoutStartRow();
-  RowScan scan(text, width, startRow, rowStart[startRow]);
+uint16_t RowLayout::layout(const WindowText& text) {
+  if (!text.exists() || rowStarts == nullptr) return cursorDisplayRow;
+  if (capacity == 0) growIndex(RowIndexStep);  // an index of no entries
+  rowStarts[0] = 0;
+  const uint32_t start = startRow(text);
+  RowScan scan(text.buffer(), rowWidth, start, rowStarts[start]);
   // A newline at the start row's entry ends the row above, and so does a cursor on it.
-  LayoutScan rows{*this, cursor < scan.first() ? startRow - 1u : startRow};
+  IndexBuilder builder{*this, text.cursor(), text.cursor() < scan.first() ? start - 1 : start};
   // Saturates instead of wrapping, so a cursor near the end of a long text still gets its row.
-  const uint32_t limit = std::min<uint32_t>(0xFFFF, uint32_t{cursor} + uint32_t{height} * width);
-  scan.run(limit, rows);
-  finishRows(scan, rows.cursorRowNumber);
+  const uint32_t limit = std::min<uint32_t>(0xFFFF, text.cursor() + uint32_t{rowCount} * rowWidth);
+  scan.run(limit, builder);
+  finishRows(text, scan, builder.cursorRow);
   findTopRow();
-  return cursorRow;
+  return cursorDisplayRow;
 }
 
 // The last row's start, the two markers after it, and the cursor's row and column.
-void EditWindow::finishRows(const RowScan& scan, uint32_t cursorRowNumber) {
-  const auto row = static_cast<uint16_t>(scan.row());
-  rowStart[row] = static_cast<uint16_t>(scan.entry());
-  if (rowCapacity <= uint32_t{row} + 2)
-    growRowIndex(uint32_t{rowCapacity} + RowIndexStep, MarkerGrowthFailure);
-  rowStart[row + 1] = NoRow;
-  rowStart[row + 2] = NoRow;
-  lastRow = row;
+void RowLayout::finishRows(const WindowText& text, const RowScan& scan, uint32_t cursorRowFound) {
+  const uint32_t row = scan.row();
+  rowStarts[row] = static_cast<uint16_t>(scan.entry());
+  if (capacity <= row + 2) growIndex(capacity + RowIndexStep);
+  rowStarts[row + 1] = NoRow;
+  rowStarts[row + 2] = NoRow;
+  lastBuilt = row;
 
-  const auto line = static_cast<uint16_t>(cursorRowNumber);
-  int32_t column = int32_t{cursor} - rowStart[line];
-  if (cursor > 0 && text[cursor - 1] == '\n' && line > 0) column = std::max<int32_t>(0, column - 1);
-  cursorCol = static_cast<uint16_t>(column);
-  cursorLine = line;
+  const uint32_t cursor = text.cursor();
+  const uint32_t start = rowStarts[cursorRowFound];
+  cursorColumn = cursor > start ? cursor - start : 0;
+  if (cursor > 0 && text.at(cursor - 1) == '\n' && cursorRowFound > 0 && cursorColumn > 0) --cursorColumn;
+  cursorRowNumber = cursorRowFound;
 }
 
 // Scrolls so that the cursor keeps its margins, then gives the cursor's display row.
-void EditWindow::findTopRow() {
+void RowLayout::findTopRow() {
   // Row starts are increasing up to lastRow, so the first row with a start is found by halving.
   // Only rows 0 and 1 of a text that begins with two newlines share a start; the top row
   // tells them apart.
-  auto rowStartingAt = [this](uint16_t offset) -> int32_t {
-    if (topRow <= lastRow && rowStart[topRow] == offset) return topRow;
-    const uint16_t* begin = rowStart;
-    const uint16_t* end = begin + uint32_t{lastRow} + 1;
+  auto rowStartingAt = [this](uint32_t offset) -> uint32_t {
+    if (topRow <= lastBuilt && rowStarts[topRow] == offset) return topRow;
+    const uint16_t* begin = rowStarts;
+    const uint16_t* end = begin + lastBuilt + 1;
     const uint16_t* found = std::lower_bound(begin, end, offset);
-    return found != end && *found == offset ? static_cast<int32_t>(found - begin) : int32_t{lastRow} + 1;
+    return found != end && *found == offset ? static_cast<uint32_t>(found - begin) : lastBuilt + 1;
   };
-  const int32_t line = cursorLine;
-  int32_t shown = rowStartingAt(topOffset);
-  int32_t j = shown == lastRow ? 0 : shown;
-  if (line < j + topMargin) shown = line - scrollUpRow + 1;
+  // a - b, or 0 where it would fall below row 0: the clamp below lifts it onto the window anyway.
+  auto rowAtLeastZero = [](uint32_t a, uint32_t b) { return a > b ? a - b : 0; };
+  const uint32_t line = cursorRowNumber;
+  uint32_t shown = rowStartingAt(topStart);
+  const uint32_t j = shown == lastBuilt ? 0 : shown;
+  if (line < j + marginAbove) shown = rowAtLeastZero(line + 1, scrollUp);
   // A margin of 0 (windows of up to four rows) still scrolls once the cursor leaves the window.
-  if (line + std::max<int32_t>(bottomMargin, 1) > j + height)
-    shown = int32_t{scrollDownRow} + line - height - 1;
+  if (line + std::max<uint32_t>(marginBelow, 1) > j + rowCount)
+    shown = rowAtLeastZero(scrollDown + line, rowCount + 1);
   // Whatever the scroll values (small windows, setBounds), the cursor's row stays in the window.
-  shown = std::clamp<int32_t>(shown, std::max<int32_t>(0, line - height + 1), line);
-  topRow = static_cast<uint16_t>(shown);
-  topOffset = rowStart[topRow];
-  cursorRow = static_cast<uint16_t>(line - shown);
+  shown = std::clamp(shown, rowAtLeastZero(line + 1, rowCount), line);
+  topRow = shown;
+  topStart = rowStarts[topRow];
+  cursorDisplayRow = line - shown;
 }
 
-void EditWindow::renderRows() {
-  if (!hasDrawableRows()) return;
-  blankRowImages();
-  layout();
-  if (text == nullptr || topOffset > textLength) return;
-  RowScan scan(text, width, topRow, topOffset);
-  RenderScan images{*this};
-  scan.run(UINT32_MAX, images);
+// The positions of `row`, heard from a scan that starts at an earlier row.
+namespace {
+
+struct RowFinder {
+  uint32_t target;
+  RowPositions found;
+  bool ended = false;  // the target row ended before the text did
+
+  bool rowEnds(const RowScan& scan, const RowBreak& end) {
+    if (scan.row() + 1 == target) {
+      found.exists = true;
+      found.first = end.nextFirst;
+    }
+    if (scan.row() != target) return true;
+    found.entry = scan.entry();
+    found.last = end.nextFirst - 1;
+    // A full row that is cut shows its characters up to the one before the break.
+    found.end = end.kind == RowEnd::Cut ? std::max(found.first, end.offset - 1) : found.last;
+    ended = true;
+    return false;
+  }
+  void shows(uint32_t, uint16_t, char) {}
+};
+
+}  // namespace
+
+// The scan starts at the row above: the target's start entry may be a character that still
+// belongs to that row (a newline, a dropped blank, a cut word). Starting at a row's start
+// gives the same rows as a scan from the top of the text.
+RowPositions RowLayout::positionsOf(const WindowText& text, uint16_t row) const {
+  const uint32_t from = row == 0 ? 0 : row - 1u;
+  RowScan scan(text.buffer(), rowWidth, from, rowStarts[from]);
+  RowFinder finder{row, {}};
+  if (from == row) finder.found = {true, scan.entry(), scan.first(), 0, 0};
+  scan.run(text.length(), finder);
+  if (scan.row() == row && !finder.ended) {
+    // The end of the text belongs to the last row.
+    finder.found.entry = scan.entry();
+    finder.found.last = finder.found.end = text.length();
+  }
+  return finder.found;
+}
+
+std::string RowLayout::invariantViolation(const WindowText& text) const {
+  if (lastBuilt + 2u >= capacity) return "row index too small for its markers";
+  if (rowStarts[0] != 0) return "row 0 does not start at 0";
+  for (uint32_t row = 1; row <= lastBuilt; ++row) {
+    // Only a text that begins with a newline has two rows starting at 0.
+    const bool emptyFirstRow = row == 1 && rowStarts[1] == 0 && text.at(0) == '\n';
+    if (rowStarts[row] <= rowStarts[row - 1] && !emptyFirstRow) return "row starts not increasing";
+    if (rowStarts[row] > text.length()) return "row start beyond the text";
+  }
+  if (rowStarts[lastBuilt + 1] != NoRow || rowStarts[lastBuilt + 2] != NoRow) return "row markers missing";
+  if (cursorRowNumber > lastBuilt) return "cursor row beyond the last row";
+  if (cursorDisplayRow >= rowCount) return "cursor's display row outside the window";
+  return "";
 }

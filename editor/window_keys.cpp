@@ -31,9 +31,9 @@ constexpr KeyOperation KeyOperations[] = {
 }  // namespace
 
 uint16_t EditWindow::pollKey() {
-  if (failed != 0) return Key::None;
-  if (keyWaiting() == 0) return Key::None;
-  return getKey();
+  if (failed) return Key::None;
+  if (inputStream.keyWaiting() == 0) return Key::None;
+  return inputStream.getKey();
 }
 
 void EditWindow::handleKey(uint16_t key) {
@@ -56,7 +56,7 @@ void EditWindow::handleKey(uint16_t key) {
 // A failed window never sees a key, so it returns at once instead of polling forever.
 void EditWindow::runUntilEscape() {
   uint16_t key = Key::None;
-  while (failed == 0 && key != Key::Escape) {
+  while (!failed && key != Key::Escape) {
     key = pollKey();
     if (key != Key::None) handleKey(key);
   }

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TestHost host;
   host.run([&] {
     MessageWindow window(10, 9, 70, 17, "");
-    window.setEditable(0);
+    window.setEditable(false);
     if (window.loadMessage(message.body(), message.rawBytes().size()) != 0)
       FuzzFailure("loadMessage failed on a readable file");
     window.redraw();

@@ -38,10 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.run([&] {
     MessageWindow window(10, 9, 70, 17, "");
     if (window.loadReplacements(listPath.c_str()) != 0) FuzzFailure("an existing list did not load");
-    for (int16_t pair = 0; pair < window.replaceCount; ++pair) {
-      if (window.replaceWords[pair] == nullptr || window.replacements[pair] == nullptr)
+    for (int16_t pair = 0; pair < window.replacementList().pairCount(); ++pair) {
+      if (window.replacementList().word(pair) == nullptr ||
+          window.replacementList().replacement(pair) == nullptr)
         FuzzFailure("half a pair");
-      if (std::strlen(window.replaceWords[pair]) > 39 || std::strlen(window.replacements[pair]) > 39)
+      if (std::strlen(window.replacementList().word(pair)) > 39 ||
+          std::strlen(window.replacementList().replacement(pair)) > 39)
         FuzzFailure("a list entry longer than 39");
     }
     window.redraw();
@@ -51,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       window.handleKey(byte < 0x20 && byte != Key::Enter && byte != Key::Backspace ? ' ' : byte);
       CheckWindow(window);
     }
-    for (int16_t pair = 0; pair < window.replaceCount; ++pair) {
-      for (const char* word = window.replaceWords[pair]; *word != '\0'; ++word) {
+    for (int16_t pair = 0; pair < window.replacementList().pairCount(); ++pair) {
+      for (const char* word = window.replacementList().word(pair); *word != '\0'; ++word) {
         window.handleKey(static_cast<uint8_t>(*word));
         CheckWindow(window);
       }

@@ -138,7 +138,7 @@ void WriteUntilEscape(ComposeScreen& screen) {
 void ShowPage(ComposeScreen& screen, int16_t left, int16_t right, int16_t bottom, const char* const* lines,
               size_t lineCount, const char* lastLine) {
   PanelWindow page(left, 10, right, bottom, "");
-  SetUpPanel(page, screen.colors, 0);
+  SetUpPanel(page, screen.colors, false);
   page.drawFrame();
   for (size_t i = 0; i < lineCount; ++i) PrintMarkup(left, static_cast<int16_t>(10 + i), lines[i]);
   if (lastLine != nullptr) PrintMarkup(left, static_cast<int16_t>(10 + lineCount), lastLine);
@@ -215,7 +215,7 @@ int ComposeAndSend(const MessageRun& run) {
   ComposeScreen screen{run, InitWindowColors(), StatusRow(), window, {}};
   BuildComposeScreen(screen);
   PanelWindow subjectPanel(15, 12, 65, 12, "");
-  SetUpPanel(subjectPanel, screen.colors, 0);
+  SetUpPanel(subjectPanel, screen.colors, false);
   subjectPanel.drawFrame();
   AskForSubject(screen);
   PrintHeaderLines(screen);

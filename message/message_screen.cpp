@@ -24,13 +24,13 @@ void DrawMessageFrames(const WindowColors& colors, int16_t statusRow) {
 void SetUpMessageWindow(MessageWindow& window, const WindowColors& colors) {
   window.setTextColor(colors.textColor);
   window.setQuoteColor(colors.quoteColor);
-  window.TerminalInput::setFlags(TerminalInput::FromKeyboard | TerminalInput::FromRemote);
-  window.TerminalInput::setMode(TerminalStream::HostMode);
-  window.TerminalOutput::setMode(TerminalStream::HostMode);
-  window.TerminalOutput::setFlags(TerminalOutput::ToTerminal);
+  window.input().setFlags(TerminalInput::FromKeyboard | TerminalInput::FromRemote);
+  window.input().setMode(TerminalStream::HostMode);
+  window.output().setMode(TerminalStream::HostMode);
+  window.output().setFlags(TerminalOutput::ToTerminal);
 }
 
-void SetUpPanel(PanelWindow& panel, const WindowColors& colors, uint8_t editable) {
+void SetUpPanel(PanelWindow& panel, const WindowColors& colors, bool editable) {
   panel.setTextColor(1);
   panel.setEditable(editable);
   panel.setFrameColorTopLeft(colors.frameColorTopLeft);

@@ -26,7 +26,7 @@ void SetUpMessageWindow(MessageWindow& window, const WindowColors& colors);
 
 // A single-line panel in the scheme's frame colours with text attribute 1; not editable
 // unless `editable` is set.
-void SetUpPanel(PanelWindow& panel, const WindowColors& colors, uint8_t editable);
+void SetUpPanel(PanelWindow& panel, const WindowColors& colors, bool editable);
 
 // On a remote login a lost carrier ends the door at once; a local login is never examined.
 void EndDoorIfCarrierLost();

@@ -87,7 +87,7 @@ void DrawShowScreen(const MessageRun& run, const WindowColors& colors, MessageWi
 
 void Announce(int16_t language, const WindowColors& colors, int16_t statusRow) {
   PanelWindow notice(15, 10, 65, 16, "");
-  SetUpPanel(notice, colors, 1);
+  SetUpPanel(notice, colors, true);
   notice.drawFrame();
   for (size_t i = 0; i < std::size(NoticeLines); ++i)
     PrintMarkup(15, static_cast<int16_t>(10 + i), NoticeLines[i]);

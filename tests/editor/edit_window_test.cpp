@@ -28,49 +28,49 @@ TEST_F(EditWindowTest, GeometryAndSizesFollowTheCornersAndTheText) {
       {3, 2, 3, 7, "", 1, 6, 2, 1, 1025, 102},
   };
   for (const Case& c : cases) {
-    TestWindow window(c.left, c.top, c.right, c.bottom, c.text.c_str());
+    EditWindow window(c.left, c.top, c.right, c.bottom, c.text.c_str());
     SCOPED_TRACE(c.left);
-    EXPECT_EQ(window.width, c.width);
-    EXPECT_EQ(window.height, c.height);
-    EXPECT_EQ(window.scrollUpRow, c.scrollRow);
-    EXPECT_EQ(window.scrollDownRow, c.scrollRow);
-    EXPECT_EQ(window.topMargin, c.margin);
-    EXPECT_EQ(window.bottomMargin, c.margin);
-    EXPECT_EQ(window.bufferSize, c.bufferSize);
-    EXPECT_EQ(window.rowCapacity, c.rowCapacity);
+    EXPECT_EQ(window.view().width(), c.width);
+    EXPECT_EQ(window.view().height(), c.height);
+    EXPECT_EQ(window.rows().scrollUpRow(), c.scrollRow);
+    EXPECT_EQ(window.rows().scrollDownRow(), c.scrollRow);
+    EXPECT_EQ(window.rows().topMargin(), c.margin);
+    EXPECT_EQ(window.rows().bottomMargin(), c.margin);
+    EXPECT_EQ(window.text().bufferSize(), c.bufferSize);
+    EXPECT_EQ(window.rows().rowCapacity(), c.rowCapacity);
     EXPECT_EQ(window.textBufferSize(), c.bufferSize);
     EXPECT_EQ(window.getText(), c.text);
-    EXPECT_EQ(window.textLength, c.text.size());
+    EXPECT_EQ(window.text().length(), c.text.size());
   }
 }
 
 TEST_F(EditWindowTest, ANewWindowHasItsDefaultsAndDrawsNothing) {
-  TestWindow window(10, 9, 70, 17, "hello");
-  EXPECT_EQ(window.isFailed(), 0);
-  EXPECT_EQ(window.textColor, 0x75);
-  EXPECT_EQ(window.topOffset, 0);
-  EXPECT_EQ(window.cursor, 0);
-  EXPECT_EQ(window.cursorLine, 0);
-  EXPECT_EQ(window.editable, 1);
-  EXPECT_EQ(window.insertMode, 1);
+  EditWindow window(10, 9, 70, 17, "hello");
+  EXPECT_FALSE(window.isFailed());
+  EXPECT_EQ(window.view().textColor(), 0x75);
+  EXPECT_EQ(window.rows().topOffset(), 0);
+  EXPECT_EQ(window.text().cursor(), 0);
+  EXPECT_EQ(window.rows().cursorLine(), 0);
+  EXPECT_EQ(window.text().editable(), 1);
+  EXPECT_EQ(window.text().insertMode(), 1);
   EXPECT_EQ(window.getFrameStyle(), -1);
   EXPECT_EQ(window.getFrameColorTopLeft(), 0x78);
   EXPECT_EQ(window.getFrameColorBottomRight(), 0x7F);
-  EXPECT_EQ(window.framePadded, 1);
-  EXPECT_EQ(window.TerminalOutput::mode(), TerminalStream::HostMode);
-  EXPECT_EQ(window.TerminalOutput::flags(), TerminalOutput::ToTerminal);
-  EXPECT_EQ(window.TerminalInput::mode(), TerminalStream::HostMode);
-  EXPECT_EQ(window.TerminalInput::flags(), TerminalInput::FromKeyboard);
-  for (uint16_t row = 0; row < window.height; ++row) EXPECT_EQ(window.shownRow[row][0], '\0');
+  EXPECT_EQ(window.view().framePadded(), 1);
+  EXPECT_EQ(window.output().mode(), TerminalStream::HostMode);
+  EXPECT_EQ(window.output().flags(), TerminalOutput::ToTerminal);
+  EXPECT_EQ(window.input().mode(), TerminalStream::HostMode);
+  EXPECT_EQ(window.input().flags(), TerminalInput::FromKeyboard);
+  for (uint16_t row = 0; row < window.view().height(); ++row) EXPECT_EQ(window.view().shownRow(row)[0], '\0');
   EXPECT_TRUE(host.calls().empty());
 }
 
 TEST_F(EditWindowTest, SetCursorAcceptsOffsetsUpToTheTextLength) {
-  TestWindow window(10, 9, 70, 17, "abc");
+  EditWindow window(10, 9, 70, 17, "abc");
   EXPECT_EQ(window.setCursor(3), 0);
-  EXPECT_EQ(window.cursor, 3);
+  EXPECT_EQ(window.text().cursor(), 3);
   EXPECT_EQ(window.setCursor(4), 1);
-  EXPECT_EQ(window.cursor, 3);
+  EXPECT_EQ(window.text().cursor(), 3);
 }
 
 TEST_F(EditWindowTest, SetBoundsRefusesImpossibleCornersAndKeepsTheScrollValues) {
@@ -88,19 +88,19 @@ TEST_F(EditWindowTest, SetBoundsRefusesImpossibleCornersAndKeepsTheScrollValues)
       {20, 5, 21, 9, 0},   // two columns wide
   };
   for (const Case& c : cases) {
-    TestWindow window(10, 9, 70, 17, "text");
+    EditWindow window(10, 9, 70, 17, "text");
     host.clearCalls();
     EXPECT_EQ(window.setBounds(c.left, c.top, c.right, c.bottom, 0), c.result) << c.left << "," << c.right;
     if (c.result == 1) {
-      EXPECT_EQ(window.left, 10);
-      EXPECT_EQ(window.width, 61);
-      EXPECT_EQ(window.height, 9);
+      EXPECT_EQ(window.view().left(), 10);
+      EXPECT_EQ(window.view().width(), 61);
+      EXPECT_EQ(window.view().height(), 9);
       EXPECT_TRUE(host.calls().empty());
     } else {
-      EXPECT_EQ(window.width, c.right - c.left + 1);
-      EXPECT_EQ(window.height, c.bottom - c.top + 1);
-      EXPECT_EQ(window.scrollUpRow, 4);
-      EXPECT_EQ(window.topMargin, 2);
+      EXPECT_EQ(window.view().width(), c.right - c.left + 1);
+      EXPECT_EQ(window.view().height(), c.bottom - c.top + 1);
+      EXPECT_EQ(window.rows().scrollUpRow(), 4);
+      EXPECT_EQ(window.rows().topMargin(), 2);
       EXPECT_FALSE(host.calls().empty());  // redrawn
       EXPECT_EQ(window.invariantViolation(), "");
     }
@@ -112,23 +112,23 @@ TEST_F(EditWindowTest, SetBoundsRefusesImpossibleCornersAndKeepsTheScrollValues)
 TEST_F(EditWindowTest, SetBoundsLaysTheTextOutAgainForTheNewWidth) {
   std::string text;
   while (text.size() < 1200) text += "word ";
-  TestWindow window(10, 9, 70, 17, text.c_str());
-  window.setCursor(window.textLength);
+  EditWindow window(10, 9, 70, 17, text.c_str());
+  window.setCursor(window.text().length());
   window.layout();
-  ASSERT_GT(window.cursorLine, window.height);  // the next layout starts below row 0
+  ASSERT_GT(window.rows().cursorLine(), window.view().height());  // the next layout starts below row 0
   ASSERT_EQ(window.setBounds(10, 9, 19, 12, 0), 0);
 
-  TestWindow fresh(10, 9, 19, 12, text.c_str());
-  fresh.setCursor(fresh.textLength);
+  EditWindow fresh(10, 9, 19, 12, text.c_str());
+  fresh.setCursor(fresh.text().length());
   fresh.renderRows();
   EXPECT_EQ(RowStarts(window), RowStarts(fresh));
-  EXPECT_EQ(window.cursorLine, fresh.cursorLine);
-  EXPECT_EQ(window.cursorCol, fresh.cursorCol);
+  EXPECT_EQ(window.rows().cursorLine(), fresh.rows().cursorLine());
+  EXPECT_EQ(window.rows().cursorCol(), fresh.rows().cursorCol());
   EXPECT_EQ(window.invariantViolation(), "");
 }
 
 TEST_F(EditWindowTest, SetBoundsCanClearTheOldAreaFirst) {
-  TestWindow window(3, 2, 6, 3, "abcdefgh");
+  EditWindow window(3, 2, 6, 3, "abcdefgh");
   window.redraw();
   EXPECT_EQ(host.textRow(2).substr(2, 4), "abcd");
   EXPECT_EQ(window.setBounds(10, 10, 14, 10, 1), 0);
@@ -138,27 +138,27 @@ TEST_F(EditWindowTest, SetBoundsCanClearTheOldAreaFirst) {
 }
 
 TEST_F(EditWindowTest, ClearAreaBlanksTheTextAreaWithoutSettingAColour) {
-  TestWindow window(3, 2, 6, 3, "abcdefgh");
+  EditWindow window(3, 2, 6, 3, "abcdefgh");
   window.redraw();
   host.clearCalls();
   window.clearArea();
   const std::vector<std::string> expected = {"HostGotoXY(3,2)", "HostPrintf(\"    \")", "HostGotoXY(3,3)",
                                              "HostPrintf(\"    \")"};
   EXPECT_EQ(host.calls(), expected);
-  EXPECT_STREQ(window.shownRow[0], "abcd");  // what a refresh compares with stays
+  EXPECT_STREQ(window.view().shownRow(0), "abcd");  // what a refresh compares with stays
 }
 
 TEST_F(EditWindowTest, SetTextReplacesTheTextStartsAtItsTopAndRedraws) {
-  TestWindow window(3, 2, 12, 3, "first text");
+  EditWindow window(3, 2, 12, 3, "first text");
   window.setCursor(7);
   window.layout();
   host.clearCalls();
   EXPECT_EQ(window.setText(""), 0);
-  EXPECT_EQ(window.bufferSize, 1025);
+  EXPECT_EQ(window.text().bufferSize(), 1025);
   EXPECT_EQ(window.textBufferSize(), 2049u);
-  EXPECT_EQ(window.rowCapacity, 102);
-  EXPECT_EQ(window.textLength, 0);
-  EXPECT_EQ(window.cursor, 0);
+  EXPECT_EQ(window.rows().rowCapacity(), 102);
+  EXPECT_EQ(window.text().length(), 0);
+  EXPECT_EQ(window.text().cursor(), 0);
   EXPECT_FALSE(host.calls().empty());
   EXPECT_EQ(window.setText("second"), 0);
   EXPECT_EQ(host.textRow(2).substr(2, 10), "second    ");
@@ -169,11 +169,11 @@ TEST_F(EditWindowTest, SetTextReplacesTheTextStartsAtItsTopAndRedraws) {
 // the copy overran the much smaller buffer.
 TEST_F(EditWindowTest, ATextNearTheCeilingGetsTheLargestBuffer) {
   std::string longText(65000, 'x');
-  TestWindow window(10, 9, 70, 17, longText.c_str());
-  EXPECT_EQ(window.bufferSize, EditWindow::MaximumBufferSize);
-  EXPECT_EQ(window.textLength, 65000);
+  EditWindow window(10, 9, 70, 17, longText.c_str());
+  EXPECT_EQ(window.text().bufferSize(), EditWindow::MaximumBufferSize);
+  EXPECT_EQ(window.text().length(), 65000);
   EXPECT_EQ(window.setText(longText.c_str()), 0);
-  EXPECT_EQ(window.bufferSize, EditWindow::MaximumBufferSize);
+  EXPECT_EQ(window.text().bufferSize(), EditWindow::MaximumBufferSize);
   EXPECT_EQ(std::strlen(window.getText()), 65000u);
 }
 
@@ -186,15 +186,15 @@ TEST_F(EditWindowTest, AFailedAllocationLeavesAFailedWindowThatStaysSafe) {
       ++allocations;
       return false;
     });
-    TestWindow window(10, 9, 14, 11, "hello");
+    EditWindow window(10, 9, 14, 11, "hello");
   }
   ASSERT_EQ(allocations, 2 + 2 + 2 * 3);  // text, index, two arrays, two buffers per row
   for (int failing = 0; failing < allocations; ++failing) {
     SCOPED_TRACE(failing);
     int seen = 0;
     AllocationFailure failure([&](size_t) { return seen++ == failing; });
-    TestWindow window(10, 9, 14, 11, "hello");
-    EXPECT_EQ(window.isFailed(), 1);
+    EditWindow window(10, 9, 14, 11, "hello");
+    EXPECT_TRUE(window.isFailed());
     window.redraw();
     window.refresh();
     window.layout();
@@ -210,18 +210,18 @@ TEST_F(EditWindowTest, SetTextReportsAFailedAllocationAndRecoversOnTheNext) {
     int failingAllocation;  // 0 the text buffer, 1 the row index
   };
   for (Case c : {Case{0}, Case{1}}) {
-    TestWindow window(10, 9, 14, 11, "hello");
+    EditWindow window(10, 9, 14, 11, "hello");
     int seen = 0;
     {
       AllocationFailure failure([&](size_t) { return seen++ == c.failingAllocation; });
       EXPECT_EQ(window.setText("new"), 1);
     }
-    EXPECT_EQ(window.isFailed(), 1);
+    EXPECT_TRUE(window.isFailed());
     window.redraw();
     window.refresh();
     EXPECT_EQ(window.invariantViolation(), "");
     EXPECT_EQ(window.setText("again"), 0);
-    EXPECT_EQ(window.isFailed(), 0);
+    EXPECT_FALSE(window.isFailed());
     EXPECT_STREQ(window.getText(), "again");
   }
 }

@@ -192,10 +192,10 @@ TEST_P(EditingScenario, GivesTheTextAndCursor) {
   for (uint16_t key : scenario.keys) {
     window.handleKey(key);
     ASSERT_EQ(window.invariantViolation(), "");
-    ASSERT_LT(window.cursorRow, window.height) << "the cursor left the window";
+    ASSERT_LT(window.rows().cursorRow(), window.view().height()) << "the cursor left the window";
   }
   EXPECT_EQ(std::string(window.getText()), scenario.after);
-  EXPECT_EQ(window.cursor, scenario.cursorAfter);
+  EXPECT_EQ(window.text().cursor(), scenario.cursorAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditingScenario, testing::ValuesIn(Scenarios),
@@ -211,12 +211,12 @@ TEST(CursorRows, UpAndDownReachTheNeighbouringRowOfWrappedText) {
   const uint16_t downRows[] = {1, 2, 3, 3};
   for (uint16_t expected : downRows) {
     window.handleKey(Key::Down);
-    EXPECT_EQ(window.cursorLine, expected);
+    EXPECT_EQ(window.rows().cursorLine(), expected);
   }
   const uint16_t upRows[] = {2, 1, 0, 0};
   for (uint16_t expected : upRows) {
     window.handleKey(Key::Up);
-    EXPECT_EQ(window.cursorLine, expected);
+    EXPECT_EQ(window.rows().cursorLine(), expected);
   }
 }
 
@@ -235,8 +235,8 @@ TEST_P(BufferGrowth, GrowsWhenFewerThan512BytesWouldBeFree) {
   PanelWindow window(1, Top, 40, Bottom, "");
   window.redraw();
   for (int i = 0; i < GetParam().typed; ++i) window.handleKey(static_cast<uint16_t>('a' + i % 26));
-  EXPECT_EQ(window.textLength, GetParam().typed);
-  EXPECT_EQ(window.bufferSize, GetParam().bufferSize);
+  EXPECT_EQ(window.text().length(), GetParam().typed);
+  EXPECT_EQ(window.text().bufferSize(), GetParam().bufferSize);
   EXPECT_EQ(window.invariantViolation(), "");
 }
 
@@ -252,8 +252,8 @@ class FullText : public testing::Test {
 TEST_F(FullText, RefusesTheNextCharacterAndStillTakesEscapeAndCursorKeys) {
   MessageWindow window(1, Top, 61, Bottom, "");
   for (int i = 0; i < 65024; ++i) window.insertChar('a');
-  ASSERT_EQ(window.textLength, 65024);
-  EXPECT_EQ(window.bufferSize, 65535);
+  ASSERT_EQ(window.text().length(), 65024);
+  EXPECT_EQ(window.text().bufferSize(), 65535);
   window.redraw();
   host.addLocalKeys("x");
   host.addLocalKey(Key::Left);
@@ -261,9 +261,9 @@ TEST_F(FullText, RefusesTheNextCharacterAndStillTakesEscapeAndCursorKeys) {
   host.addLocalKeys("y");
   host.addLocalKey(Key::Escape);
   EXPECT_EQ(host.run([&] { window.runUntilEscape(); }), TestHost::Outcome::Returned);
-  EXPECT_EQ(window.isFailed(), 0);
-  EXPECT_EQ(window.textLength, 65024);
-  EXPECT_EQ(window.cursor, 65022);
+  EXPECT_FALSE(window.isFailed());
+  EXPECT_EQ(window.text().length(), 65024);
+  EXPECT_EQ(window.text().cursor(), 65022);
   EXPECT_EQ(std::string(window.getText()), std::string(65024, 'a'));
   EXPECT_EQ(window.invariantViolation(), "");
 }
@@ -274,9 +274,9 @@ TEST_F(FullText, AFailedGrowthDropsTheCharacterAndKeepsReadingKeys) {
   for (int i = 0; i < 514; ++i) window.handleKey('a');
   SetWindowAllocationFailure([](size_t bytes) { return bytes == 2049; });
   window.handleKey('b');
-  EXPECT_EQ(window.isFailed(), 0);
-  EXPECT_EQ(window.textLength, 514);
-  EXPECT_EQ(window.bufferSize, 1025);
+  EXPECT_FALSE(window.isFailed());
+  EXPECT_EQ(window.text().length(), 514);
+  EXPECT_EQ(window.text().bufferSize(), 1025);
   host.addLocalKeys("c");
   uint16_t key = 0;
   host.run([&] {
@@ -286,7 +286,7 @@ TEST_F(FullText, AFailedGrowthDropsTheCharacterAndKeepsReadingKeys) {
   SetWindowAllocationFailure(nullptr);
   window.handleKey(key);
   EXPECT_EQ(std::string(window.getText()), std::string(514, 'a') + "c");
-  EXPECT_EQ(window.bufferSize, 2049);
+  EXPECT_EQ(window.text().bufferSize(), 2049);
   EXPECT_EQ(window.invariantViolation(), "");
 }
 
@@ -294,13 +294,13 @@ TEST_F(FullText, AFailedGrowthDropsTheCharacterAndKeepsReadingKeys) {
 TEST(ReadOnlyWindow, MovesTheCursorAndChangesNothing) {
   TestHost host;
   PanelWindow window(1, Top, 40, Bottom, "ab\ncd");
-  window.setEditable(0);
+  window.setEditable(false);
   window.redraw();
   for (uint16_t key : {uint16_t{'x'}, Key::Backspace, Key::Delete, CtrlT, CtrlY, Key::Enter}) {
     window.handleKey(key);
   }
   EXPECT_EQ(std::string(window.getText()), "ab\ncd");
-  EXPECT_EQ(window.cursor, 3);  // Enter moved it down instead
+  EXPECT_EQ(window.text().cursor(), 3);  // Enter moved it down instead
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 std::vector<std::string> RowImages(const EditWindow& window) {
   std::vector<std::string> rows;
-  for (uint16_t row = 0; row < window.height; ++row) rows.emplace_back(window.rowImage[row]);
+  for (uint16_t row = 0; row < window.view().height(); ++row) rows.emplace_back(window.view().rowImage(row));
   return rows;
 }
 
 std::vector<uint16_t> RowStarts(const EditWindow& window) {
-  return {window.rowStart, window.rowStart + window.lastRow + 3};
+  std::vector<uint16_t> starts;
+  for (uint32_t row = 0; row < window.rows().lastRow() + 3u; ++row)
+    starts.push_back(window.rows().rowStart(row));
+  return starts;
 }

@@ -1,4 +1,4 @@
-// Small helpers shared by the editor tests: a concrete window, a failing allocator, row dumps.
+// Small helpers shared by the editor tests: a failing allocator, row dumps.
 #pragma once
 
 #include <functional>
@@ -7,13 +7,6 @@
 
 #include "editor/edit_window.hpp"
 #include "editor/window_memory.hpp"
-
-// The base window with the one operation it leaves open.
-class TestWindow : public EditWindow {
- public:
-  using EditWindow::EditWindow;
-  uint16_t onOtherKey(uint16_t key) override { return key; }
-};
 
 // Makes window allocations fail while it lives, as the predicate decides.
 class AllocationFailure {

@@ -49,10 +49,10 @@ TEST_P(BodyLoading, TakesTheBodyAsTheText) {
   MessageWindow window(10, 9, 70, 17, "");
   ASSERT_EQ(window.loadMessage(GetParam().body, GetParam().fileSize), 0);
   EXPECT_EQ(std::string(window.getText()), GetParam().text);
-  EXPECT_EQ(window.textLength, GetParam().text.size());
-  EXPECT_EQ(window.bufferSize, GetParam().fileSize);
-  EXPECT_EQ(window.isFailed(), 0);
-  EXPECT_GE(window.rowCapacity, 1);
+  EXPECT_EQ(window.text().length(), GetParam().text.size());
+  EXPECT_EQ(window.text().bufferSize(), GetParam().fileSize);
+  EXPECT_FALSE(window.isFailed());
+  EXPECT_GE(window.rows().rowCapacity(), 1);
   window.redraw();  // an empty or short body is shown like any other
   EXPECT_EQ(window.invariantViolation(), "");
 }
@@ -69,12 +69,12 @@ TEST_F(MessageText, ABodyOf100000BytesOnDiskLoadsWhole) {
   for (int line = 0; line < 35000; ++line) text += line < 30000 ? "x\n" : "\n";
   MessageWindow window(10, 9, 70, 17, "");
   ASSERT_EQ(window.loadMessage(text, 100012), 0);
-  EXPECT_EQ(window.textLength, 65000);
+  EXPECT_EQ(window.text().length(), 65000);
   EXPECT_EQ(std::string(window.getText()), text);
-  EXPECT_EQ(window.bufferSize, 65535);
+  EXPECT_EQ(window.text().bufferSize(), 65535);
   window.redraw();
   window.handleKey('y');
-  EXPECT_EQ(window.textLength, 65001);
+  EXPECT_EQ(window.text().length(), 65001);
   EXPECT_EQ(window.invariantViolation(), "");
 }
 
@@ -82,10 +82,10 @@ TEST_F(MessageText, ABodyOf100000BytesOnDiskLoadsWhole) {
 TEST_F(MessageText, ABodyLongerThanAWindowCanHoldLoadsItsFirst65534Characters) {
   MessageWindow window(10, 9, 70, 17, "");
   ASSERT_EQ(window.loadMessage(std::string(100000, 'z'), 100012), 0);
-  EXPECT_EQ(window.textLength, 65534);
+  EXPECT_EQ(window.text().length(), 65534);
   window.redraw();
   window.handleKey('y');
-  EXPECT_EQ(window.textLength, 65534);
+  EXPECT_EQ(window.text().length(), 65534);
   EXPECT_EQ(window.invariantViolation(), "");
 }
 
@@ -94,7 +94,7 @@ TEST_F(MessageText, AFailedAllocationLeavesAFailedWindowThatSetTextRestores) {
   SetWindowAllocationFailure([](size_t) { return true; });
   EXPECT_EQ(window.loadMessage("Hello", 15), 1);
   SetWindowAllocationFailure(nullptr);
-  EXPECT_EQ(window.isFailed(), 1);
+  EXPECT_TRUE(window.isFailed());
   EXPECT_EQ(window.setText("error"), 0);
   EXPECT_EQ(std::string(window.getText()), "error");
 }

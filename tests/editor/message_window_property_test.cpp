@@ -35,20 +35,21 @@ const Shape Shapes[] = {{10, 9, 70, 17}, {2, 2, 9, 10}, {5, 5, 7, 7}, {1, 3, 20,
 
 // The row that each of Home, End, PgDn and PgUp must reach from the window's state.
 uint16_t RowAfter(uint16_t key, const MessageWindow& window) {
-  const uint32_t row = window.cursorLine;
+  const uint32_t row = window.rows().cursorLine();
   if (key == Key::PageDown)
-    return static_cast<uint16_t>(std::min<uint32_t>(window.lastRow, row + window.height));
-  if (key == Key::PageUp) return static_cast<uint16_t>(row > window.height ? row - window.height : 0);
+    return static_cast<uint16_t>(std::min<uint32_t>(window.rows().lastRow(), row + window.view().height()));
+  if (key == Key::PageUp)
+    return static_cast<uint16_t>(row > window.view().height() ? row - window.view().height() : 0);
   return static_cast<uint16_t>(row);
 }
 
 // Tries each row move from the current state, then puts the cursor back where it was.
 void CheckRowMoves(MessageWindow& window, const std::string& keys) {
   for (uint16_t move : {Key::Home, Key::End, Key::PageDown, Key::PageUp}) {
-    const uint16_t cursor = window.cursor;
+    const uint16_t cursor = window.text().cursor();
     const uint16_t expected = RowAfter(move, window);
     window.handleKey(move);
-    ASSERT_EQ(window.cursorLine, expected) << "move " << move << " after keys " << keys;
+    ASSERT_EQ(window.rows().cursorLine(), expected) << "move " << move << " after keys " << keys;
     ASSERT_EQ(window.invariantViolation(), "") << "move " << move << " after keys " << keys;
     window.setCursor(cursor);
     window.refresh();
@@ -73,19 +74,20 @@ TEST(MessageWindowProperty, RandomKeysKeepTheInvariants) {
     std::string keys;
     for (int i = 0; i < length; ++i) {
       const uint16_t key = KeyPool[pickKey(random)];
-      const uint16_t rowBefore = window.cursorLine;
-      const bool rowBelow = window.lastRow > rowBefore;
+      const uint16_t rowBefore = window.rows().cursorLine();
+      const bool rowBelow = window.rows().lastRow() > rowBefore;
       window.handleKey(key);
       keys += std::to_string(key) + ' ';
       const std::string violation = window.invariantViolation();
       ASSERT_EQ(violation, "") << "sequence " << sequence << " keys " << keys;
-      ASSERT_LT(window.cursorRow, window.height) << "sequence " << sequence << " keys " << keys;
+      ASSERT_LT(window.rows().cursorRow(), window.view().height())
+          << "sequence " << sequence << " keys " << keys;
       // Up and Down always reach the neighbouring row when there is one.
       if (key == Key::Down && rowBelow) {
-        ASSERT_EQ(window.cursorLine, rowBefore + 1) << keys;
+        ASSERT_EQ(window.rows().cursorLine(), rowBefore + 1) << keys;
       }
       if (key == Key::Up && rowBefore > 0) {
-        ASSERT_EQ(window.cursorLine, rowBefore - 1) << keys;
+        ASSERT_EQ(window.rows().cursorLine(), rowBefore - 1) << keys;
       }
       CheckRowMoves(window, keys);
       if (testing::Test::HasFatalFailure()) return;

@@ -77,16 +77,16 @@ TEST(RowLayoutProperty, RandomTextsWrapAsTheRulesSayAtEveryWidth) {
       SCOPED_TRACE("width " + std::to_string(width) + " text \"" + text + "\"");
       // Tall enough to show every row of the text.
       auto bottom = static_cast<int16_t>(2 * text.size() + 4);
-      TestWindow window(1, 1, static_cast<int16_t>(width), bottom, text.c_str());
+      EditWindow window(1, 1, static_cast<int16_t>(width), bottom, text.c_str());
       window.setCursor(static_cast<uint16_t>(random() % (text.size() + 1)));
       window.renderRows();
       ASSERT_EQ(window.invariantViolation(), "");
-      ASSERT_EQ(window.topOffset, 0);
+      ASSERT_EQ(window.rows().topOffset(), 0);
 
       std::vector<std::string> rows = RowImages(window);
       std::vector<std::string> model = ModelRows(text, width);
       ASSERT_LE(model.size(), rows.size());
-      ASSERT_EQ(window.lastRow + 1u, model.size());
+      ASSERT_EQ(window.rows().lastRow() + 1u, model.size());
       std::string shown;
       for (size_t row = 0; row < rows.size(); ++row) {
         ASSERT_EQ(rows[row].size(), width);
@@ -94,8 +94,8 @@ TEST(RowLayoutProperty, RandomTextsWrapAsTheRulesSayAtEveryWidth) {
         shown += rows[row];
         // Each row shows the text from its start on.
         std::string content = rows[row].substr(0, rows[row].find_last_not_of(' ') + 1);
-        if (row <= window.lastRow && !content.empty()) {
-          ASSERT_EQ(text.compare(window.rowStart[row], content.size(), content), 0) << "row " << row;
+        if (row <= window.rows().lastRow() && !content.empty()) {
+          ASSERT_EQ(text.compare(window.rows().rowStart(row), content.size(), content), 0) << "row " << row;
         }
       }
       ASSERT_EQ(WithoutBlanksAndNewlines(shown), WithoutBlanksAndNewlines(text));

@@ -124,7 +124,7 @@ TEST_F(RowLayoutTest, RowsRowStartsAndTheCursorFollowTheWrappingRules) {
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestWindow window(1, 1, static_cast<int16_t>(c.width), 6, c.text.c_str());
+    EditWindow window(1, 1, static_cast<int16_t>(c.width), 6, c.text.c_str());
     ASSERT_EQ(window.setCursor(c.cursor), 0);
     window.renderRows();
     std::vector<std::string> rows = RowImages(window);
@@ -133,9 +133,9 @@ TEST_F(RowLayoutTest, RowsRowStartsAndTheCursorFollowTheWrappingRules) {
     for (size_t row = c.rows.size(); row < rows.size(); ++row)
       EXPECT_EQ(rows[row], Padded("", c.width)) << row;
     EXPECT_EQ(RowStarts(window), c.rowStarts);
-    EXPECT_EQ(window.lastRow, c.rowStarts.size() - 3);
-    EXPECT_EQ(window.cursorLine, c.cursorLine);
-    EXPECT_EQ(window.cursorCol, c.cursorCol);
+    EXPECT_EQ(window.rows().lastRow(), c.rowStarts.size() - 3);
+    EXPECT_EQ(window.rows().cursorLine(), c.cursorLine);
+    EXPECT_EQ(window.rows().cursorCol(), c.cursorCol);
     EXPECT_EQ(window.invariantViolation(), "");
   }
 }
@@ -145,7 +145,7 @@ TEST_F(RowLayoutTest, RowsRowStartsAndTheCursorFollowTheWrappingRules) {
 TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
   std::string text;
   for (int line = 0; line < 30; ++line) text += "word" + std::to_string(line) + "\n";
-  TestWindow window(10, 9, 70, 17, text.c_str());
+  EditWindow window(10, 9, 70, 17, text.c_str());
   window.layout();
   struct Step {
     int presses;
@@ -160,9 +160,9 @@ TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
       window.layout();
       ++pressed;
     }
-    EXPECT_EQ(window.cursorLine, step.presses);
-    EXPECT_EQ(window.topOffset, window.rowStart[step.topRow]) << step.presses << " presses";
-    EXPECT_EQ(window.cursorRow, step.cursorRow) << step.presses << " presses";
+    EXPECT_EQ(window.rows().cursorLine(), step.presses);
+    EXPECT_EQ(window.rows().topOffset(), window.rows().rowStart(step.topRow)) << step.presses << " presses";
+    EXPECT_EQ(window.rows().cursorRow(), step.cursorRow) << step.presses << " presses";
   }
   // Up: stepping onto display row 1 scrolls so that the cursor shows on row 3.
   const Step upSteps[] = {{1, 14, 5}, {4, 14, 2}, {5, 12, 3}};
@@ -172,8 +172,8 @@ TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
       window.layout();
       --pressed;
     }
-    EXPECT_EQ(window.topOffset, window.rowStart[step.topRow]) << step.presses << " up";
-    EXPECT_EQ(window.cursorRow, step.cursorRow) << step.presses << " up";
+    EXPECT_EQ(window.rows().topOffset(), window.rows().rowStart(step.topRow)) << step.presses << " up";
+    EXPECT_EQ(window.rows().cursorRow(), step.cursorRow) << step.presses << " up";
   }
 }
 
@@ -182,30 +182,31 @@ TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
 TEST_F(RowLayoutTest, ALayoutStartedAtAnEmptyRowBuildsTheSameRows) {
   std::string text;
   for (int line = 0; line < 40; ++line) text += "line " + std::to_string(line) + "\n\n";
-  TestWindow moved(10, 9, 70, 17, text.c_str());
-  moved.setCursor(moved.rowStart[0]);
+  EditWindow moved(10, 9, 70, 17, text.c_str());
+  moved.setCursor(moved.rows().rowStart(0));
   moved.layout();
-  while (moved.cursorLine < 20) {
+  while (moved.rows().cursorLine() < 20) {
     moved.cursorDown();
     moved.layout();
   }
-  uint16_t startRow = static_cast<uint16_t>(moved.cursorLine - moved.height);
-  ASSERT_EQ(moved.getText()[moved.rowStart[startRow]], '\n');  // the next layout starts at an empty row
+  uint16_t startRow = static_cast<uint16_t>(moved.rows().cursorLine() - moved.view().height());
+  ASSERT_EQ(moved.getText()[moved.rows().rowStart(startRow)],
+            '\n');  // the next layout starts at an empty row
   moved.layout();
 
-  TestWindow fresh(10, 9, 70, 17, text.c_str());
-  fresh.setCursor(moved.cursor);
+  EditWindow fresh(10, 9, 70, 17, text.c_str());
+  fresh.setCursor(moved.text().cursor());
   fresh.layout();
   EXPECT_EQ(RowStarts(moved), RowStarts(fresh));
-  EXPECT_EQ(moved.cursorLine, fresh.cursorLine);
-  EXPECT_EQ(moved.cursorCol, fresh.cursorCol);
+  EXPECT_EQ(moved.rows().cursorLine(), fresh.rows().cursorLine());
+  EXPECT_EQ(moved.rows().cursorCol(), fresh.rows().cursorCol());
 
-  uint16_t line = moved.cursorLine;
-  uint16_t lastRow = moved.lastRow;
+  uint16_t line = moved.rows().cursorLine();
+  uint16_t lastRow = moved.rows().lastRow();
   for (int again = 0; again < 3; ++again) {
     moved.renderRows();
-    EXPECT_EQ(moved.cursorLine, line);
-    EXPECT_EQ(moved.lastRow, lastRow);
+    EXPECT_EQ(moved.rows().cursorLine(), line);
+    EXPECT_EQ(moved.rows().lastRow(), lastRow);
   }
 }
 
@@ -224,12 +225,12 @@ TEST_F(RowLayoutTest, TheCursorNearTheEndOfTheLargestTextsGetsItsRowAndColumn) {
   };
   const Case cases[] = {{64400, 1055, 45}, {64987, 1065, 22}, {64990, 1065, 25}, {65000, 1065, 35}};
   for (const Case& c : cases) {
-    TestWindow window(10, 9, 70, 17, text.c_str());
+    EditWindow window(10, 9, 70, 17, text.c_str());
     window.setCursor(c.cursor);
     window.renderRows();
-    EXPECT_EQ(window.cursorLine, c.cursorLine) << c.cursor;
-    EXPECT_EQ(window.cursorCol, c.cursorCol) << c.cursor;
-    EXPECT_EQ(window.cursorRow, 6) << c.cursor;  // scrolled down onto display row 6
+    EXPECT_EQ(window.rows().cursorLine(), c.cursorLine) << c.cursor;
+    EXPECT_EQ(window.rows().cursorCol(), c.cursorCol) << c.cursor;
+    EXPECT_EQ(window.rows().cursorRow(), 6) << c.cursor;  // scrolled down onto display row 6
     EXPECT_EQ(window.invariantViolation(), "");
   }
 }
@@ -239,27 +240,27 @@ TEST_F(RowLayoutTest, TheCursorNearTheEndOfTheLargestTextsGetsItsRowAndColumn) {
 TEST_F(RowLayoutTest, TheRowMarkerLiesAboveEveryRealRowStart) {
   std::string text;
   while (text.size() < 40000) text += "abcdefghi ";
-  TestWindow window(10, 9, 70, 17, text.c_str());
-  window.setCursor(window.textLength);
+  EditWindow window(10, 9, 70, 17, text.c_str());
+  window.setCursor(window.text().length());
   window.layout();
-  ASSERT_GT(window.rowStart[window.lastRow], 0x7FFF);
-  EXPECT_EQ(window.rowStart[window.lastRow + 1], NoRow);
-  uint16_t cursorBefore = window.cursor;
+  ASSERT_GT(window.rows().rowStart(window.rows().lastRow()), 0x7FFF);
+  EXPECT_EQ(window.rows().rowStart(window.rows().lastRow() + 1), NoRow);
+  uint16_t cursorBefore = window.text().cursor();
   window.cursorDown();
-  EXPECT_EQ(window.cursor, cursorBefore);
+  EXPECT_EQ(window.text().cursor(), cursorBefore);
 }
 
 // Regression: one row per character needs more entries than a 16-bit capacity counts, and
 // the wrapped capacity made the index far too small.
 TEST_F(RowLayoutTest, TheLongestTextOfEmptyRowsFitsTheIndex) {
   std::string newlines(EditWindow::MaximumBufferSize - 1, '\n');
-  TestWindow window(1, 1, 20, 9, newlines.c_str());
-  window.setCursor(window.textLength);
+  EditWindow window(1, 1, 20, 9, newlines.c_str());
+  window.setCursor(window.text().length());
   window.renderRows();
-  EXPECT_EQ(window.lastRow, 65534);
-  EXPECT_EQ(window.cursorLine, 65534);
-  EXPECT_EQ(window.rowStart[65535], NoRow);
-  EXPECT_EQ(window.rowStart[65536], NoRow);
+  EXPECT_EQ(window.rows().lastRow(), 65534);
+  EXPECT_EQ(window.rows().cursorLine(), 65534);
+  EXPECT_EQ(window.rows().rowStart(65535), NoRow);
+  EXPECT_EQ(window.rows().rowStart(65536), NoRow);
   EXPECT_EQ(window.invariantViolation(), "");
 }
 
@@ -268,10 +269,10 @@ TEST_F(RowLayoutTest, TheLongestTextOfEmptyRowsFitsTheIndex) {
 TEST_F(RowLayoutTest, ACursorSetFarBackIsFoundOnItsRow) {
   std::string text;
   for (int line = 0; line < 60; ++line) text += "line " + std::to_string(line) + "\n";
-  TestWindow window(10, 9, 70, 17, text.c_str());
-  window.setCursor(window.textLength);
+  EditWindow window(10, 9, 70, 17, text.c_str());
+  window.setCursor(window.text().length());
   window.layout();
-  ASSERT_EQ(window.cursorLine, 60);
+  ASSERT_EQ(window.rows().cursorLine(), 60);
   struct Case {
     uint16_t cursor;
     uint16_t cursorLine;
@@ -279,43 +280,39 @@ TEST_F(RowLayoutTest, ACursorSetFarBackIsFoundOnItsRow) {
   };
   const Case cases[] = {{0, 0, 0}, {9, 1, 2}, {233, 30, 3}};
   for (const Case& c : cases) {
-    window.setCursor(window.textLength);
+    window.setCursor(window.text().length());
     window.layout();
     window.setCursor(c.cursor);
     window.renderRows();
-    EXPECT_EQ(window.cursorLine, c.cursorLine) << c.cursor;
-    EXPECT_EQ(window.cursorCol, c.cursorCol) << c.cursor;
-    EXPECT_LT(window.cursorRow, window.height) << c.cursor;
+    EXPECT_EQ(window.rows().cursorLine(), c.cursorLine) << c.cursor;
+    EXPECT_EQ(window.rows().cursorCol(), c.cursorCol) << c.cursor;
+    EXPECT_LT(window.rows().cursorRow(), window.view().height()) << c.cursor;
     EXPECT_EQ(window.invariantViolation(), "");
   }
 }
 
 TEST_F(RowLayoutTest, AnIndexThatCannotGrowEndsTheDoorWithItsText) {
-  struct Case {
-    int newlines;  // a text of newlines only: one row per newline
-    const char* message;
-  };
-  // 200 rows pass the 122 entries during the scan; 112 rows leave no room for the markers.
-  const Case cases[] = {{200, "HostPrintf(\"out of memory allocating index array\\n\")"},
-                        {112, "HostPrintf(\"ERROR: Out of memory\\n\")"}};
-  for (const Case& c : cases) {
-    TestWindow window(1, 1, 20, 9, std::string(c.newlines, '\n').c_str());
-    ASSERT_LT(window.rowCapacity, c.newlines + 3);
+  // A text of newlines only has a row per newline: 200 rows pass the 122 entries during the
+  // scan; 112 rows leave no room for the markers. Both end the door with the same text.
+  for (int newlines : {200, 112}) {
+    EditWindow window(1, 1, 20, 9, std::string(newlines, '\n').c_str());
+    ASSERT_LT(window.rows().rowCapacity(), newlines + 3u);
     AllocationFailure failure([](size_t) { return true; });
     EXPECT_EQ(host.run([&] { window.layout(); }), TestHost::Outcome::Exited);
     ASSERT_GE(host.calls().size(), 2u);
-    EXPECT_EQ(host.calls()[host.calls().size() - 2], c.message);
+    EXPECT_EQ(host.calls()[host.calls().size() - 2],
+              "HostPrintf(\"out of memory allocating index array\\n\")");
     EXPECT_EQ(host.calls().back(), "HostExit()");
     host.clearCalls();
   }
 }
 
 TEST_F(RowLayoutTest, TheIndexGrowsInStepsOf32) {
-  TestWindow window(1, 1, 20, 9, std::string(200, '\n').c_str());
-  ASSERT_EQ(window.rowCapacity, 122);
+  EditWindow window(1, 1, 20, 9, std::string(200, '\n').c_str());
+  ASSERT_EQ(window.rows().rowCapacity(), 122);
   window.layout();
-  EXPECT_EQ(window.lastRow, 180);  // the scan stops one window of characters past the cursor
-  EXPECT_EQ(window.rowCapacity, 122 + 2 * 32);
+  EXPECT_EQ(window.rows().lastRow(), 180);  // the scan stops one window of characters past the cursor
+  EXPECT_EQ(window.rows().rowCapacity(), 122 + 2 * 32);
 }
 
 }  // namespace

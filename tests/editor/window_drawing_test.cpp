@@ -17,7 +17,7 @@ class WindowDrawingTest : public ::testing::Test {
 };
 
 TEST_F(WindowDrawingTest, TheFirstRefreshWritesEveryRowInFullAndAnUnchangedOneOnlyTheCursor) {
-  TestWindow window(3, 2, 8, 4, "abc def ghi");
+  EditWindow window(3, 2, 8, 4, "abc def ghi");
   window.refresh();
   const Calls first = {"HostSetColor(0x75)",     "HostGotoXY(3,2)",        "HostPrintf(\"abc   \")",
                        "HostGotoXY(3,3)",        "HostPrintf(\"def   \")", "HostGotoXY(3,4)",
@@ -66,9 +66,9 @@ TEST_F(WindowDrawingTest, ARefreshAfterOneCharacterChangesWritesOnlyTheChangedSp
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestWindow window(10, 5, c.right, 7, c.text);
+    EditWindow window(10, 5, c.right, 7, c.text);
     window.redraw();
-    window.insertMode = c.insertMode;
+    if (c.insertMode != window.text().insertMode()) window.toggleInsert();
     window.setCursor(c.at);
     window.insertChar(static_cast<uint8_t>(c.typed));
     host.clearCalls();
@@ -82,7 +82,7 @@ TEST_F(WindowDrawingTest, ARefreshAfterOneCharacterChangesWritesOnlyTheChangedSp
 TEST_F(WindowDrawingTest, CarriageReturnsAndFormFeedsInTheTextShowAsBlanks) {
   HostGotoXY(1, 1);
   HostPrintf("%s", "header");
-  TestWindow window(10, 5, 29, 6, "ab\rcd\fef\x1b[2J");
+  EditWindow window(10, 5, 29, 6, "ab\rcd\fef\x1b[2J");
   window.redraw();
   EXPECT_EQ(host.textRow(1).substr(0, 6), "header");
   EXPECT_EQ(host.textRow(5).substr(9, 20), "ab cd ef\x1b[2J        ");
@@ -90,7 +90,7 @@ TEST_F(WindowDrawingTest, CarriageReturnsAndFormFeedsInTheTextShowAsBlanks) {
 }
 
 TEST_F(WindowDrawingTest, RedrawDrawsFrameRowsAndCursorInTheirColours) {
-  TestWindow window(4, 3, 8, 4, "ab cdefgh");
+  EditWindow window(4, 3, 8, 4, "ab cdefgh");
   window.setFrameStyle(0);
   window.setCursor(4);
   window.redraw();
@@ -117,7 +117,7 @@ TEST_F(WindowDrawingTest, RedrawDrawsFrameRowsAndCursorInTheirColours) {
 }
 
 TEST_F(WindowDrawingTest, TheFrameCornersAndItsBlankBorderLieAtTheirCells) {
-  TestWindow window(10, 9, 70, 17, "");
+  EditWindow window(10, 9, 70, 17, "");
   window.setFrameStyle(1);
   window.setFrameColorTopLeft(0x1E);
   window.setFrameColorBottomRight(0x13);
@@ -151,13 +151,13 @@ TEST_F(WindowDrawingTest, TheFrameCornersAndItsBlankBorderLieAtTheirCells) {
 
 TEST_F(WindowDrawingTest, OnlyStylesZeroToSixDrawAFrame) {
   for (int16_t style : {-1, 7}) {
-    TestWindow window(10, 9, 20, 10, "");
+    EditWindow window(10, 9, 20, 10, "");
     window.setFrameStyle(style);
     host.clearCalls();
     window.drawFrame();
     EXPECT_TRUE(host.calls().empty()) << style;
   }
-  TestWindow window(10, 9, 20, 10, "");
+  EditWindow window(10, 9, 20, 10, "");
   window.setFrameStyle(6);
   window.drawFrame();
   std::vector<std::string> screen = host.textRows();
@@ -171,10 +171,10 @@ TEST_F(WindowDrawingTest, OnlyStylesZeroToSixDrawAFrame) {
 }
 
 TEST_F(WindowDrawingTest, TheCursorAfterAFullRowIsShownOnItsLastColumn) {
-  TestWindow window(10, 5, 17, 7, "abcdefghij");
+  EditWindow window(10, 5, 17, 7, "abcdefghij");
   window.setCursor(8);
   window.redraw();
-  EXPECT_EQ(window.cursorCol, 8);
+  EXPECT_EQ(window.rows().cursorCol(), 8);
   EXPECT_EQ(host.calls().back(), "HostGotoXY(17,5)");
 }
 

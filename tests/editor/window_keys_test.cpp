@@ -41,7 +41,7 @@ TEST_P(EveryWindowClass, ControlCodesWithoutAnOperationChangeNothing) {
     if (code == 0x08 || code == 0x0D || code == 0x14 || code == 0x19) continue;
     window->handleKey(code);
     EXPECT_EQ(std::string(window->getText()), "ab\ncd") << "code " << code;
-    EXPECT_EQ(window->cursor, 2) << "code " << code;
+    EXPECT_EQ(window->text().cursor(), 2) << "code " << code;
   }
 }
 
@@ -74,7 +74,7 @@ TEST_P(EveryWindowClass, AFailedWindowReadsNoKeysAndRunUntilEscapeReturns) {
   SetWindowAllocationFailure([](size_t) { return true; });
   auto window = MakeWindow(GetParam(), "text");
   SetWindowAllocationFailure(nullptr);
-  ASSERT_EQ(window->isFailed(), 1);
+  ASSERT_TRUE(window->isFailed());
   host.addLocalKeys("a");
   host.addLocalKey(Key::Escape);
   EXPECT_EQ(window->pollKey(), 0);
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, TypedCodes,
 TEST(RemoteKeys, ArriveThroughTheWindowsInputPart) {
   TestHost host;
   MessageWindow window(1, Top, 40, Bottom, "");
-  window.TerminalInput::setFlags(TerminalInput::FromKeyboard | TerminalInput::FromRemote);
+  window.input().setFlags(TerminalInput::FromKeyboard | TerminalInput::FromRemote);
   window.redraw();
   host.addRemoteBytes("ab\x1b[DX\x1b");
   EXPECT_EQ(host.run([&] { window.runUntilEscape(); }), TestHost::Outcome::Returned);

@@ -1,5 +1,4 @@
-#include "editor/quote_window.hpp"
-
+// Quoted rows of a message window in their own colour.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,12 +14,12 @@ using Calls = std::vector<std::string>;
 constexpr uint8_t Text = 0x75;
 constexpr uint8_t Quote = 0x7C;
 
-class QuoteWindowTest : public ::testing::Test {
+class QuotedRows : public ::testing::Test {
  protected:
   // The window's rows as 'T' (text colour) and 'Q' (quote colour) cells.
   std::string RowColours(const MessageWindow& window, int row) {
-    return host.attributeRows({{Text, 'T'}, {Quote, 'Q'}})[window.top + row - 1].substr(window.left - 1,
-                                                                                        window.width);
+    return host.attributeRows({{Text, 'T'}, {Quote, 'Q'}})[window.view().top() + row - 1].substr(
+        window.view().left() - 1, window.view().width());
   }
 
   Calls ColourCalls() {
@@ -34,7 +33,7 @@ class QuoteWindowTest : public ::testing::Test {
   TestHost host;
 };
 
-TEST_F(QuoteWindowTest, AGreaterThanSignInTheFirstElevenColumnsQuotesTheRow) {
+TEST_F(QuotedRows, AGreaterThanSignInTheFirstElevenColumnsQuotesTheRow) {
   struct Case {
     const char* row;
     bool quoted;
@@ -51,7 +50,7 @@ TEST_F(QuoteWindowTest, AGreaterThanSignInTheFirstElevenColumnsQuotesTheRow) {
   }
 }
 
-TEST_F(QuoteWindowTest, TheColourIsSentOnlyWhenItSwitches) {
+TEST_F(QuotedRows, TheColourIsSentOnlyWhenItSwitches) {
   MessageWindow window(5, 3, 24, 8, "> one\n> two\nthree\nfour\n> five");
   window.redraw();
   EXPECT_EQ(ColourCalls(), (Calls{"HostSetColor(0x75)", "HostSetColor(0x7C)", "HostSetColor(0x75)",
@@ -63,7 +62,7 @@ TEST_F(QuoteWindowTest, TheColourIsSentOnlyWhenItSwitches) {
 
 // Regression: a row that turned quoted or unquoted kept the old colour outside the
 // changed span.
-TEST_F(QuoteWindowTest, ARowThatChangesItsQuoteStateIsRewrittenWhole) {
+TEST_F(QuotedRows, ARowThatChangesItsQuoteStateIsRewrittenWhole) {
   MessageWindow window(5, 3, 24, 4, "hello world\nnext");
   window.redraw();
   window.setCursor(0);

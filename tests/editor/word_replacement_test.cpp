@@ -116,7 +116,7 @@ TEST_P(Typing, ReplacesListedWords) {
   const TypingCase& typing = GetParam();
   MessageWindow window(1, Top, 61, Bottom, typing.before.c_str());
   loadList(window, ListOf(typing.list));
-  window.setCursor(window.textLength);
+  window.setCursor(window.text().length());
   if (typing.overwrite) window.toggleInsert();
   window.redraw();
   for (uint16_t key : typing.keys) window.handleKey(key);
@@ -157,14 +157,10 @@ TEST_P(ListFile, IsReadInPairsOf40ByteLines) {
   MessageWindow window(1, Top, 61, Bottom, "");
   loadList(window, GetParam().file);
   const auto& pairs = GetParam().pairs;
-  ASSERT_EQ(window.replaceCount, static_cast<int16_t>(pairs.size()));
+  ASSERT_EQ(window.replacementList().pairCount(), static_cast<int16_t>(pairs.size()));
   for (size_t i = 0; i < pairs.size(); ++i) {
-    EXPECT_EQ(std::string(window.replaceWords[i]), pairs[i].first);
-    EXPECT_EQ(std::string(window.replacements[i]), pairs[i].second);
-  }
-  if (pairs.empty()) {
-    EXPECT_EQ(window.replaceWords, nullptr);
-    EXPECT_EQ(window.replacements, nullptr);
+    EXPECT_EQ(std::string(window.replacementList().word(i)), pairs[i].first);
+    EXPECT_EQ(std::string(window.replacementList().replacement(i)), pairs[i].second);
   }
 }
 
@@ -182,8 +178,8 @@ TEST_F(ListLoading, AMissingFileKeepsTheCurrentList) {
   MessageWindow window(1, Top, 61, Bottom, "");
   loadList(window, ListOf({"teh", "the"}));
   EXPECT_EQ(window.loadReplacements(directory.path("MISSING.LST").c_str()), 1);
-  ASSERT_EQ(window.replaceCount, 1);
-  EXPECT_EQ(std::string(window.replaceWords[0]), "teh");
+  ASSERT_EQ(window.replacementList().pairCount(), 1);
+  EXPECT_EQ(std::string(window.replacementList().word(0)), "teh");
 }
 
 // Whatever another user put under the list's name, the door reads no more than a list holds
@@ -200,12 +196,13 @@ TEST_F(ListLoading, ANameThatIsNoPlainFileIsNoList) {
     SCOPED_TRACE(kind);
     MessageWindow window(1, Top, 61, Bottom, "");
     loadList(window, ListOf({"teh", "the"}));
-    const std::string path = directory.path(std::string("planted-") + std::to_string(window.replaceCount));
+    const std::string path =
+        directory.path(std::string("planted-") + std::to_string(window.replacementList().pairCount()));
     std::filesystem::remove_all(path);
     ASSERT_EQ(plant(path), 0);
     EXPECT_EQ(window.loadReplacements(path.c_str()), 1);
-    ASSERT_EQ(window.replaceCount, 1);
-    EXPECT_EQ(std::string(window.replaceWords[0]), "teh");
+    ASSERT_EQ(window.replacementList().pairCount(), 1);
+    EXPECT_EQ(std::string(window.replacementList().word(0)), "teh");
     std::filesystem::remove_all(path);
   }
 }
@@ -219,10 +216,10 @@ TEST_F(ListLoading, AHugeListIsTakenUpToThePairLimit) {
       file += (line % 2 == 0 ? "w" : "r") + std::to_string(line / 2) + "\r\n";
     MessageWindow window(1, Top, 61, Bottom, "");
     loadList(window, file);
-    ASSERT_EQ(window.replaceCount, MessageWindow::ListPairLimit);
-    EXPECT_EQ(std::string(window.replaceWords[0]), "w0");
-    const int last = MessageWindow::ListPairLimit - 1;
-    EXPECT_EQ(std::string(window.replacements[last]), "r" + std::to_string(last));
+    ASSERT_EQ(window.replacementList().pairCount(), WordReplacement::ListPairLimit);
+    EXPECT_EQ(std::string(window.replacementList().word(0)), "w0");
+    const int last = WordReplacement::ListPairLimit - 1;
+    EXPECT_EQ(std::string(window.replacementList().replacement(last)), "r" + std::to_string(last));
   }
 }
 
@@ -230,8 +227,8 @@ TEST_F(ListLoading, ALoadReplacesTheWholeList) {
   MessageWindow window(1, Top, 61, Bottom, "");
   loadList(window, ListOf({"teh", "the", "um", ""}));
   loadList(window, ListOf({"adn", "and"}));
-  ASSERT_EQ(window.replaceCount, 1);
-  EXPECT_EQ(std::string(window.replaceWords[0]), "adn");
+  ASSERT_EQ(window.replacementList().pairCount(), 1);
+  EXPECT_EQ(std::string(window.replacementList().word(0)), "adn");
 }
 
 // Whichever allocation fails, the window ends with no list and goes on reading keys.
@@ -244,8 +241,8 @@ TEST_F(ListLoading, AnAllocationFailureLeavesAnEmptyListAndAWindowThatReadsKeys)
     SetWindowAllocationFailure([&](size_t) { return allocations++ == failing; });
     EXPECT_EQ(window.loadReplacements(listPath.c_str()), 1) << "failing allocation " << failing;
     SetWindowAllocationFailure(nullptr);
-    EXPECT_EQ(window.replaceCount, 0) << "failing allocation " << failing;
-    EXPECT_EQ(window.isFailed(), 0) << "failing allocation " << failing;
+    EXPECT_EQ(window.replacementList().pairCount(), 0) << "failing allocation " << failing;
+    EXPECT_FALSE(window.isFailed()) << "failing allocation " << failing;
     host.addLocalKeys("t");
     uint16_t key = 0;
     host.run([&] {
@@ -258,7 +255,7 @@ TEST_F(ListLoading, AnAllocationFailureLeavesAnEmptyListAndAWindowThatReadsKeys)
 TEST_F(ListLoading, ReplacementCanBeSwitchedOff) {
   MessageWindow window(1, Top, 61, Bottom, "");
   loadList(window, ListOf({"teh", "the"}));
-  window.setReplaceEnabled(0);
+  window.setReplaceEnabled(false);
   window.redraw();
   for (uint16_t key : Typed("teh ")) window.handleKey(key);
   EXPECT_EQ(std::string(window.getText()), "teh ");

@@ -1,5 +1,6 @@
-#include "editor/auto_replace_window.hpp"
+#include "editor/word_replacement.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor/dos_text_file.hpp"
@@ -7,7 +8,6 @@
 
 namespace {
 
-const char WordDelimiters[] = " .,!?\n";
 constexpr size_t ListLineBuffer = 40;  // a list line is read in pieces of at most 39 characters
 constexpr int32_t LongestWord = 39;    // the word before the cursor is at most this long
 
@@ -30,7 +30,7 @@ bool SameWord(const char* typed, size_t typedLength, const char* listed) {
 
 char* CopyOfLine(const char* line) {
   const size_t length = std::strlen(line);
-  char* copy = static_cast<char*>(WindowAllocate(length + 1));
+  char* copy = WindowAllocateArray<char>(length + 1);
   if (copy != nullptr) std::memcpy(copy, line, length + 1);
   return copy;
 }
@@ -48,61 +48,57 @@ int32_t CountListLines(const char* path) {
   if (!file.isOpen()) return -1;
   char line[ListLineBuffer];
   int32_t count = 0;
-  while (count < 2 * AutoReplaceWindow::ListPairLimit && file.readLine(line, sizeof line)) ++count;
+  while (count < 2 * WordReplacement::ListPairLimit && file.readLine(line, sizeof line)) ++count;
   return count;
 }
 
 }  // namespace
 
-AutoReplaceWindow::AutoReplaceWindow(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom,
-                                     const char* initialText)
-    : EditWindow(newLeft, newTop, newRight, newBottom, initialText), delimiters(WordDelimiters) {}
+WordReplacement::~WordReplacement() { release(); }
 
-AutoReplaceWindow::~AutoReplaceWindow() { releaseList(); }
-
-void AutoReplaceWindow::releaseList() {
-  for (int16_t i = 0; i < replaceCount; ++i) {
-    if (replaceWords != nullptr) WindowRelease(replaceWords[i]);
+void WordReplacement::release() {
+  for (int16_t i = 0; i < count; ++i) {
+    if (words != nullptr) WindowRelease(words[i]);
     if (replacements != nullptr) WindowRelease(replacements[i]);
   }
-  WindowRelease(replaceWords);
+  WindowRelease(words);
   WindowRelease(replacements);
-  replaceWords = nullptr;
+  words = nullptr;
   replacements = nullptr;
-  replaceCount = 0;
+  count = 0;
 }
 
-bool AutoReplaceWindow::isDelimiter(char character) const {
+bool WordReplacement::isDelimiter(char character) const {
   return character != '\0' && std::strchr(delimiters, character) != nullptr;
 }
 
-// An allocation failure leaves the window with no list (and still reading keys).
-uint16_t AutoReplaceWindow::loadReplacements(const char* path) {
+bool WordReplacement::finishesWord(char character) const { return enabled && isDelimiter(character); }
+
+uint16_t WordReplacement::load(const char* path) {
   const int32_t lines = CountListLines(path);
   if (lines < 0) return 1;
-  releaseList();
-  const int16_t pairs = static_cast<int16_t>(lines / 2);
+  release();
+  const auto pairs = static_cast<int16_t>(lines / 2);
   if (pairs == 0) return 0;
   DosTextFile file(path, DosTextFile::Mode::Read);
   if (!file.isOpen()) return 1;
-  const size_t arrayBytes = sizeof(char*) * static_cast<size_t>(pairs);
-  replaceWords = static_cast<char**>(WindowAllocate(arrayBytes));
-  replacements = static_cast<char**>(WindowAllocate(arrayBytes));
-  if (replaceWords == nullptr || replacements == nullptr) {
-    releaseList();
+  words = WindowAllocateArray<char*>(static_cast<size_t>(pairs));
+  replacements = WindowAllocateArray<char*>(static_cast<size_t>(pairs));
+  if (words == nullptr || replacements == nullptr) {
+    release();
     return 1;
   }
-  std::memset(replaceWords, 0, arrayBytes);
-  std::memset(replacements, 0, arrayBytes);
-  replaceCount = pairs;
+  std::fill_n(words, pairs, nullptr);
+  std::fill_n(replacements, pairs, nullptr);
+  count = pairs;
   char line[ListLineBuffer];
   for (int16_t i = 0; i < pairs; ++i) {
     ReadListLine(file, line);
-    replaceWords[i] = CopyOfLine(line);
+    words[i] = CopyOfLine(line);
     ReadListLine(file, line);
     replacements[i] = CopyOfLine(line);
-    if (replaceWords[i] == nullptr || replacements[i] == nullptr) {
-      releaseList();
+    if (words[i] == nullptr || replacements[i] == nullptr) {
+      release();
       return 1;
     }
   }
@@ -111,35 +107,29 @@ uint16_t AutoReplaceWindow::loadReplacements(const char* path) {
 
 // The index of the listed word that the typed word matches, or -1. An empty typed word
 // never matches: an empty list word must not eat every second delimiter.
-int16_t AutoReplaceWindow::findListedWord(const char* word, size_t length) const {
+int16_t WordReplacement::findListedWord(const char* word, size_t length) const {
   if (length == 0) return -1;
-  for (int16_t i = 0; i < replaceCount; ++i) {
-    if (SameWord(word, length, replaceWords[i])) return i;
+  for (int16_t i = 0; i < count; ++i) {
+    if (SameWord(word, length, words[i])) return i;
   }
   return -1;
 }
 
-void AutoReplaceWindow::replaceWordBeforeCursor() {
-  int32_t start = static_cast<int32_t>(cursor) - 1;
-  while (cursor - start < LongestWord + 1 && start >= 0 && !isDelimiter(text[start])) --start;
-  const char* word = text + start + 1;
-  const size_t length = static_cast<size_t>(cursor - start - 1);
+void WordReplacement::replaceWordBefore(WindowText& text) const {
+  const int32_t cursor = text.cursor();
+  int32_t start = cursor - 1;
+  while (cursor - start < LongestWord + 1 && start >= 0 &&
+         !isDelimiter(text.at(static_cast<uint32_t>(start))))
+    --start;
+  const char* word = text.buffer() + start + 1;
+  const auto length = static_cast<size_t>(cursor - start - 1);
   const int16_t match = findListedWord(word, length);
   if (match < 0) return;
   const bool raiseFirstLetter = IsUpperCase(word[0]);
   const char* replacement = replacements[match];
-  size_t removals = std::strlen(replaceWords[match]);
+  size_t removals = std::strlen(words[match]);
   if (replacement[0] == '\0') ++removals;  // an empty replacement takes the character before
-  for (size_t i = 0; i < removals; ++i) EditWindow::backspace();
-  for (size_t i = 0; replacement[i] != '\0'; ++i) {
-    const char character = i == 0 && raiseFirstLetter ? ToUpperCase(replacement[i]) : replacement[i];
-    EditWindow::insertChar(static_cast<uint8_t>(character));
-  }
-}
-
-void AutoReplaceWindow::insertChar(uint8_t character) {
-  if (replaceEnabled != 0 && failed == 0 && isDelimiter(static_cast<char>(character))) {
-    replaceWordBeforeCursor();
-  }
-  EditWindow::insertChar(character);
+  for (size_t i = 0; i < removals; ++i) text.backspace();
+  for (size_t i = 0; replacement[i] != '\0'; ++i)
+    text.insert(i == 0 && raiseFirstLetter ? ToUpperCase(replacement[i]) : replacement[i]);
 }

@@ -1,0 +1,157 @@
+#include "editor/window_text.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/window_memory.hpp"
+
+namespace {
+
+constexpr uint32_t BufferReserve = 1025;          // free room a new text buffer starts with
+constexpr uint32_t ReplacementExtraBytes = 1024;  // a replaced or loaded text gets this beyond its size
+constexpr uint32_t LongestText = WindowText::MaximumBufferSize - 1;  // offsets stay below the row marker
+constexpr uint32_t GrowthMargin = 512;  // the buffer grows when fewer bytes than this are free
+constexpr uint32_t GrowthStep = 1024;
+constexpr uint32_t LastStepBelowCeiling = 0xFBFF;  // above this the buffer goes to the ceiling
+constexpr uint8_t Filler = 0xFF;                   // bytes some writers leave at the end of a body
+
+// The length plus the reserve, saturating at the largest buffer: in 16 bits the sum would
+// wrap for long texts and the buffer would come out smaller than the text.
+uint16_t BufferSizeFor(size_t length) {
+  return static_cast<uint16_t>(std::min<size_t>(length + BufferReserve, WindowText::MaximumBufferSize));
+}
+
+}  // namespace
+
+WindowText::~WindowText() { release(); }
+
+void WindowText::release() {
+  WindowRelease(characters);
+  characters = nullptr;
+  allocated = 0;
+  textLength = 0;
+}
+
+bool WindowText::allocate(size_t bytes) {
+  release();
+  characters = WindowAllocateArray<char>(bytes);
+  if (characters == nullptr) return false;
+  allocated = static_cast<uint32_t>(bytes);
+  characters[0] = '\0';
+  return true;
+}
+
+void WindowText::copyIn(const char* source, size_t length) {
+  std::memcpy(characters, source, length);
+  characters[length] = '\0';
+  textLength = static_cast<uint16_t>(length);
+}
+
+bool WindowText::create(const char* initial) {
+  const size_t length = std::min<size_t>(std::strlen(initial), LongestText);
+  countedSize = BufferSizeFor(length);
+  if (!allocate(countedSize)) return false;
+  copyIn(initial, length);
+  return true;
+}
+
+bool WindowText::replace(const char* newText) {
+  const size_t length = std::min<size_t>(std::strlen(newText), LongestText);
+  countedSize = BufferSizeFor(length);
+  if (!allocate(size_t{countedSize} + ReplacementExtraBytes)) return false;
+  copyIn(newText, length);
+  cursorOffset = 0;
+  return true;
+}
+
+bool WindowText::takeBody(std::string_view body, size_t fileSize) {
+  countedSize = static_cast<uint16_t>(std::min<size_t>(fileSize, MaximumBufferSize));
+  cursorOffset = 0;
+  if (!allocate(size_t{countedSize} + ReplacementExtraBytes)) return false;
+  // Offsets are 16-bit: at most 65,534 characters, which holds every body a window can write.
+  const size_t taken = std::min({body.size(), size_t{countedSize}, size_t{LongestText}});
+  copyIn(body.data(), taken);
+  textLength = static_cast<uint16_t>(std::strlen(characters));  // up to a zero byte in the body
+  while (textLength > 0 && static_cast<uint8_t>(characters[textLength - 1]) == Filler)
+    characters[--textLength] = '\0';
+  return true;
+}
+
+bool WindowText::setCursor(uint16_t offset) {
+  if (offset > textLength) return false;
+  cursorOffset = offset;
+  return true;
+}
+
+// Makes room for one more character. False when the character must be dropped: the buffer
+// is at its ceiling or did not grow; the text is whole either way.
+bool WindowText::roomForOneMore() {
+  if (uint32_t{textLength} + GrowthMargin <= countedSize) return true;
+  if (countedSize == MaximumBufferSize) return false;
+  const uint32_t grown = countedSize > LastStepBelowCeiling ? MaximumBufferSize : countedSize + GrowthStep;
+  char* block = WindowReallocateArray(characters, grown);
+  if (block == nullptr) return false;
+  characters = block;
+  countedSize = static_cast<uint16_t>(grown);
+  allocated = grown;
+  return true;
+}
+
+void WindowText::insert(char character) {
+  if (!changeable) return;
+  if (inserting) {
+    if (!roomForOneMore()) return;
+    std::memmove(characters + cursorOffset + 1, characters + cursorOffset,
+                 size_t{textLength} - cursorOffset + 1u);
+    ++textLength;
+  } else if (cursorOffset == textLength) {
+    if (!roomForOneMore()) return;
+    characters[cursorOffset + 1] = '\0';
+    ++textLength;
+  }
+  characters[cursorOffset++] = character;  // in overwrite mode over a newline too, joining two lines
+}
+
+// Removes `count` characters at `offset`, the terminator moving along.
+void WindowText::remove(uint32_t offset, uint32_t count) {
+  if (!changeable) return;
+  std::memmove(characters + offset, characters + offset + count, size_t{textLength} - offset - count + 1u);
+  textLength = static_cast<uint16_t>(textLength - count);
+}
+
+void WindowText::backspace() {
+  if (!changeable || cursorOffset == 0) return;
+  --cursorOffset;
+  if (inserting) {
+    remove(cursorOffset, 1);
+  } else {
+    characters[cursorOffset] = ' ';
+  }
+}
+
+void WindowText::deleteForward() {
+  if (cursorOffset < textLength) remove(cursorOffset, 1);
+}
+
+// The word from the cursor on goes, and the blank or newline that ends it.
+void WindowText::deleteWord() {
+  uint32_t end = cursorOffset;
+  while (end < textLength && characters[end] != ' ' && characters[end] != '\n') ++end;
+  const uint32_t count = end < textLength ? end - cursorOffset + 1 : end - cursorOffset;
+  if (count > 0) remove(cursorOffset, count);
+}
+
+void WindowText::moveLeft() {
+  if (cursorOffset > 0) --cursorOffset;
+}
+
+void WindowText::moveRight() {
+  if (cursorOffset < textLength) ++cursorOffset;
+}
+
+std::string WindowText::invariantViolation() const {
+  if (std::strlen(characters) != textLength) return "textLength differs from the text's length";
+  if (textLength >= allocated) return "text does not fit its buffer";
+  if (cursorOffset > textLength) return "cursor beyond the text";
+  return "";
+}

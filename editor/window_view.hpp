@@ -1,0 +1,81 @@
+// What a window shows: its rectangle of the screen, the frame around it, the colour of its
+// rows, one image per display row of what is to be shown and a copy of what the terminal
+// shows now. It draws through the window's output stream, rewriting only what changed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "editor/row_layout.hpp"
+#include "editor/window_text.hpp"
+#include "term/terminal_output.hpp"
+
+class WindowView {
+ public:
+  explicit WindowView(TerminalOutput& stream) : output(stream) {}
+  ~WindowView();
+  WindowView(const WindowView&) = delete;
+  WindowView& operator=(const WindowView&) = delete;
+
+  // The text area covers columns left..right and rows top..bottom; its row buffers are
+  // allocated for that size. False when an allocation failed (the rows are then not drawable).
+  bool place(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom);
+  void releaseRows();
+  bool hasRows() const;  // every row buffer exists, so the rows can be drawn
+
+  int16_t left() const { return areaLeft; }
+  int16_t top() const { return areaTop; }
+  uint16_t width() const { return areaWidth; }
+  uint16_t height() const { return areaHeight; }
+  const char* rowImage(uint16_t row) const { return images[row]; }
+  const char* shownRow(uint16_t row) const { return shown[row]; }
+
+  uint8_t textColor() const { return rowTextColor; }
+  void setTextColor(uint8_t attribute) { rowTextColor = attribute; }
+  // Rows with a '>' in one of their first 11 columns are drawn in this colour from now on.
+  void colourQuotedRows(uint8_t attribute) { quoteColor = attribute; }
+  uint8_t quotedRowColor() const { return quoteColor.value_or(rowTextColor); }
+  int16_t frameStyle() const { return style; }
+  void setFrameStyle(int16_t newStyle) { style = newStyle; }
+  uint8_t frameColorTopLeft() const { return lightColor; }
+  void setFrameColorTopLeft(uint8_t attribute) { lightColor = attribute; }
+  uint8_t frameColorBottomRight() const { return shadowColor; }
+  void setFrameColorBottomRight(uint8_t attribute) { shadowColor = attribute; }
+  bool framePadded() const { return padded; }
+
+  // Blanks the row images, then fills them with the rows from the layout's top row on;
+  // needs hasRows().
+  void render(const RowLayout& rows, const WindowText& text);
+  // Writes every row image, or only the spans that differ from what is shown, each row in its
+  // colour; then the terminal shows the images.
+  void writeRows(bool everyRow);
+  void drawFrame();
+  void placeCursor(uint16_t column, uint16_t row);  // a column past the last shows on the last
+  void commitRows();
+  void clearArea();  // blanks over the text area in the current colour; shown rows stay
+
+  // "" or what is broken: row images exactly `width` long.
+  std::string invariantViolation() const;
+
+ private:
+  struct RowFiller;
+  void blankImages();
+  uint8_t rowColor(const char* image) const;
+  bool changedSpan(uint16_t row, uint16_t& first, uint16_t& last) const;
+  void writeRowSpan(uint16_t row, uint16_t first, uint16_t last);
+
+  TerminalOutput& output;
+  int16_t areaLeft = 0;
+  int16_t areaTop = 0;
+  uint16_t areaWidth = 0;
+  uint16_t areaHeight = 0;
+  char** images = nullptr;
+  char** shown = nullptr;
+  uint8_t rowTextColor = 0x75;
+  std::optional<uint8_t> quoteColor;
+  int16_t style = -1;  // frame characters: 0-6, anything else no frame
+  uint8_t lightColor = 0x78;
+  uint8_t shadowColor = 0x7F;
+  bool padded = true;  // a blank column outside each side of the frame
+};
