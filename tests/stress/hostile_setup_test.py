@@ -27,6 +27,9 @@ SECRET = b"-----BEGIN PRIVATE KEY-----\nthe BBS user's own\n"
 RSS_BOUND_KB = 64 * 1024
 FLOOD_BYTES = 32 * 1024 * 1024  # far more than a bounded backlog holds
 FLOOD_RSS_BOUND_KB = 16 * 1024
+# A sanitizer's allocator keeps freed blocks in quarantine, so a sanitized door's resident
+# memory under a flood says nothing of its backlog; the plain build's run holds the bound.
+SANITIZED = bool(os.environ.get("VELDRIN_SANITIZE"))
 
 
 # ---- the two users ---------------------------------------------------------------------------
@@ -366,7 +369,8 @@ def ended_in_time(test, setup, outcome):
 
 def flood_rss_bounded(test, setup, outcome):
     test.assertIsNotNone(outcome.max_rss_kb)
-    test.assertLess(outcome.max_rss_kb, FLOOD_RSS_BOUND_KB, "resident memory under the flood")
+    if not SANITIZED:
+        test.assertLess(outcome.max_rss_kb, FLOOD_RSS_BOUND_KB, "resident memory under the flood")
 
 
 def nothing_written(test, setup, outcome):
