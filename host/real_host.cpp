@@ -112,7 +112,11 @@ int16_t RealHost::pollRemoteByte() {
   endOnSignal();
   if (!remote) return -1;
   pumpRemote();
-  return remote->takeByte();
+  const int16_t byte = remote->takeByte();
+  // The remote line hands on a sequence whole, so an ESC that empties it is a lone Escape.
+  if (byte >= 0)
+    pollsAfterLoneEscape = byte == 0x1B && !remote->hasBytes() ? KeyDecoder::DoorStreamWaitPolls : 0;
+  return byte;
 }
 
 bool RealHost::carrierPresent() {
@@ -125,7 +129,16 @@ uint64_t RealHost::clockMicroseconds() { return MonotonicMicroseconds(); }
 
 // ---- waiting ------------------------------------------------------------------------------
 
-void RealHost::emptyPoll() { waitForInput(pacer.nextEmptyWait()); }
+// The door's input stream polls for the rest of a sequence after every ESC; after a lone one
+// the remote line has already waited for it, so those polls need not wait again.
+void RealHost::emptyPoll() {
+  if (pollsAfterLoneEscape > 0) {
+    --pollsAfterLoneEscape;
+    endOnSignal();
+    return;
+  }
+  waitForInput(pacer.nextEmptyWait());
+}
 
 bool RealHost::inputWaiting() const { return (local && local->keyReady()) || (remote && remote->hasBytes()); }
 

@@ -59,4 +59,5 @@ class RealHost : public HostCore {
   TerminalEncoder localEncoder;
   TerminalEncoder remoteEncoder;
   PollPacer pacer;
+  uint64_t pollsAfterLoneEscape = 0;  // empty polls that need not wait (see emptyPoll)
 };
