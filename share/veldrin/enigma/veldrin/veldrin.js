@@ -10,8 +10,11 @@
 //
 //      veldrin: {
 //          systemDir: /srv/bbs
-//          onlineTool: /usr/bin/veldrin-online    //  the default
+//          onlineTool: /usr/bin/veldrin-online
 //      }
+//
+//  onlineTool may be left out (that path is the default). In HJSON a comment after an
+//  unquoted value is part of the value, so comments go on lines of their own.
 
 const { execFile } = require('child_process');
 
