@@ -20,51 +20,6 @@ struct Timed {
   Event event;
 };
 
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
-
-// Text as the call log shows it: printable ASCII as it is, the rest escaped.
-std::string Quoted(const char* bytes, size_t length, char quote) {
-  std::string text(1, quote);
-  for (size_t index = 0; index < length; ++index) {
-    const auto byte = static_cast<uint8_t>(bytes[index]);
-    switch (byte) {
-      case '\r':
-        text += "\\r";
-        break;
-      case '\n':
-        text += "\\n";
-        break;
-      case '\f':
-        text += "\\f";
-        break;
-      case '\t':
-        text += "\\t";
-        break;
-      case '\\':
-        text += "\\\\";
-        break;
-      default:
-        if (byte == static_cast<uint8_t>(quote)) {
-          text += '\\';
-          text += quote;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-          text += escaped;
-        } else {
-          text += static_cast<char>(byte);
-        }
-    }
-  }
-  return text + quote;
-}
-
-std::string Quoted(const std::string& text) { return Quoted(text.data(), text.size(), '"'); }
-
 }  // namespace
 
 struct TestHost::Implementation {
@@ -110,7 +65,7 @@ struct TestHost::Implementation {
   }
 };
 
-TestHost::TestHost() : state(std::make_unique<Implementation>()), previousHost(HostInstall(this)) {}
+TestHost::TestHost() : state(std::make_unique<Implementation>()), previousHost(HostInstall(&logged)) {}
 
 TestHost::~TestHost() { HostInstall(previousHost); }
 
@@ -208,112 +163,7 @@ std::vector<std::string> TestHost::attributeRowsHex() const {
 uint32_t TestHost::now() const { return static_cast<uint32_t>(state->clock / 1000); }
 uint64_t TestHost::nowMicroseconds() const { return state->clock; }
 
-// ---- Host, logged ---------------------------------------------------------------------------
-
-void TestHost::print(const char* bytes, int length) {
-  log.push_back("HostPrintf(" + Quoted(bytes, static_cast<size_t>(std::max(length, 0)), '"') + ")");
-  HostCore::print(bytes, length);
-}
-
-void TestHost::putChar(int character) {
-  log.push_back("HostPutChar(" + Hex(static_cast<unsigned>(character) & 0xFF, 2) + ")");
-  HostCore::putChar(character);
-}
-
-void TestHost::gotoXY(int16_t column, int16_t row) {
-  log.push_back("HostGotoXY(" + std::to_string(column) + "," + std::to_string(row) + ")");
-  HostCore::gotoXY(column, row);
-}
-
-void TestHost::setColor(uint8_t attribute) {
-  log.push_back("HostSetColor(" + Hex(attribute, 2) + ")");
-  HostCore::setColor(attribute);
-}
-
-void TestHost::clearToEndOfLine() {
-  log.push_back("HostClrEol()");
-  HostCore::clearToEndOfLine();
-}
-
-uint16_t TestHost::getKey() {
-  const uint16_t key = HostCore::getKey();
-  log.push_back("HostGetKey()=" + Hex(key, 4));
-  return key;
-}
-
-void TestHost::waitEnter() {
-  HostCore::waitEnter();
-  log.push_back("HostWaitEnter()");
-}
-
-char TestHost::waitKeys(const char* keys) {
-  const std::string listed = keys != nullptr ? keys : "";
-  const char key = HostCore::waitKeys(keys);
-  log.push_back("HostWaitKeys(" + Quoted(listed) + ")=" + Quoted(&key, 1, '\''));
-  return key;
-}
-
-void TestHost::input(char* buffer, int16_t maximum, int16_t mode) {
-  HostCore::input(buffer, maximum, mode);
-  log.push_back("HostInput(" + std::to_string(maximum) + "," + std::to_string(mode) +
-                ")=" + Quoted(buffer != nullptr && maximum >= 0 ? buffer : ""));
-}
-
-void TestHost::delay(uint32_t milliseconds) {
-  log.push_back("HostDelay(" + std::to_string(milliseconds) + ")");
-  HostCore::delay(milliseconds);
-}
-
-bool TestHost::localKeyWaiting() {
-  const bool waiting = HostCore::localKeyWaiting();
-  if (waiting) log.push_back("HostKeyboardStatus()=1");
-  return waiting;
-}
-
-int16_t TestHost::localGetKey() {
-  const int16_t key = HostCore::localGetKey();
-  log.push_back("HostLocalGetKey()=" + Hex(static_cast<unsigned>(key) & 0xFF, 2));
-  return key;
-}
-
-int16_t TestHost::remoteGetChar() {
-  const int16_t byte = HostCore::remoteGetChar();
-  if (byte >= 0) log.push_back("HostRemoteGetChar()=" + Hex(static_cast<unsigned>(byte), 2));
-  return byte;
-}
-
-void TestHost::remotePutBack(uint8_t byte) {
-  log.push_back("HostRemotePutBack(" + Hex(byte, 2) + ")");
-  HostCore::remotePutBack(byte);
-}
-
-bool TestHost::carrierDetect() {
-  const bool present = HostCore::carrierDetect();
-  if (!present) log.push_back("HostCarrierDetect()=0");
-  return present;
-}
-
-void TestHost::cursorPosition(uint8_t& row, uint8_t& column) {
-  HostCore::cursorPosition(row, column);
-  log.push_back("HostBiosCursorPosition()=" + std::to_string(row) + "," + std::to_string(column));
-}
-
-HostProbeAnswers TestHost::probeAnswers() {
-  log.push_back("HostProbe()");
-  return probes;
-}
-
-void TestHost::readIniValue(const char* file, const char* key, char* buffer, int16_t maximum) {
-  HostCore::readIniValue(file, key, buffer, maximum);
-  log.push_back("HostReadIniValue(" + Quoted(file != nullptr ? file : "") + "," +
-                Quoted(key != nullptr ? key : "") +
-                ")=" + Quoted(buffer != nullptr && maximum >= 0 ? buffer : ""));
-}
-
-void TestHost::exitDoor() {
-  log.push_back("HostExit()");
-  HostCore::exitDoor();
-}
+HostProbeAnswers TestHost::probeAnswers() { return probes; }
 
 // ---- the scripted sources and the virtual clock -------------------------------------------
 

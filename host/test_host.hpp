@@ -1,8 +1,9 @@
 // The test host: the same services as the real host, on the screen model without a tty.
 // Local keys, remote bytes and carrier changes are scripted at virtual times; HostDelay and
 // every empty poll advance a virtual clock instead of sleeping; every service call is
-// logged; HostExit returns control to the test. Construction installs it as the active
-// host, destruction restores the previous one.
+// logged (by a logging layer over it); HostExit returns control to the test. Construction
+// installs it (under its logging layer) as the active host, destruction restores the
+// previous one.
 // Clock: HostDelay advances it; every empty poll (HostRemoteGetChar giving -1, keyboard
 // status false) advances it by 100 µs; a wait with nothing to read jumps it to the next
 // scripted event. A door that waits when no scripted event is left (blocking, or polling
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "host/host_core.hpp"
+#include "host/logged_host.hpp"
 #include "host/screen_model.hpp"
 #include "term/host.hpp"
 
@@ -63,40 +65,11 @@ class TestHost : public HostCore {
   uint32_t now() const;                               // virtual milliseconds since construction
   uint64_t nowMicroseconds() const;
 
-  // The call log, one entry per service call, for example
-  //   HostPrintf("Hello")  HostPutChar(0xDB)  HostGotoXY(10,5)  HostSetColor(0x1F)
-  //   HostClrEol()  HostDelay(30)  HostGetKey()=0x000D  HostWaitEnter()  HostWaitKeys("IHAS\r")='S'
-  //   HostInput(3,3)="12"  HostLocalGetKey()=0x61  HostRemoteGetChar()=0x41
-  //   HostRemotePutBack(0x41)  HostExit()
-  //   HostKeyboardStatus()=1  HostCarrierDetect()=0  HostBiosCursorPosition()=5,0
-  //   HostReadIniValue("dir/VELDRIN.INI","Language")="2"  HostProbe()
-  // Numbers in hex are upper case. In quoted text \r \n \f \t \" \\ stand for themselves and
-  // every other byte below 0x20 or from 0x7F is \xHH. Polls that find nothing (an empty
-  // HostRemoteGetChar, keyboard status false, carrier present) are not logged: they would
-  // drown everything else.
-  const std::vector<std::string>& calls() const { return log; }
-  void clearCalls() { log.clear(); }
+  // The call log of the logging layer that the door calls (see LoggedHost for its format).
+  const std::vector<std::string>& calls() const { return logged.calls(); }
+  void clearCalls() { logged.clearCalls(); }
 
-  // ---- Host: each call is logged, then done as every host of ours does it ----
-  void print(const char* bytes, int length) override;
-  void putChar(int character) override;
-  void gotoXY(int16_t column, int16_t row) override;
-  void setColor(uint8_t attribute) override;
-  void clearToEndOfLine() override;
-  uint16_t getKey() override;
-  void waitEnter() override;
-  char waitKeys(const char* keys) override;
-  void input(char* buffer, int16_t maximum, int16_t mode) override;
-  void delay(uint32_t milliseconds) override;
-  bool localKeyWaiting() override;
-  int16_t localGetKey() override;
-  int16_t remoteGetChar() override;
-  void remotePutBack(uint8_t byte) override;
-  bool carrierDetect() override;
-  void cursorPosition(uint8_t& row, uint8_t& column) override;
   HostProbeAnswers probeAnswers() override;
-  void readIniValue(const char* file, const char* key, char* buffer, int16_t maximum) override;
-  [[noreturn]] void exitDoor() override;
 
  protected:
   uint16_t pollLocalKey() override;
@@ -114,6 +87,6 @@ class TestHost : public HostCore {
   struct Implementation;
   std::unique_ptr<Implementation> state;  // scripted events and the clock
   HostProbeAnswers probes;
-  std::vector<std::string> log;
+  LoggedHost logged{*this};  // what is installed: every call logged, then done here
   Host* previousHost;
 };

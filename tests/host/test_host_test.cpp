@@ -114,9 +114,13 @@ TEST(TestHostRun, InstallsItselfAndRestoresThePreviousHost) {
   TestHost outer;
   {
     TestHost inner;
-    EXPECT_EQ(&inner, &ActiveHost());
+    HostPutChar('i');
+    EXPECT_EQ(inner.calls(), std::vector<std::string>{"HostPutChar(0x69)"});
+    EXPECT_EQ(inner.screen().cell(1, 1).character, 'i');
   }
-  EXPECT_EQ(&outer, &ActiveHost());
+  HostPutChar('o');
+  EXPECT_EQ(outer.calls(), std::vector<std::string>{"HostPutChar(0x6F)"});
+  EXPECT_EQ(outer.screen().cell(1, 1).character, 'o');
 }
 
 TEST(TestHostLog, EveryServiceCallInItsFormat) {
