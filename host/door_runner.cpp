@@ -130,8 +130,10 @@ int RunDoor(HostOptions options, const char* programName) {
   // Under Synchronet the list comes from its node file; a failure leaves the last list.
   const std::string online = RefreshOnlineFromSynchronet(options);
   if (!online.empty()) std::fprintf(stderr, "veldrin: %s\n", online.c_str());
-  HostDataBlock block =
-      MakeDataBlock(options, static_cast<int>(ReadOnlineFile(options.systemDirectory + "ONLINE.PRO").size()));
+  const int onlineRecords = static_cast<int>(ReadOnlineFile(options.systemDirectory + "ONLINE.PRO").size());
+  for (const std::string& note : SysopNotes(options, onlineRecords))
+    std::fprintf(stderr, "veldrin: warning: %s\n", note.c_str());
+  HostDataBlock block = MakeDataBlock(options, onlineRecords);
   RunDirectory workingDirectory;
   if (!workingDirectory.error().empty()) return Refuse(workingDirectory.error());
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/ini_reader.hpp"
+
 namespace {
 
 // ---- values ---------------------------------------------------------------------------
@@ -213,6 +215,31 @@ HostOptionsResult ParseHostOptions(int count, const char* const* arguments) {
   if (result.options.stdio && result.options.remoteFd)
     result.error = "--stdio and --remote-fd exclude each other";
   return result;
+}
+
+void ApplyIniOptions(const std::string& iniText, HostOptions& options) {
+  // The INI key, the option whose rule reads its value, and whether the command line set it.
+  struct IniOption {
+    const char* key;
+    const char* option;
+    bool (*given)(const HostOptions&);
+  };
+  static constexpr IniOption IniOptions[] = {
+      {"SystemDir", "system-dir", [](const HostOptions& o) { return !o.systemDirectory.empty(); }},
+      {"ExtDir", "ext-dir", [](const HostOptions& o) { return !o.extensionDirectory.empty(); }},
+      {"Lines", "lines", [](const HostOptions& o) { return o.lines.has_value(); }},
+      {"Node", "node", [](const HostOptions& o) { return o.node.has_value(); }},
+      {"ScreenLines", "screen-lines", [](const HostOptions& o) { return o.screenLines.has_value(); }},
+      {"Charset", "charset", [](const HostOptions& o) { return o.charset.has_value(); }},
+      {"Keys", "keys", [](const HostOptions& o) { return o.keys.has_value(); }},
+      {"Name", "name", [](const HostOptions& o) { return o.name != HostOptions::Name::Real; }},
+  };
+  for (const IniOption& entry : IniOptions) {
+    const std::string value = FindIniValue(iniText, entry.key);
+    if (value.empty() || entry.given(options)) continue;
+    const std::string error = FindRule(entry.option)->set(options, value);
+    if (!error.empty()) options.sysopNotes.push_back("VELDRIN.INI " + std::string(entry.key) + ": " + error);
+  }
 }
 
 HostOptions::Keys EffectiveKeys(const HostOptions& options) {

@@ -27,8 +27,9 @@ struct HostOptions {
   std::optional<Charset> charset;  // of the remote caller
   std::optional<Keys> keys;        // absent: follows the charset
   Name name = Name::Real;
-  std::optional<int32_t> secondsLeft;  // the caller's time, from the drop file
-  bool plainTerminal = false;          // the drop file says the caller has no ANSI
+  std::optional<int32_t> secondsLeft;   // the caller's time, from the drop file
+  bool plainTerminal = false;           // the drop file says the caller has no ANSI
+  std::vector<std::string> sysopNotes;  // problems a sysop can fix, told on stderr at start
   bool demo = false;
   bool help = false;
   bool version = false;
@@ -46,6 +47,12 @@ constexpr int16_t HighestLineLimit = 997;
 // Parses arguments[1 .. count-1]; "--name value" and "--name=value" both work, "--" ends
 // the host's options. A word of one dash ("-L") is no door argument and is refused.
 HostOptionsResult ParseHostOptions(int count, const char* const* arguments);
+
+// The settings of a door entry kept in a VELDRIN.INI (the text of it) instead of on the
+// command line: SystemDir, ExtDir, Lines, Node, ScreenLines, Charset, Keys, Name. Each
+// fills only what the command line left open; a value the option would refuse is left out
+// with a note in sysopNotes.
+void ApplyIniOptions(const std::string& iniText, HostOptions& options);
 
 // The remote dialect to rewrite: --keys, else cp437 → ANSI-BBS, utf8 → xterm.
 HostOptions::Keys EffectiveKeys(const HostOptions& options);

@@ -57,6 +57,23 @@ std::string FindIniValue(std::string_view text, std::string_view key) {
   return {};
 }
 
+int FirstLineThatIsNoSetting(std::string_view text) {
+  if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark) text.remove_prefix(ByteOrderMark.size());
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const size_t end = text.find('\n');
+    const std::string_view line = Trimmed(text.substr(0, end));
+    const bool setting =
+        line.find('=') != std::string_view::npos && !Trimmed(line.substr(0, line.find('='))).empty();
+    const bool other = line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '[';
+    if (!setting && !other) return number;
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return 0;
+}
+
 void ReadIniValue(const char* file, const char* key, char* buffer, int16_t maximum) {
   if (buffer == nullptr || maximum < 0) return;
   buffer[0] = '\0';

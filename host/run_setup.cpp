@@ -14,6 +14,8 @@
 
 #include "host/demo_bbs.hpp"
 #include "host/drop_file.hpp"
+#include "host/ini_reader.hpp"
+#include "term/file_bytes.hpp"
 
 namespace {
 
@@ -25,6 +27,13 @@ bool IsSocket(int fd) {
 }
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+constexpr size_t LargestSettingsFile = 64 * 1024;
 
 // The node a BBS gives its doors in the environment (Synchronet: SBBSNNUM).
 std::optional<int16_t> NodeFromEnvironment() {
@@ -60,6 +69,12 @@ void RemoveEntries(const std::string& path) {
 }  // namespace
 
 std::string CompleteHostOptions(HostOptions& options, const std::string& workingDirectory) {
+  // A door entry may keep its options in a VELDRIN.INI where the BBS starts the door.
+  std::string startSettings;
+  if (ReadRegularFile(WithTrailingSlash(workingDirectory) + "VELDRIN.INI", LargestSettingsFile,
+                      startSettings)) {
+    ApplyIniOptions(startSettings, options);
+  }
   if (options.demo) {
     ApplyDemoDefaults(options);
     options.systemDirectory = AbsoluteDirectory(options.systemDirectory, workingDirectory);
@@ -81,6 +96,31 @@ std::string CompleteHostOptions(HostOptions& options, const std::string& working
                                    ? options.systemDirectory
                                    : AbsoluteDirectory(options.extensionDirectory, workingDirectory);
   return "";
+}
+
+std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecords) {
+  std::vector<std::string> notes = options.sysopNotes;
+  const std::string systemDirectory = options.systemDirectory.empty() ? "./" : options.systemDirectory;
+  for (const std::string& directory : {systemDirectory, systemDirectory + "VELDRIN/"}) {
+    const std::string shown = WithoutControlCharacters(directory);
+    if (!IsDirectory(directory)) {
+      notes.push_back("the directory " + shown + " is missing");
+    } else if (access(directory.c_str(), W_OK | X_OK) != 0) {
+      notes.push_back("the directory " + shown + " is not writable");
+    }
+  }
+  const std::string extensionDirectory =
+      options.extensionDirectory.empty() ? systemDirectory : options.extensionDirectory;
+  std::string settings;
+  if (ReadRegularFile(extensionDirectory + "VELDRIN.INI", LargestSettingsFile, settings)) {
+    if (const int line = FirstLineThatIsNoSetting(settings); line != 0)
+      notes.push_back(WithoutControlCharacters(extensionDirectory) + "VELDRIN.INI line " +
+                      std::to_string(line) + " is no \"Key = Value\" setting");
+  }
+  if (options.lines && onlineRecords > 0 && *options.lines != onlineRecords)
+    notes.push_back("--lines " + std::to_string(*options.lines) + " but ONLINE.PRO holds " +
+                    std::to_string(onlineRecords) + " records");
+  return notes;
 }
 
 HostDataBlock MakeDataBlock(const HostOptions& options, int onlineRecords) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/host_options.hpp"
 #include "term/host.hpp"
@@ -11,6 +12,11 @@
 // Completes the options: demo defaults and files, the drop file, absolute directories (so
 // that they survive the change of working directory). Returns "" or a one-line error.
 std::string CompleteHostOptions(HostOptions& options, const std::string& workingDirectory);
+
+// Problems a sysop can fix and the run survives, one line each: a system directory or
+// VELDRIN/ directory that is missing or not writable, a VELDRIN.INI line that is no
+// setting, --lines against the records of ONLINE.PRO; the notes the options gathered first.
+std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecords);
 
 // The data block of a run (pure). Without --lines the highest line is the number of records
 // in ONLINE.PRO, at least this node's.

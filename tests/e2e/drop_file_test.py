@@ -151,6 +151,44 @@ class DropFiles(BbsTestCase):
                 self.assertIn("Press <ESC> for menu options", run.screen.row_text(status_row))
                 run.process.kill()
 
+    def test_short_door_entry_with_its_options_in_the_start_directory(self):
+        start = self.bbs.directory + "START/"
+        os.mkdir(start)
+        with open(start + "VELDRIN.INI", "wb") as ini:
+            ini.write(b"SystemDir = %s\r\nLines = 4\r\nCharset = utf-8\r\nScreenLines = 25\r\n"
+                      % self.bbs.directory.encode())
+        path = self.write("DOOR32.SYS", [b"1", b"-1", b"38400", b"Test BBS", b"7", b"Ann Walker", b"", b"20", b"60",
+                                         b"1", b"3"])
+        master, slave = os.openpty()
+        process = subprocess.Popen([VELDRIN, "--stdio", "--dropfile", path], stdin=slave, stdout=slave,
+                                   stderr=subprocess.PIPE, start_new_session=True, cwd=start)
+        os.close(slave)
+        self.addCleanup(os.close, master)
+        run = self.keep(Run(process, master, "utf8"))
+        run.wait_for_text(LINE_PROMPT)
+        self.assertIn("─────────", run.screen.text(), "the box characters arrive as UTF-8")
+        self.assertIn("  04    ", run.screen.text(), "four lines from the INI")
+        self.assertNotIn("  05    ", run.screen.text())
+
+    def test_sysop_hears_of_a_missing_message_directory_and_the_run_goes_on(self):
+        os.rmdir(self.bbs.directory + "VELDRIN")
+        with open(self.bbs.directory + "VELDRIN.INI", "ab") as ini:
+            ini.write(b"IdleMinutes 5\r\n")
+        master, slave = os.openpty()
+        process = subprocess.Popen([VELDRIN, "--system-dir", self.bbs.directory, "--lines", "9", "--stdio"],
+                                   stdin=slave, stdout=slave, stderr=subprocess.PIPE, start_new_session=True)
+        os.close(slave)
+        self.addCleanup(os.close, master)
+        run = self.keep(Run(process, master))
+        run.wait_for_text(LINE_PROMPT)
+        run.send(b"\r")
+        self.assertEqual(run.wait_exit(), 0)
+        notes = process.stderr.read().decode().splitlines()
+        self.assertEqual(notes, ["veldrin: warning: the directory %sVELDRIN/ is missing" % self.bbs.directory,
+                                 "veldrin: warning: %sVELDRIN.INI line 4 is no \"Key = Value\" setting"
+                                 % self.bbs.directory,
+                                 "veldrin: warning: --lines 9 but ONLINE.PRO holds %d records" % self.bbs.lines])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -171,3 +171,45 @@ TEST(HostOptions, HelpAndVersionAreOptionsToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A door entry's options kept in VELDRIN.INI fill what the command line left open.
+TEST(HostOptions, IniSettingsFillWhatTheCommandLineLeftOpen) {
+  const std::string ini =
+      "; door settings\r\nLanguage = 1\r\nSystemDir = /srv/bbs\r\nExtDir=/srv/ext\r\nLines = 8\r\n"
+      "Node = 3\r\nScreenLines = 25\r\nCharset = utf-8\r\nKeys = xterm\r\nName = alias\r\n";
+  HostOptions fromIni;
+  ApplyIniOptions(ini, fromIni);
+  EXPECT_EQ(fromIni.systemDirectory, "/srv/bbs/");
+  EXPECT_EQ(fromIni.extensionDirectory, "/srv/ext/");
+  EXPECT_EQ(fromIni.lines, 8);
+  EXPECT_EQ(fromIni.node, 3);
+  EXPECT_EQ(fromIni.screenLines, 25);
+  EXPECT_EQ(fromIni.charset, HostOptions::Charset::Utf8);
+  EXPECT_EQ(fromIni.keys, HostOptions::Keys::Xterm);
+  EXPECT_EQ(fromIni.name, HostOptions::Name::Alias);
+  EXPECT_TRUE(fromIni.sysopNotes.empty());
+
+  HostOptions given =
+      Parse({"--system-dir", "/bbs", "--lines", "4", "--charset", "cp437", "--keys", "ansi-bbs"}).options;
+  ApplyIniOptions(ini, given);
+  EXPECT_EQ(given.systemDirectory, "/bbs/");
+  EXPECT_EQ(given.lines, 4);
+  EXPECT_EQ(given.charset, HostOptions::Charset::Cp437);
+  EXPECT_EQ(given.keys, HostOptions::Keys::AnsiBbs);
+  EXPECT_EQ(given.node, 3);  // not on the command line
+}
+
+TEST(HostOptions, IniValueTheOptionRefusesIsLeftOutWithANote) {
+  HostOptions options;
+  ApplyIniOptions("Lines = many\nCharset = ebcdic\nNode = 2\n", options);
+  EXPECT_FALSE(options.lines);
+  EXPECT_FALSE(options.charset);
+  EXPECT_EQ(options.node, 2);
+  ASSERT_EQ(options.sysopNotes.size(), 2u);
+  EXPECT_NE(options.sysopNotes[0].find("VELDRIN.INI Lines"), std::string::npos) << options.sysopNotes[0];
+  EXPECT_NE(options.sysopNotes[1].find("VELDRIN.INI Charset"), std::string::npos) << options.sysopNotes[1];
+}
+
+}  // namespace

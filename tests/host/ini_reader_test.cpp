@@ -83,4 +83,17 @@ TEST_F(ReadIniValueFile, ADirectoryOfThatNameGivesEmptyInsteadOfEndingTheProcess
   std::filesystem::remove(path);
 }
 
+TEST(FirstLineThatIsNoSetting, NamesTheFirstLineThatIsNoSetting) {
+  const std::pair<const char*, int> cases[] = {
+      {"", 0},
+      {"Language = 1\r\nScrollMode=0\n", 0},
+      {"; comment\n# comment\n[Section]\n\n  \nKey = \n", 0},
+      {"\xEF\xBB\xBFLanguage = 1\n", 0},
+      {"Language = 1\nScrollMode 0\nUserLevel = 2\n", 2},
+      {"= 5\n", 1},
+      {"Language = 1\r\n\r\nIdle", 3},
+  };
+  for (const auto& [text, line] : cases) EXPECT_EQ(FirstLineThatIsNoSetting(text), line) << text;
+}
+
 }  // namespace

@@ -178,4 +178,54 @@ TEST(LocalCharset, UnicodeUnlessTheLocaleNamesAnotherSet) {
   }
 }
 
+// What a sysop can mend is named at the start, one line each; the run goes on.
+TEST_F(RunSetup, SysopNotesNameWhatTheSysopCanMend) {
+  std::filesystem::create_directories(directory + "bbs/VELDRIN");
+  std::filesystem::create_directories(directory + "bare");
+  Write("bbs/VELDRIN.INI", "Language = 1\nIdleMinutes 5\n");
+  HostOptions fine;
+  fine.systemDirectory = directory + "bbs/";
+  HostOptions bare;
+  bare.systemDirectory = directory + "bare/";
+  HostOptions missing;
+  missing.systemDirectory = directory + "nowhere/";
+  HostOptions lines = fine;
+  lines.lines = 8;
+  lines.sysopNotes = {"VELDRIN.INI Lines: --lines: 'x' is not a number from 1 to 997"};
+  const struct {
+    const char* what;
+    HostOptions options;
+    int onlineRecords;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"only the INI line", fine, 4, {directory + "bbs/VELDRIN.INI line 2 is no \"Key = Value\" setting"}},
+      {"no VELDRIN/", bare, 0, {"the directory " + directory + "bare/VELDRIN/ is missing"}},
+      {"no system directory",
+       missing,
+       0,
+       {"the directory " + directory + "nowhere/ is missing",
+        "the directory " + directory + "nowhere/VELDRIN/ is missing"}},
+      {"--lines against ONLINE.PRO and a note of the options",
+       lines,
+       5,
+       {lines.sysopNotes[0], directory + "bbs/VELDRIN.INI line 2 is no \"Key = Value\" setting",
+        "--lines 8 but ONLINE.PRO holds 5 records"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SysopNotes(c.options, c.onlineRecords), c.notes) << c.what;
+}
+
+// A door entry can be just "veldrin --stdio --dropfile %f": the rest is in the VELDRIN.INI
+// of the directory the BBS starts the door in; the command line still wins.
+TEST_F(RunSetup, OptionsFromTheVeldrinIniOfTheStartDirectory) {
+  std::filesystem::create_directories(directory + "bbs/VELDRIN");
+  Write("VELDRIN.INI", "SystemDir = bbs\nLines = 6\nScreenLines = 23\nKeys = xterm\n");
+  HostOptions options;
+  options.screenLines = 25;
+  ASSERT_EQ(CompleteHostOptions(options, directory), "");
+  EXPECT_EQ(options.systemDirectory, directory + "bbs/");
+  EXPECT_EQ(options.lines, 6);
+  EXPECT_EQ(options.screenLines, 25);
+  EXPECT_EQ(options.keys, HostOptions::Keys::Xterm);
+}
+
 }  // namespace

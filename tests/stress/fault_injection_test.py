@@ -47,12 +47,12 @@ class FaultTestCase(unittest.TestCase):
         run.wait_for_text(MENU)
         run.send(b"s")
 
-    def assert_ended_cleanly(self, run, within=1.0):
+    def assert_ended_cleanly(self, run, within=1.0, stderr=b""):
         took = run.wait_end(within)
         self.assertIsNotNone(took, "veldrin still runs %.1f s later" % within)
         self.assertEqual(run.process.returncode, 0)
         self.assertTrue(run.console_restored(), "the console's terminal mode is not restored")
-        self.assertEqual(run.process.stderr.read(), b"")
+        self.assertEqual(run.process.stderr.read(), stderr)
 
     def message_directory(self):
         return sorted(os.listdir(self.bbs.directory + "VELDRIN"))
@@ -152,7 +152,9 @@ class DirectoryAndListFaults(FaultTestCase):
         self.save(run)
         run.wait_for_text(SAVE_FAILED)
         run.send(b"\r")
-        self.assert_ended_cleanly(run, within=5)
+        # The sysop's log heard of it at the start.
+        self.assert_ended_cleanly(run, within=5, stderr=b"veldrin: warning: the directory %sVELDRIN/ is missing\n"
+                                  % self.bbs.directory.encode())
         self.assertFalse(os.path.exists(self.bbs.directory + "VELDRIN"))
 
     def test_message_directory_removed_while_writing(self):
