@@ -5,24 +5,22 @@
 #include <cstring>
 
 #include "editor/window_memory.hpp"
+#include "term/raised_frame.hpp"
 
 namespace {
 
-// One string per frame element, one character per style 0-5; style 6 selects the zero byte.
-struct FrameCharacters {
-  char topLeft[7];
-  char vertical[7];
-  char bottomLeft[7];
-  char topRight[7];
-  char horizontal[7];
-  char bottomRight[7];
+// A window's frame draws through its output stream.
+class StreamFrameOutput : public FrameOutput {
+ public:
+  explicit StreamFrameOutput(TerminalOutput& stream) : output(stream) {}
+  void setColor(uint8_t attribute) override { output.setColor(attribute); }
+  void gotoXY(int16_t column, int16_t row) override { output.gotoXY(column, row); }
+  void putChar(uint8_t character) override { output.putChar(static_cast<char>(character)); }
+  void putString(const char* text) override { output.putString(text); }
+
+ private:
+  TerminalOutput& output;
 };
-constexpr FrameCharacters Frame = {
-    {'\xC9', '\xDA', '\xB0', '\xB1', '\xB2', '\xDB', 0}, {'\xBA', '\xB3', '\xB0', '\xB1', '\xB2', '\xDB', 0},
-    {'\xC8', '\xC0', '\xB0', '\xB1', '\xB2', '\xDB', 0}, {'\xBB', '\xBF', '\xB0', '\xB1', '\xB2', '\xDB', 0},
-    {'\xCD', '\xC4', '\xB0', '\xB1', '\xB2', '\xDB', 0}, {'\xBC', '\xD9', '\xB0', '\xB1', '\xB2', '\xDB', 0},
-};
-constexpr int16_t LastFrameStyle = 6;
 
 constexpr uint16_t QuoteColumns = 11;  // a '>' in one of these first columns quotes a row
 
@@ -170,40 +168,17 @@ void WindowView::writeRowSpan(uint16_t row, uint16_t first, uint16_t last) {
 }
 
 void WindowView::drawFrame() {
-  if (style < 0 || style > LastFrameStyle) return;
-  const auto index = static_cast<size_t>(style);
-  const auto frameTop = static_cast<int16_t>(areaTop - 1);
-  const auto frameBottom = static_cast<int16_t>(areaTop + areaHeight);
-  const auto outerLeft = static_cast<int16_t>(areaLeft - 2);
-  const auto rightEdge = static_cast<int16_t>(areaLeft + areaWidth);
-  auto horizontals = [&] {
-    for (uint32_t column = 0; column <= areaWidth; ++column) output.putChar(Frame.horizontal[index]);
-  };
-  auto leftEdge = [&](int16_t row, char character) {
-    output.setColor(lightColor);
-    output.gotoXY(outerLeft, row);
-    output.putChar(' ');
-    output.putChar(character);
-  };
-  auto rightEnd = [&](int16_t row, char character) {
-    output.gotoXY(rightEdge, row);
-    output.putChar(character);
-    output.putChar(' ');
-  };
-
-  leftEdge(frameTop, Frame.topLeft[index]);
-  horizontals();
-  output.setColor(shadowColor);
-  rightEnd(frameTop, Frame.topRight[index]);
-  for (int16_t row = areaTop; row < frameBottom; ++row) {
-    leftEdge(row, Frame.vertical[index]);
-    output.setColor(shadowColor);
-    rightEnd(row, Frame.vertical[index]);
-  }
-  leftEdge(frameBottom, Frame.bottomLeft[index]);
-  output.setColor(shadowColor);
-  horizontals();
-  rightEnd(frameBottom, Frame.bottomRight[index]);
+  const FrameCharacters* characters = FrameStyleCharacters(style);
+  if (characters == nullptr) return;
+  const RaisedFrame frame{areaLeft,
+                          areaTop,
+                          static_cast<int16_t>(areaLeft + areaWidth - 1),
+                          static_cast<int16_t>(areaTop + areaHeight - 1),
+                          lightColor,
+                          shadowColor,
+                          padded};
+  StreamFrameOutput stream(output);
+  DrawRaisedFrame(frame, *characters, stream);
 }
 
 void WindowView::placeCursor(uint16_t column, uint16_t row) {
