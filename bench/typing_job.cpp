@@ -5,21 +5,25 @@
 #include <sstream>
 #include <string_view>
 
+#include "term/host.hpp"
+#include "term/key_sequences.hpp"
+
 namespace {
 
 struct NamedKey {
   std::string_view name;
-  std::string_view bytes;
+  uint16_t key;
 };
 
+// Sent in the door's own forms, as a SyncTERM-class caller types them.
 constexpr std::array<NamedKey, 7> NamedKeys = {{
-    {"up", "\x1b[A"},
-    {"down", "\x1b[B"},
-    {"right", "\x1b[C"},
-    {"left", "\x1b[D"},
-    {"home", "\x1b[H"},
-    {"end", "\x1b[K"},
-    {"bs", "\x08"},
+    {"up", Key::Up},
+    {"down", Key::Down},
+    {"right", Key::Right},
+    {"left", Key::Left},
+    {"home", Key::Home},
+    {"end", Key::End},
+    {"bs", Key::Backspace},
 }};
 
 // The next JSON string at or after `position`, its escapes undone; position moves past it.
@@ -63,7 +67,7 @@ std::vector<TypingStep> ReadTypingJob(const std::string& path) {
 std::string AnsiBbsKeyBytes(const std::string& key) {
   if (key.size() == 1) return key;
   for (const NamedKey& named : NamedKeys) {
-    if (named.name == key) return std::string(named.bytes);
+    if (named.name == key) return std::string(DoorBytesFor(named.key));
   }
   return "";
 }
