@@ -45,5 +45,12 @@ std::string KeyDialectRewriter::release(uint64_t nowMilliseconds) {
 // Keys the door has no form for (function keys) are dropped: the door would type the last
 // characters of their sequences.
 void KeyDialectRewriter::takeKeys(std::string& out) {
-  while (decoder.keyReady()) out += DoorBytesFor(decoder.takeKey());
+  while (decoder.keyReady()) {
+    const uint16_t key = decoder.takeKey();
+    if (key <= 0xFF) {
+      out += static_cast<char>(key);
+    } else {
+      out += DoorBytesFor(key);
+    }
+  }
 }
