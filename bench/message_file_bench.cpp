@@ -1,8 +1,10 @@
-// The message file on a real disk: a whole-file write renamed into place (flushed to disk
-// first), the same to many lines, and a reader's open and removal.
+// The message file on a real disk (or where $VELDRIN_BENCH_DIRECTORY says): a whole-file write renamed into
+// place (flushed to disk first), the same to many lines, and a reader's open and removal.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -11,11 +13,15 @@
 
 namespace {
 
-// A system directory with its VELDRIN folder under the temporary directory.
+// A system directory with its VELDRIN folder under the temporary directory, or under
+// $VELDRIN_BENCH_DIRECTORY (a network mount, say).
 class BenchSystem {
  public:
   BenchSystem() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veldrin-bench-XXXXXX").string();
+    const char* where = std::getenv("VELDRIN_BENCH_DIRECTORY");
+    const std::filesystem::path base =
+        where != nullptr ? std::filesystem::path(where) : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "veldrin-bench-XXXXXX").string();
     root = std::string(mkdtemp(pattern.data())) + "/";
     std::filesystem::create_directory(root + "VELDRIN");
   }

@@ -6,23 +6,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include "message/exchange_lock.hpp"
 #include "term/file_bytes.hpp"
 
 namespace {
 
 // ---- private file names -----------------------------------------------------------------
 
-// A name beside `path` that no other process uses: the process id and a running count keep
-// concurrent writers and readers of one line apart.
+// A name beside `path` that no other process, on this machine or another, uses.
 std::string PrivateName(const std::string& path, const char* ending) {
-  static uint32_t counter = 0;
-  char tail[64];
-  std::snprintf(tail, sizeof tail, ".%ld-%u.%s", static_cast<long>(getpid()), counter++, ending);
-  return path + tail;
+  return path + "." + UniqueSuffix() + "." + ending;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -67,10 +66,6 @@ void FlushDirectory(const std::string& path) {
   if (descriptor < 0) return;
   fsync(descriptor);
   ::close(descriptor);
-}
-
-bool SameFile(const struct stat& status, dev_t device, ino_t inode) {
-  return status.st_dev == device && status.st_ino == inode;
 }
 
 // Reads one line as a text-mode line reader with an 80-byte buffer does: up to 79
@@ -170,8 +165,11 @@ int WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, 
     batch.push_back(std::move(pending));
   }
   bool flushed = anyDescriptor >= 0 && syncfs(anyDescriptor) == 0;
-  for (PendingFile& pending : batch) {
-    if (pending.descriptor >= 0 && !FinishFile(pending, flushed)) allWritten = false;
+  if (!batch.empty()) {
+    ExchangeLock lock(DirectoryOf(batch.front().path));
+    for (PendingFile& pending : batch) {
+      if (pending.descriptor >= 0 && !FinishFile(pending, flushed)) allWritten = false;
+    }
   }
   if (!batch.empty()) FlushDirectory(batch.front().path);
   return line;
@@ -183,7 +181,14 @@ int16_t WriteMessageFile(const std::string& path, const std::string& bytes) {
   PendingFile pending;
   bool written = StartFile(path, bytes, pending);
   bool flushed = written && fsync(pending.descriptor) == 0;
-  if (!FinishFile(pending, flushed)) return -1;
+  bool finished = false;
+  if (flushed) {
+    ExchangeLock lock(DirectoryOf(path));
+    finished = FinishFile(pending, true);
+  } else {
+    FinishFile(pending, false);
+  }
+  if (!finished) return -1;
   FlushDirectory(path);
   return 0;
 }
@@ -235,62 +240,141 @@ bool MessageWaits(const std::string& systemDirectory, int lineNumber) {
   return path && MessageFileExists(*path);
 }
 
-WaitingMessage::~WaitingMessage() { close(); }
+// ---- whole reads ----------------------------------------------------------------------------
 
-void WaitingMessage::close() {
-  if (descriptor >= 0) ::close(descriptor);
-  descriptor = -1;
+namespace {
+
+// The size of an open file as its server has it now: a network mount may keep an old size
+// for a name that another machine has replaced, and a read would stop there.
+bool FreshSize(int descriptor, uint64_t& size) {
+  struct statx status;
+  if (statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &status) == 0 &&
+      (status.stx_mask & STATX_SIZE) != 0) {
+    size = status.stx_size;
+    return true;
+  }
+  struct stat plain;
+  if (fstat(descriptor, &plain) != 0) return false;
+  size = static_cast<uint64_t>(plain.st_size);
+  return true;
 }
 
+// A file changing while it is read (a writer appending in place) is read again this often,
+// a little apart; what never reads whole is not a message.
+constexpr int WholeReadAttempts = 20;
+constexpr auto WholeReadPause = std::chrono::milliseconds(5);
+
+// Reads the open file from its start, at most `maxBytes`, until one read agrees with the
+// file's size before and after it. False when none did, or on a read error.
+bool ReadWhole(int descriptor, size_t maxBytes, std::string& bytes) {
+  for (int attempt = 0; attempt < WholeReadAttempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(WholeReadPause);
+    uint64_t before = 0;
+    uint64_t after = 0;
+    bytes.clear();
+    if (!FreshSize(descriptor, before) || lseek(descriptor, 0, SEEK_SET) != 0) return false;
+    if (!ReadAtMost(descriptor, maxBytes, bytes)) return false;
+    if (!FreshSize(descriptor, after)) return false;
+    if (before == after && bytes.size() == std::min<uint64_t>(before, maxBytes)) return true;
+  }
+  bytes.clear();
+  return false;
+}
+
+bool SameEntry(const struct stat& left, const struct stat& right) {
+  return left.st_dev == right.st_dev && left.st_ino == right.st_ino && left.st_mode == right.st_mode &&
+         left.st_size == right.st_size && left.st_mtim.tv_sec == right.st_mtim.tv_sec &&
+         left.st_mtim.tv_nsec == right.st_mtim.tv_nsec;
+}
+
+// ---- putting a message back -------------------------------------------------------------
+
+int SystemRenameNoReplace(const char* from, const char* to) {
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+const NoReplaceOperations SystemOperations = {SystemRenameNoReplace, ::link};
+const NoReplaceOperations* activeOperations = &SystemOperations;
+
+// Puts the message at `claimed` back under `path` unless something has taken the place
+// meanwhile: then that is newer, and the newest wins, as with any two sends. Nothing is
+// ever replaced: a rename that refuses to replace, or a link; where the filesystem has
+// neither, a rename under the exchange lock, which senders hold while they rename, after
+// looking that the place is still empty.
+void PutBack(const std::string& claimed, const std::string& path) {
+  if (activeOperations->renameNoReplace(claimed.c_str(), path.c_str()) == 0) return;
+  if (errno != EEXIST) {
+    if (activeOperations->link(claimed.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+      ExchangeLock lock(DirectoryOf(path));
+      struct stat status;
+      if (lstat(path.c_str(), &status) != 0 && errno == ENOENT &&
+          std::rename(claimed.c_str(), path.c_str()) == 0)
+        return;
+    }
+  }
+  unlink(claimed.c_str());
+}
+
+}  // namespace
+
+void SetNoReplaceOperations(const NoReplaceOperations* operations) {
+  activeOperations = operations != nullptr ? operations : &SystemOperations;
+}
+
+// ---- the waiting message ------------------------------------------------------------------
+
+WaitingMessage::~WaitingMessage() = default;
+
 WaitingMessage::Found WaitingMessage::open(const std::string& filePath) {
-  close();
   path = filePath;
   bytes.clear();
   parts = MessageParts();
   state = Found::Nothing;
-  struct stat status;
-  descriptor = OpenRegularFile(path);
-  if (descriptor >= 0 && fstat(descriptor, &status) == 0 && ReadAtMost(descriptor, MaximumBytes, bytes)) {
+  int descriptor = OpenRegularFile(path);
+  if (descriptor >= 0 && fstat(descriptor, &entry) == 0 && ReadWhole(descriptor, MaximumBytes, bytes)) {
     state = Found::Message;
     parts = SplitMessage(bytes);
-  } else {
+  } else if (lstat(path.c_str(), &entry) == 0) {
     // Whatever stands there is what the reader reports as broken and removes afterwards.
-    close();
+    state = Found::Unreadable;
     bytes.clear();
-    if (lstat(path.c_str(), &status) == 0) state = Found::Unreadable;
   }
-  if (state != Found::Nothing) {
-    device = status.st_dev;
-    inode = status.st_ino;
-  }
+  if (descriptor >= 0) ::close(descriptor);
   return state;
 }
 
-bool WaitingMessage::isCurrent() const {
+bool WaitingMessage::isWhatWasFound(const std::string& name) const {
+  if (state == Found::Unreadable) {
+    struct stat status;
+    return lstat(name.c_str(), &status) == 0 && SameEntry(status, entry);
+  }
+  // A message: its bytes decide, and the inode as well where a new file means a new inode
+  // (on a network mount it may be the node of the name, the same for every file there).
+  int descriptor = OpenRegularFile(name);
+  if (descriptor < 0) return false;
   struct stat status;
-  return state != Found::Nothing && lstat(path.c_str(), &status) == 0 && SameFile(status, device, inode);
+  std::string now;
+  bool same = fstat(descriptor, &status) == 0 && status.st_dev == entry.st_dev &&
+              status.st_ino == entry.st_ino && ReadWhole(descriptor, MaximumBytes, now) && now == bytes;
+  ::close(descriptor);
+  return same;
 }
 
+bool WaitingMessage::isCurrent() const { return state != Found::Nothing && isWhatWasFound(path); }
+
 // The file is first moved to a private name, so that what is compared is exactly what is
-// then deleted; a newer message caught that way is put back unless an even newer one has
-// taken the place meanwhile (then the newest wins, as with any two sends).
+// then deleted; a newer message caught that way is put back.
 WaitingMessage::Removal WaitingMessage::removeIfShown() {
   if (state == Found::Nothing) return Removal::NothingThere;
-  struct stat status;
-  if (lstat(path.c_str(), &status) != 0) return Removal::NothingThere;
-  if (!SameFile(status, device, inode)) return Removal::NewerKept;
-  if (S_ISDIR(status.st_mode)) return Removal::Failed;
+  if (state == Found::Unreadable && S_ISDIR(entry.st_mode)) return Removal::Failed;
   std::string claimed = PrivateName(path, "old");
   if (std::rename(path.c_str(), claimed.c_str()) != 0) {
     return errno == ENOENT ? Removal::NothingThere : Removal::Failed;
   }
-  if (lstat(claimed.c_str(), &status) == 0 && SameFile(status, device, inode)) {
+  if (isWhatWasFound(claimed)) {
     unlink(claimed.c_str());
     return Removal::Removed;
   }
-  if (link(claimed.c_str(), path.c_str()) != 0 && errno != EEXIST) {
-    std::rename(claimed.c_str(), path.c_str());
-  }
-  unlink(claimed.c_str());
+  PutBack(claimed, path);
   return Removal::NewerKept;
 }

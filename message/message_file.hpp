@@ -3,7 +3,7 @@
 // the body. At most one message waits per line; a newer one replaces it.
 #pragma once
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <optional>
@@ -64,8 +64,20 @@ int16_t WriteMessageToAllLines(const std::string& systemDirectory, int16_t highe
 bool MessageFileExists(const std::string& path);
 bool MessageWaits(const std::string& systemDirectory, int lineNumber);
 
-// One message file as a reader found it: its bytes, or that it was there but unreadable, and
-// the identity of what was found, so that only that is removed after it was shown.
+// The two ways of putting a file under a name without replacing what may be there: a rename
+// that refuses to replace, and a hard link. Both as the system has them unless a test puts in
+// stand-ins (for example ones that refuse, as some network filesystems do); nullptr restores
+// the system's.
+struct NoReplaceOperations {
+  int (*renameNoReplace)(const char* from, const char* to);
+  int (*link)(const char* from, const char* to);
+};
+void SetNoReplaceOperations(const NoReplaceOperations* operations);
+
+// One message file as a reader found it: its bytes, read whole, or that it was there but
+// unreadable, so that only what was found is removed after it was shown. On a network mount
+// the inode may stay with the name while another machine replaces the file: the bytes shown
+// are what identifies a message, the inode only as well.
 class WaitingMessage {
  public:
   // Largest file taken: every character of the fullest window and of both header lines as
@@ -92,7 +104,7 @@ class WaitingMessage {
   const std::string& body() const { return parts.body; }
   const std::string& rawBytes() const { return bytes; }
 
-  // True while the path still names the file that was found.
+  // True while the path still names what was found.
   bool isCurrent() const;
 
   // How removing the shown message went.
@@ -102,17 +114,15 @@ class WaitingMessage {
     NewerKept,     // a newer message had arrived; it waits for the next reader
     Failed,        // the file could not be removed (no permission); it stays
   };
-  // Deletes the file only if it is still the one that was found; a newer message that
-  // arrived meanwhile stays.
+  // Deletes the file only if it is still what was found; a newer message that arrived
+  // meanwhile stays, and nothing that arrives while this runs is replaced.
   Removal removeIfShown();
 
  private:
-  void close();
+  bool isWhatWasFound(const std::string& name) const;
 
   Found state = Found::Nothing;
-  int descriptor = -1;
-  dev_t device = 0;
-  ino_t inode = 0;
+  struct stat entry = {};  // of what was found
   std::string path;
   std::string bytes;
   MessageParts parts;

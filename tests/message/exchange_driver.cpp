@@ -6,11 +6,13 @@
 //   W <id> <line>   written            R <id> <line>   replaced by the next write
 //   S <id> 0        opened and shown   T <line> 0      opened and found incomplete
 //   X <id> 0        the screen showed parts of different messages
-// Writers hold <system>/lock around each send, so that what a send replaced can be told:
+// Writers hold <truth>/lock around each send, so that what a send replaced can be told:
 // the message waiting under the line's name, and any that a reader has just moved aside to
-// compare it. Readers take no lock.
+// compare it. Readers take no lock. <truth> is the system directory as its own disk has it
+// (the same as <system> unless the writers reach it through a network mount), so that what
+// was replaced is seen past any cache of the mount.
 //
-//   exchange_driver send <system> <line|all> <highest> <writer> <count> <log>
+//   exchange_driver send <system> <line|all> <highest> <writer> <count> <log> [<truth>]
 //   exchange_driver read|show <system> <line> <stop-file> <log>
 
 #include <fcntl.h>
@@ -82,16 +84,17 @@ void LogReplaced(EventLog& log, const std::string& system, int line) {
   }
 }
 
-int Send(const std::string& system, const char* target, int highest, int writer, int count, EventLog& log) {
+int Send(const std::string& system, const std::string& truth, const char* target, int highest, int writer,
+         int count, EventLog& log) {
   bool allLines = std::strcmp(target, "all") == 0;
   int line = allLines ? 0 : std::atoi(target);
   for (int sequence = 0; sequence < count; ++sequence) {
     long long id = static_cast<long long>(writer) * 1000000 + sequence;
     std::string bytes = ExchangeMessageBytes(id);
     {
-      SendLock lock(system);
+      SendLock lock(truth);
       for (int each = 1; each <= highest; ++each) {
-        if (allLines || each == line) LogReplaced(log, system, each);
+        if (allLines || each == line) LogReplaced(log, truth, each);
       }
       int16_t result = allLines ? WriteMessageToAllLines(system, static_cast<int16_t>(highest), bytes)
                                 : WriteMessageFile(*MessageFilePath(system, line), bytes);
@@ -171,20 +174,23 @@ int Read(ReaderPass readOnce, const std::string& system, int line, const char* s
 }  // namespace
 
 int main(int argumentCount, char** arguments) {
-  if (argumentCount == 8 && std::strcmp(arguments[1], "send") == 0) {
+  if ((argumentCount == 8 || argumentCount == 9) && std::strcmp(arguments[1], "send") == 0) {
     EventLog log(arguments[7]);
-    return Send(arguments[2], arguments[3], std::atoi(arguments[4]), std::atoi(arguments[5]),
-                std::atoi(arguments[6]), log);
+    return Send(arguments[2], arguments[argumentCount == 9 ? 8 : 2], arguments[3], std::atoi(arguments[4]),
+                std::atoi(arguments[5]), std::atoi(arguments[6]), log);
   }
   if (argumentCount == 6 &&
       (std::strcmp(arguments[1], "read") == 0 || std::strcmp(arguments[1], "show") == 0)) {
     EventLog log(arguments[5]);
-    // The windows' temporary files go into a working directory of this reader's own.
-    const std::string work = std::string(arguments[2]) + "work." + arguments[3];
-    mkdir(work.c_str(), 0755);
-    if (chdir(work.c_str()) != 0) return 3;
+    // The windows' temporary files go into a working directory of this reader's own, on
+    // local disk.
+    std::string work = (std::filesystem::temp_directory_path() / "veldrin-reader-XXXXXX").string();
+    if (mkdtemp(work.data()) == nullptr || chdir(work.c_str()) != 0) return 3;
     ReaderPass pass = arguments[1][0] == 'r' ? ReadThroughTheFile : ReadThroughTheScreen;
-    return Read(pass, arguments[2], std::atoi(arguments[3]), arguments[4], log);
+    int result = Read(pass, arguments[2], std::atoi(arguments[3]), arguments[4], log);
+    std::error_code error;
+    std::filesystem::remove_all(work, error);
+    return result;
   }
   std::fprintf(stderr, "%s", "usage: exchange_driver send|read|show ...\n");
   return 1;

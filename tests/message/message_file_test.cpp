@@ -1,15 +1,22 @@
 #include "message/message_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <thread>
 
+#include "message/exchange_lock.hpp"
 #include "tests/message/message_test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -243,4 +250,134 @@ TEST_F(MessageFileWrite, RemovesOnlyTheMessageThatWasShown) {
   ASSERT_EQ(gone.open(pathOf(2)), WaitingMessage::Found::Message);
   fs::remove(pathOf(2));
   EXPECT_EQ(gone.removeIfShown(), WaitingMessage::Removal::NothingThere);
+}
+
+// ---- putting a newer message back -----------------------------------------------------------
+
+// How a filesystem takes the two ways of putting a file under a name without replacing: as
+// the system does, or refused with an error (sshfs without hard links: EPERM; some network
+// filesystems: EIO; most refuse a rename that must not replace with EINVAL).
+struct PutBackCase {
+  const char* name;
+  int renameError;  // 0: the system's rename
+  int linkError;    // 0: the system's link
+};
+
+void PrintTo(const PutBackCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+const PutBackCase PutBackCases[] = {
+    {"RenameWithoutReplacing", 0, 0},
+    {"OnlyLink", EINVAL, 0},
+    {"NeitherRenameNorLinkWithEperm", EINVAL, EPERM},
+    {"NeitherRenameNorLinkWithEio", EINVAL, EIO},
+};
+
+// The stand-ins: before the first attempt to put back, an even newer message may arrive, as
+// from a sender on another machine.
+const PutBackCase* putBackCase = nullptr;
+std::string arrivingPath;
+std::string arrivingBytes;
+
+int StandInRename(const char* from, const char* to) {
+  if (!arrivingBytes.empty()) WriteMessageFile(arrivingPath, arrivingBytes);
+  if (putBackCase->renameError != 0) {
+    errno = putBackCase->renameError;
+    return -1;
+  }
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+int StandInLink(const char* from, const char* to) {
+  if (putBackCase->linkError != 0) {
+    errno = putBackCase->linkError;
+    return -1;
+  }
+  return link(from, to);
+}
+
+const NoReplaceOperations StandIns = {StandInRename, StandInLink};
+
+class PutBack : public MessageFileWrite, public ::testing::WithParamInterface<PutBackCase> {
+ protected:
+  void SetUp() override {
+    putBackCase = &GetParam();
+    SetNoReplaceOperations(&StandIns);
+  }
+  void TearDown() override {
+    SetNoReplaceOperations(nullptr);
+    arrivingBytes.clear();
+  }
+};
+
+// Shown A, B arrived while it was read, and C may arrive while B is put back: whatever the
+// filesystem refuses, the newest waits afterwards and nothing else is left.
+TEST_P(PutBack, TheNewestMessageWaitsAndNothingIsReplaced) {
+  for (bool newestArrives : {false, true}) {
+    SCOPED_TRACE(newestArrives ? "C arrives during the put-back" : "nothing else arrives");
+    ASSERT_EQ(WriteMessageFile(pathOf(4), "A on Line 01\r\nshown\r\n"), 0);
+    WaitingMessage reader;
+    ASSERT_EQ(reader.open(pathOf(4)), WaitingMessage::Found::Message);
+    ASSERT_EQ(WriteMessageFile(pathOf(4), "B on Line 02\r\nnewer\r\n"), 0);
+    arrivingPath = pathOf(4);
+    arrivingBytes = newestArrives ? "C on Line 03\r\nnewest\r\n" : "";
+    EXPECT_EQ(reader.removeIfShown(), WaitingMessage::Removal::NewerKept);
+    EXPECT_EQ(ReadWholeFile(pathOf(4)),
+              newestArrives ? "C on Line 03\r\nnewest\r\n" : "B on Line 02\r\nnewer\r\n");
+    EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.4"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, PutBack, ::testing::ValuesIn(PutBackCases),
+                         [](const ::testing::TestParamInfo<PutBackCase>& each) { return each.param.name; });
+
+// A message replaced through another machine's mount may keep its inode on this one: the
+// bytes tell the shown message from a newer one. Here the newer bytes go into the very file
+// that was read, as such a mount shows it.
+TEST_F(MessageFileWrite, ANewerMessageInTheSameInodeIsKept) {
+  ASSERT_EQ(WriteMessageFile(pathOf(2), "A on Line 01\r\nshown\r\n"), 0);
+  WaitingMessage reader;
+  ASSERT_EQ(reader.open(pathOf(2)), WaitingMessage::Found::Message);
+  WriteWholeFile(pathOf(2), "B on Line 02\r\nnewer, in place\r\n");
+  EXPECT_FALSE(reader.isCurrent());
+  EXPECT_EQ(reader.removeIfShown(), WaitingMessage::Removal::NewerKept);
+  EXPECT_EQ(ReadWholeFile(pathOf(2)), "B on Line 02\r\nnewer, in place\r\n");
+  EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.2"});
+}
+
+// ---- the lock between machines ------------------------------------------------------------
+
+// A sender renames its file into place only while it holds the lock, so a reader that puts a
+// message back under the lock cannot be overtaken.
+TEST_F(MessageFileWrite, ASenderWaitsForTheLockBeforeItsFileTakesThePlace) {
+  std::thread sender;
+  {
+    ExchangeLock held(system.messageDirectory() + "/");
+    ASSERT_TRUE(held.isHeld());
+    sender = std::thread([&] { EXPECT_EQ(WriteMessageFile(pathOf(3), "waited"), 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(pathOf(3)));
+  }
+  sender.join();
+  EXPECT_EQ(ReadWholeFile(pathOf(3)), "waited");
+  EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.3"});
+}
+
+// A lock its holder left behind when it crashed (or anything else in its place) holds a send
+// up for a few seconds, not for good, and is gone afterwards.
+TEST_F(MessageFileWrite, ALockLeftByACrashedHolderIsBrokenAfterAFewSeconds) {
+  const std::string lock = system.messageDirectory() + "/VELDRIN.LCK";
+  const std::pair<const char*, std::function<void()>> leftovers[] = {
+      {"a crashed holder's lock", [&] { WriteWholeFile(lock, "0000004242-00000000-0123456789abcdef"); }},
+      {"an empty lock", [&] { WriteWholeFile(lock, ""); }},
+      {"a symlink", [&] { fs::create_symlink("/nowhere", lock); }},
+  };
+  for (const auto& [name, leave] : leftovers) {
+    leave();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(WriteMessageFile(pathOf(1), "after the crash"), 0) << name;
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(waited, ExchangeLock::StaleAfter + std::chrono::seconds(2)) << name;
+    EXPECT_EQ(ReadWholeFile(pathOf(1)), "after the crash") << name;
+    EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.1"}) << name;
+  }
 }

@@ -1,18 +1,21 @@
 // The concurrency soak: 8 sender processes (6 to single lines, 2 to all lines) and 2 reader
 // processes (one through the message file, one through the show screen) on one BBS, 2,000
-// sends in all. Every file a reader opens is a complete message, no message is deleted that
-// was not shown (a newer one may replace it), and no temporary file is left anywhere.
+// sends a round. Every file a reader opens is a complete message, the screen shows the parts
+// of one message, no message is deleted that was not shown (a newer one may replace it), and
+// no temporary file is left anywhere. On a local disk, and on sshfs mounts of one directory
+// through an sshd on 127.0.0.1, as nodes on two machines would share it: senders and readers
+// on one mount, and senders on one mount with the readers on another.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,11 +26,11 @@
 
 namespace {
 
-// Every file below `directory` that is not a line's message file.
+// Every file below `directory` that is not a line's message file or the test's own.
 std::vector<std::string> LeftOverFiles(const std::string& directory) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-    if (!entry.is_regular_file()) continue;
+    if (entry.is_directory()) continue;
     const std::string name = entry.path().filename().string();
     const bool messageFile = entry.path().parent_path().filename() == "VELDRIN" &&
                              name.rfind("VELDRIN.", 0) == 0 &&
@@ -54,67 +57,161 @@ constexpr Reader Readers[] = {{"read", 1}, {"show", 2}};
 constexpr Sender Senders[] = {{"1", 1, 300}, {"1", 2, 300}, {"1", 3, 300},   {"2", 4, 300},
                               {"2", 5, 300}, {"3", 6, 300}, {"all", 7, 100}, {"all", 8, 100}};
 
+// Where the senders and the readers reach the system directory.
+struct Filesystem {
+  const char* name;
+  int mounts;           // 0: the local disk; 1: everyone on one mount; 2: senders and readers apart
+  const char* options;  // the mounts' sshfs options
+  int rounds;
+};
+
+void PrintTo(const Filesystem& filesystem, std::ostream* out) { *out << filesystem.name; }
+
+const Filesystem Filesystems[] = {
+    {"LocalDisk", 0, "", 1},
+    {"OneSshfsMount", 1, "", 2},
+    {"TwoSshfsMounts", 2, "", 3},
+    {"TwoSshfsMountsWithoutCaches", 2, "-o dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0",
+     2},
+    {"TwoSshfsMountsWithoutHardLinks", 2, "-o disable_hardlink", 2},
+};
+
+// The counts of one reader over a round.
+struct Tally {
+  size_t torn = 0;           // opened and found incomplete
+  size_t mixed = 0;          // the screen showed parts of different messages
+  size_t deletedUnseen = 0;  // written, then gone without being shown or replaced
+  size_t shownTwice = 0;
+  size_t shown = 0;
+  size_t written = 0;
+};
+
+Tally TallyReader(const std::string& logs, const Reader& reader) {
+  Tally tally;
+  std::map<long long, int> shown;
+  for (const ExchangeEvent& event : ReadExchangeLog(logs + "log.reader" + std::to_string(reader.line))) {
+    if (event.kind == "T") ++tally.torn;
+    if (event.kind == "X") ++tally.mixed;
+    if (event.kind == "S") ++shown[event.id];
+  }
+  std::set<long long> replaced;
+  std::vector<long long> written;
+  for (const Sender& sender : Senders) {
+    for (const ExchangeEvent& event : ReadExchangeLog(logs + "log.writer" + std::to_string(sender.writer))) {
+      if (event.extra != reader.line) continue;
+      if (event.kind == "R") replaced.insert(event.id);
+      if (event.kind == "W") written.push_back(event.id);
+    }
+  }
+  for (long long id : written) {
+    if (shown.count(id) == 0 && replaced.count(id) == 0) ++tally.deletedUnseen;
+  }
+  for (const auto& [id, times] : shown) tally.shownTwice += times > 1 ? 1 : 0;
+  tally.shown = shown.size();
+  tally.written = written.size();
+  return tally;
+}
+
+class ConcurrencySoak : public ::testing::TestWithParam<Filesystem> {
+ protected:
+  void SetUp() override {
+    const Filesystem& filesystem = GetParam();
+    root = system.directory();
+    senderSystem = readerSystem = root;
+    if (filesystem.mounts == 0) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "veldrin-mounts-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    mountRoot = pattern + "/";
+    std::string command = std::string(LOOPBACK_SSHFS) + " start " + mountRoot + "state " + root;
+    for (int mount = 1; mount <= filesystem.mounts; ++mount)
+      command += " " + mountRoot + "m" + std::to_string(mount);
+    if (filesystem.options[0] != '\0') command += std::string(" -- ") + filesystem.options;
+    command += " 2>" + mountRoot + "why";
+    const int status = std::system(command.c_str());
+    mounted = true;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+      GTEST_SKIP() << "no sshfs mounts here: " << ReadWholeFile(mountRoot + "why");
+    }
+    ASSERT_EQ(status, 0) << ReadWholeFile(mountRoot + "why");
+    senderSystem = mountRoot + "m1/";
+    readerSystem = mountRoot + (filesystem.mounts == 2 ? "m2/" : "m1/");
+  }
+
+  void TearDown() override {
+    if (!mounted) return;
+    std::system((std::string(LOOPBACK_SSHFS) + " stop " + mountRoot + "state").c_str());
+    std::error_code error;
+    std::filesystem::remove_all(mountRoot, error);
+  }
+
+  // One round: every sender and reader started, the senders waited for, then the readers
+  // stopped; the counts of each reader.
+  std::vector<Tally> runRound() {
+    const std::string stopFile = root + "stop";
+    std::filesystem::remove(stopFile);
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+      if (entry.path().filename().string().rfind("log.", 0) == 0) std::filesystem::remove(entry.path());
+    }
+    std::vector<pid_t> readerProcesses;
+    for (const Reader& reader : Readers) {
+      readerProcesses.push_back(
+          SpawnExchangeDriver({"exchange_driver", reader.kind, readerSystem, std::to_string(reader.line),
+                               stopFile, root + "log.reader" + std::to_string(reader.line)}));
+    }
+    std::vector<pid_t> senderProcesses;
+    for (const Sender& sender : Senders) {
+      senderProcesses.push_back(SpawnExchangeDriver(
+          {"exchange_driver", "send", senderSystem, sender.target, std::to_string(HighestLine),
+           std::to_string(sender.writer), std::to_string(sender.count),
+           root + "log.writer" + std::to_string(sender.writer), root}));
+    }
+    for (pid_t child : senderProcesses) EXPECT_EQ(WaitForExit(child), 0);
+    WriteWholeFile(stopFile, "");
+    for (pid_t child : readerProcesses) EXPECT_EQ(WaitForExit(child), 0);
+    std::vector<Tally> tallies;
+    for (const Reader& reader : Readers) tallies.push_back(TallyReader(root, reader));
+    return tallies;
+  }
+
+  ScratchSystem system;
+  std::string root;  // the system directory on its own disk
+  std::string senderSystem;
+  std::string readerSystem;
+  std::string mountRoot;
+  bool mounted = false;
+};
+
 }  // namespace
 
-TEST(ConcurrencySoak, EightSendersTwoReadersTwoThousandMessages) {
-  ScratchSystem system;
-  const std::string& root = system.directory();
-  const std::string stopFile = root + "stop";
-  const auto started = std::chrono::steady_clock::now();
-
-  std::vector<pid_t> readerProcesses;
-  for (const Reader& reader : Readers) {
-    readerProcesses.push_back(
-        SpawnExchangeDriver({"exchange_driver", reader.kind, root, std::to_string(reader.line), stopFile,
-                             root + "log.reader" + std::to_string(reader.line)}));
-  }
-  std::vector<pid_t> senderProcesses;
+TEST_P(ConcurrencySoak, EightSendersTwoReadersTwoThousandMessagesARound) {
+  const Filesystem& filesystem = GetParam();
   int sends = 0;
-  for (const Sender& sender : Senders) {
-    sends += sender.count;
-    senderProcesses.push_back(
-        SpawnExchangeDriver({"exchange_driver", "send", root, sender.target, std::to_string(HighestLine),
-                             std::to_string(sender.writer), std::to_string(sender.count),
-                             root + "log.writer" + std::to_string(sender.writer)}));
-  }
+  for (const Sender& sender : Senders) sends += sender.count;
   ASSERT_GE(sends, 2000);
-  for (pid_t child : senderProcesses) EXPECT_EQ(WaitForExit(child), 0);
-  WriteWholeFile(stopFile, "");
-  for (pid_t child : readerProcesses) ASSERT_EQ(WaitForExit(child), 0);
-
-  for (const Reader& reader : Readers) {
-    std::map<long long, int> shown;
-    for (const ExchangeEvent& event : ReadExchangeLog(root + "log.reader" + std::to_string(reader.line))) {
-      EXPECT_NE(event.kind, "T") << "an incomplete message opened on line " << event.id;
-      EXPECT_NE(event.kind, "X") << reader.kind << ": parts of different messages shown with " << event.id;
-      if (event.kind == "S") ++shown[event.id];
+  for (int round = 1; round <= filesystem.rounds; ++round) {
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<Tally> tallies = runRound();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    for (size_t i = 0; i < std::size(Readers); ++i) {
+      const Tally& tally = tallies[i];
+      SCOPED_TRACE(std::string(filesystem.name) + " round " + std::to_string(round) + ", " + Readers[i].kind);
+      EXPECT_EQ(tally.torn, 0u) << "incomplete messages opened";
+      EXPECT_EQ(tally.mixed, 0u) << "parts of different messages shown together";
+      EXPECT_EQ(tally.deletedUnseen, 0u) << "messages deleted without being shown";
+      EXPECT_EQ(tally.shownTwice, 0u) << "messages shown twice";
+      std::printf(
+          "soak %s round %d: %s reader on line %d showed %zu of %zu; torn %zu, mixed %zu, deleted unseen "
+          "%zu\n",
+          filesystem.name, round, Readers[i].kind, Readers[i].line, tally.shown, tally.written, tally.torn,
+          tally.mixed, tally.deletedUnseen);
     }
-    std::set<long long> replaced;
-    std::vector<long long> written;
-    for (const Sender& sender : Senders) {
-      for (const ExchangeEvent& event :
-           ReadExchangeLog(root + "log.writer" + std::to_string(sender.writer))) {
-        if (event.extra != reader.line) continue;
-        if (event.kind == "R") replaced.insert(event.id);
-        if (event.kind == "W") written.push_back(event.id);
-      }
-    }
-    size_t deletedUnseen = 0;
-    for (long long id : written) {
-      if (shown.count(id) == 0 && replaced.count(id) == 0) ++deletedUnseen;
-    }
-    EXPECT_EQ(deletedUnseen, 0u) << reader.kind << ": messages deleted without being shown";
-    for (const auto& [id, times] : shown) EXPECT_EQ(times, 1) << reader.kind << ": " << id << " shown twice";
-    std::printf("soak: %s reader on line %d showed %zu of %zu messages written to it\n", reader.kind,
-                reader.line, shown.size(), written.size());
+    const std::string lastOfLine3 = ReadWholeFile(*MessageFilePath(root, 3));
+    EXPECT_EQ(lastOfLine3, ExchangeMessageBytes(ExchangeMessageId(lastOfLine3)));
+    EXPECT_EQ(LeftOverFiles(root), std::vector<std::string>{});
+    std::printf("soak %s round %d: %d sends by %zu senders, %zu readers, %.1f s\n", filesystem.name, round,
+                sends, std::size(Senders), std::size(Readers), seconds);
   }
-  const std::string lastOfLine3 = ReadWholeFile(*MessageFilePath(root, 3));
-  EXPECT_EQ(lastOfLine3, ExchangeMessageBytes(ExchangeMessageId(lastOfLine3)));
-  EXPECT_EQ(LeftOverFiles(root), std::vector<std::string>{});
-  const auto seconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-          .count() /
-      1000.0;
-  std::printf("soak: %d sends by %zu senders, %zu readers, %.1f s\n", sends, std::size(Senders),
-              std::size(Readers), seconds);
 }
+
+INSTANTIATE_TEST_SUITE_P(Filesystems, ConcurrencySoak, ::testing::ValuesIn(Filesystems),
+                         [](const ::testing::TestParamInfo<Filesystem>& each) { return each.param.name; });
