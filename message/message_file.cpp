@@ -259,26 +259,51 @@ bool FreshSize(int descriptor, uint64_t& size) {
   return true;
 }
 
-// A file changing while it is read (a writer appending in place) is read again this often,
-// a little apart; what never reads whole is not a message.
+// One read of the open file from its start, at most `maxBytes`, that agrees with the file's
+// size before and after it.
+bool ReadOnce(int descriptor, size_t maxBytes, std::string& bytes) {
+  uint64_t before = 0;
+  uint64_t after = 0;
+  bytes.clear();
+  if (!FreshSize(descriptor, before) || lseek(descriptor, 0, SEEK_SET) != 0) return false;
+  if (!ReadAtMost(descriptor, maxBytes, bytes) || !FreshSize(descriptor, after)) return false;
+  return before == after && bytes.size() == std::min<uint64_t>(before, maxBytes);
+}
+
+// What reading a file whole found.
+enum class Taken {
+  Missing,     // nothing of that name
+  NotRegular,  // a symlink, FIFO, directory or device
+  Unsettled,   // a regular file that never opened or never read whole
+  Read,
+};
+
+// A network mount may fail for a moment to open a name that another machine is replacing,
+// and a writer that writes in place may be midway: either is tried again, a little apart;
+// a name that is simply missing only a few times.
 constexpr int WholeReadAttempts = 20;
+constexpr int MissingAttempts = 3;
 constexpr auto WholeReadPause = std::chrono::milliseconds(5);
 
-// Reads the open file from its start, at most `maxBytes`, until one read agrees with the
-// file's size before and after it. False when none did, or on a read error.
-bool ReadWhole(int descriptor, size_t maxBytes, std::string& bytes) {
+// Opens `name` and reads it whole, at most `maxBytes`; `entry` is what was found there.
+Taken TakeWhole(const std::string& name, size_t maxBytes, std::string& bytes, struct stat& entry) {
+  Taken taken = Taken::Missing;
   for (int attempt = 0; attempt < WholeReadAttempts; ++attempt) {
+    if (taken == Taken::Missing && attempt >= MissingAttempts) break;
     if (attempt > 0) std::this_thread::sleep_for(WholeReadPause);
-    uint64_t before = 0;
-    uint64_t after = 0;
-    bytes.clear();
-    if (!FreshSize(descriptor, before) || lseek(descriptor, 0, SEEK_SET) != 0) return false;
-    if (!ReadAtMost(descriptor, maxBytes, bytes)) return false;
-    if (!FreshSize(descriptor, after)) return false;
-    if (before == after && bytes.size() == std::min<uint64_t>(before, maxBytes)) return true;
+    int descriptor = OpenRegularFile(name);
+    if (descriptor >= 0) {
+      bool read = fstat(descriptor, &entry) == 0 && ReadOnce(descriptor, maxBytes, bytes);
+      ::close(descriptor);
+      if (read) return Taken::Read;
+      taken = Taken::Unsettled;
+    } else if (lstat(name.c_str(), &entry) == 0) {
+      if (!S_ISREG(entry.st_mode)) return Taken::NotRegular;
+      taken = Taken::Unsettled;
+    }
   }
   bytes.clear();
-  return false;
+  return taken;
 }
 
 bool SameEntry(const struct stat& left, const struct stat& right) {
@@ -327,19 +352,22 @@ WaitingMessage::~WaitingMessage() = default;
 
 WaitingMessage::Found WaitingMessage::open(const std::string& filePath) {
   path = filePath;
-  bytes.clear();
   parts = MessageParts();
-  state = Found::Nothing;
-  int descriptor = OpenRegularFile(path);
-  if (descriptor >= 0 && fstat(descriptor, &entry) == 0 && ReadWhole(descriptor, MaximumBytes, bytes)) {
-    state = Found::Message;
-    parts = SplitMessage(bytes);
-  } else if (lstat(path.c_str(), &entry) == 0) {
-    // Whatever stands there is what the reader reports as broken and removes afterwards.
-    state = Found::Unreadable;
-    bytes.clear();
+  // Whatever stands there and is no message read whole is what the reader reports as broken
+  // and removes afterwards.
+  switch (TakeWhole(path, MaximumBytes, bytes, entry)) {
+    case Taken::Read:
+      state = Found::Message;
+      parts = SplitMessage(bytes);
+      break;
+    case Taken::Missing:
+      state = Found::Nothing;
+      break;
+    case Taken::NotRegular:
+    case Taken::Unsettled:
+      state = Found::Unreadable;
+      break;
   }
-  if (descriptor >= 0) ::close(descriptor);
   return state;
 }
 
@@ -350,14 +378,10 @@ bool WaitingMessage::isWhatWasFound(const std::string& name) const {
   }
   // A message: its bytes decide, and the inode as well where a new file means a new inode
   // (on a network mount it may be the node of the name, the same for every file there).
-  int descriptor = OpenRegularFile(name);
-  if (descriptor < 0) return false;
   struct stat status;
   std::string now;
-  bool same = fstat(descriptor, &status) == 0 && status.st_dev == entry.st_dev &&
-              status.st_ino == entry.st_ino && ReadWhole(descriptor, MaximumBytes, now) && now == bytes;
-  ::close(descriptor);
-  return same;
+  return TakeWhole(name, MaximumBytes, now, status) == Taken::Read && status.st_dev == entry.st_dev &&
+         status.st_ino == entry.st_ino && now == bytes;
 }
 
 bool WaitingMessage::isCurrent() const { return state != Found::Nothing && isWhatWasFound(path); }

@@ -69,8 +69,9 @@ void LogIfMessage(EventLog& log, const std::string& path, int line) {
     log.add("R", ExchangeMessageId(waiting.rawBytes()), line);
 }
 
-// First the waiting message, then those a reader holds aside: a message moved aside after
-// the first look was seen by it, one put back before the second look is seen by that.
+// The waiting message, then those a reader holds aside, then the waiting message again: a
+// message moved aside after the first look is seen aside, one put back (by a link or a
+// rename) before the look aside is seen by the last look.
 void LogReplaced(EventLog& log, const std::string& system, int line) {
   const std::string path = *MessageFilePath(system, line);
   LogIfMessage(log, path, line);
@@ -82,6 +83,7 @@ void LogReplaced(EventLog& log, const std::string& system, int line) {
       LogIfMessage(log, entry.path().string(), line);
     }
   }
+  LogIfMessage(log, path, line);
 }
 
 int Send(const std::string& system, const std::string& truth, const char* target, int highest, int writer,
