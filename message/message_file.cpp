@@ -31,30 +31,17 @@ std::string DirectoryOf(const std::string& path) {
 
 // ---- writing ------------------------------------------------------------------------------
 
-// The mode of a new message file: what the umask leaves of rw-rw-r--, never writable by
-// others; the group is the directory's, as the sysop set it.
-mode_t MessageFileMode() {
-  static const mode_t mode = [] {
-    mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0664 & ~mask);
-  }();
-  return mode;
-}
+// The mode of a new message file before the umask: never writable by others, whatever the
+// umask; the group is the directory's, as the sysop set it.
+constexpr mode_t MessageFileMode = 0664;
 
 // Creates a new file of its own beside `path`; -1 when none can be created (errno tells why).
 int CreateNewFile(const std::string& path, std::string& newPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     newPath = PrivateName(path, "new");
-    int descriptor = ::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor >= 0) {
-      // Created 0600 first, so that nobody else can open it before its mode is set.
-      if (fchmod(descriptor, MessageFileMode()) == 0) return descriptor;
-      ::close(descriptor);
-      unlink(newPath.c_str());
-      return -1;
-    }
-    if (errno != EEXIST) return -1;
+    int descriptor =
+        ::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MessageFileMode);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
   return -1;
 }
