@@ -66,6 +66,13 @@ struct Filesystem {
   int percent;  // of the 2,000 sends in each round: a send over a mount takes 10-20 ms
 };
 
+// $VELDRIN_SOAK_PERCENT, when set, gives every round over a mount that share of the sends.
+int SendsPercent(const Filesystem& filesystem) {
+  const char* chosen = std::getenv("VELDRIN_SOAK_PERCENT");
+  const int percent = chosen != nullptr && filesystem.mounts > 0 ? std::atoi(chosen) : filesystem.percent;
+  return percent > 0 ? percent : filesystem.percent;
+}
+
 void PrintTo(const Filesystem& filesystem, std::ostream* out) { *out << filesystem.name; }
 
 const Filesystem Filesystems[] = {
@@ -163,7 +170,7 @@ class ConcurrencySoak : public ::testing::TestWithParam<Filesystem> {
     for (const Sender& sender : Senders) {
       senderProcesses.push_back(SpawnExchangeDriver(
           {"exchange_driver", "send", senderSystem, sender.target, std::to_string(HighestLine),
-           std::to_string(sender.writer), std::to_string(sender.count * GetParam().percent / 100),
+           std::to_string(sender.writer), std::to_string(sender.count * SendsPercent(GetParam()) / 100),
            root + "log.writer" + std::to_string(sender.writer), root}));
     }
     for (pid_t child : senderProcesses) EXPECT_EQ(WaitForExit(child), 0);
@@ -187,8 +194,8 @@ class ConcurrencySoak : public ::testing::TestWithParam<Filesystem> {
 TEST_P(ConcurrencySoak, EightSendersTwoReaders) {
   const Filesystem& filesystem = GetParam();
   int sends = 0;
-  for (const Sender& sender : Senders) sends += sender.count * filesystem.percent / 100;
-  ASSERT_GE(sends * 100 / filesystem.percent, 2000);
+  for (const Sender& sender : Senders) sends += sender.count * SendsPercent(filesystem) / 100;
+  ASSERT_GE(sends * 100 / SendsPercent(filesystem), 2000);
   for (int round = 1; round <= filesystem.rounds; ++round) {
     const auto started = std::chrono::steady_clock::now();
     std::vector<Tally> tallies = runRound();
