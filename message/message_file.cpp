@@ -271,21 +271,28 @@ enum class Taken {
 constexpr int WholeReadAttempts = 20;
 constexpr int MissingAttempts = 3;
 constexpr auto WholeReadPause = std::chrono::milliseconds(5);
+constexpr auto ConfirmingPause = std::chrono::milliseconds(1);
 
-// Opens `name` and reads it whole, at most `maxBytes`; `entry` is what was found there.
+// Opens `name` and reads it whole, at most `maxBytes`, until two reads through two opens
+// agree; `entry` is what was found there.
 Taken TakeWhole(const std::string& name, size_t maxBytes, std::string& bytes, struct stat& entry) {
   Taken taken = Taken::Missing;
+  std::string previous;
+  bool havePrevious = false;
   for (int attempt = 0; attempt < WholeReadAttempts; ++attempt) {
     if (taken == Taken::Missing && attempt >= MissingAttempts) break;
-    if (attempt > 0) std::this_thread::sleep_for(WholeReadPause);
+    if (attempt > 0) std::this_thread::sleep_for(havePrevious ? ConfirmingPause : WholeReadPause);
     int descriptor = OpenRegularFile(name);
     if (descriptor >= 0) {
       bool read = fstat(descriptor, &entry) == 0 && ReadOnce(descriptor, maxBytes, bytes);
       ::close(descriptor);
-      if (read) return Taken::Read;
+      if (read && havePrevious && bytes == previous) return Taken::Read;
+      havePrevious = read;
+      if (read) previous.swap(bytes);
       taken = Taken::Unsettled;
     } else if (lstat(name.c_str(), &entry) == 0) {
       if (!S_ISREG(entry.st_mode)) return Taken::NotRegular;
+      havePrevious = false;
       taken = Taken::Unsettled;
     }
   }

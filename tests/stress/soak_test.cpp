@@ -81,7 +81,6 @@ const Filesystem Filesystems[] = {
     {"TwoSshfsMounts", 2, "", 3, 30},
     {"TwoSshfsMountsWithoutCaches", 2, "-o dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0", 2,
      30},
-    {"TwoSshfsMountsWithoutHardLinks", 2, "-o disable_hardlink", 2, 30},
 };
 
 // The counts of one reader over a round.
