@@ -75,6 +75,7 @@ RealHost::Connections ConnectionsFor(const HostOptions& options) {
   RealHost::Connections connections;
   connections.localCharset = LocalCharset();
   connections.remoteCharset = RemoteCharset(options);
+  connections.screenLinesFromWindow = options.telnet && !options.screenLinesFixed;
   bool utf8 = connections.remoteCharset == TerminalCharset::Utf8;
   if (options.stdio) {
     connections.remote = RemoteLine::Settings{STDIN_FILENO,        STDOUT_FILENO, options.telnet,

@@ -20,6 +20,7 @@ struct HostOptions {
   std::optional<std::string> user;  // control characters removed
   std::optional<uint16_t> level;
   std::optional<int16_t> screenLines;  // kept within 23..25
+  bool screenLinesFixed = false;       // by --screen-lines or VELDRIN.INI, not by a drop file
   std::string dropFile;
   std::optional<int> remoteFd;
   bool stdio = false;

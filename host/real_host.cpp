@@ -53,6 +53,7 @@ RealHost::RealHost(const Connections& connections)
     : localEncoder(connections.localCharset, false),
       remoteEncoder(connections.remoteCharset, connections.remote && connections.remote->telnet) {
   prctl(PR_SET_TIMERSLACK, TimerSlackNanoseconds, 0, 0, 0);
+  screenLinesFromWindow = connections.screenLinesFromWindow;
   if (connections.localInputFd >= 0 || connections.localOutputFd >= 0) {
     local = std::make_unique<LocalTerminal>(connections.localInputFd, connections.localOutputFd,
                                             connections.localCharset == TerminalCharset::Utf8);
@@ -106,6 +107,9 @@ uint16_t RealHost::pollLocalKey() {
 // The line is read (and the clock asked) only once what it gave before has been taken.
 void RealHost::pumpRemote() {
   if (!remote->hasBytes()) noteInput(remote->pump(clockMicroseconds() / 1000));
+  // Kept within the 23..25 rows the screens need, as the option is.
+  if (screenLinesFromWindow && remote->windowRows())
+    data().user.screenLines = static_cast<int16_t>(std::clamp(*remote->windowRows(), 23, 25));
 }
 
 int16_t RealHost::pollRemoteByte() {

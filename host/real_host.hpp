@@ -25,6 +25,7 @@ class RealHost : public HostCore {
     TerminalCharset localCharset = TerminalCharset::Utf8;
     std::optional<RemoteLine::Settings> remote;  // absent: a local login
     TerminalCharset remoteCharset = TerminalCharset::Cp437;
+    bool screenLinesFromWindow = false;  // a telnet caller's window rows set the screen lines
   };
 
   explicit RealHost(const Connections& connections);
@@ -59,5 +60,6 @@ class RealHost : public HostCore {
   TerminalEncoder localEncoder;
   TerminalEncoder remoteEncoder;
   PollPacer pacer;
+  bool screenLinesFromWindow = false;
   uint64_t pollsAfterLoneEscape = 0;  // empty polls that need not wait (see emptyPoll)
 };

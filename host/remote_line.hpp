@@ -42,6 +42,8 @@ class RemoteLine {
   int16_t takeByte();  // the next byte for the door, or -1
   bool hasBytes() const { return !doorBytes.empty(); }
   bool connected() const { return carrier; }
+  // The rows of the caller's window, as a telnet client tells them.
+  std::optional<int> windowRows() const { return telnetFilter.windowRows(); }
   // When a sequence held back by the key rewriter is due to be released.
   std::optional<uint64_t> heldUntilMilliseconds() const;
 

@@ -81,6 +81,7 @@ std::string CompleteHostOptions(HostOptions& options, const std::string& working
     std::string error = PrepareDemoBbs(options.systemDirectory);
     if (!error.empty()) return error;
   }
+  options.screenLinesFixed = options.screenLines.has_value();
   if (!options.dropFile.empty()) {
     DropFileResult read = ReadDropFile(options.dropFile);
     if (!read.error.empty()) return read.error;

@@ -17,8 +17,11 @@ bool WeSupport(uint8_t option) {
 }
 
 bool ClientMaySupport(uint8_t option) {
-  return option == TelnetFilter::Binary || option == TelnetFilter::SuppressGoAhead;
+  return option == TelnetFilter::Binary || option == TelnetFilter::SuppressGoAhead ||
+         option == TelnetFilter::WindowSize;
 }
+
+constexpr size_t LongestSubnegotiation = 64;  // far more than any the door reads
 
 }  // namespace
 
@@ -40,6 +43,7 @@ std::string TelnetFilter::openingOffer() {
   request(Will, Binary);
   request(Do, SuppressGoAhead);
   request(Do, Binary);
+  request(Do, WindowSize);
   std::string offer;
   offer.swap(answer);
   answer.swap(before);
@@ -77,15 +81,21 @@ std::string TelnetFilter::receive(std::string_view bytes) {
         takeOption(byte);
         break;
       case Phase::Subnegotiation:
-        if (byte == Iac) phase = Phase::SubnegotiationCommand;
+        if (byte == Iac) {
+          phase = Phase::SubnegotiationCommand;
+        } else if (subnegotiation.size() < LongestSubnegotiation) {
+          subnegotiation += static_cast<char>(byte);
+        }
         break;
       case Phase::SubnegotiationCommand:
         // IAC IAC is a byte of the subnegotiation; IAC SE ends it. Any other command ends an
         // unterminated subnegotiation and is taken as it stands.
         if (byte == Iac) {
           phase = Phase::Subnegotiation;
+          if (subnegotiation.size() < LongestSubnegotiation) subnegotiation += static_cast<char>(byte);
         } else if (byte == SubnegotiationEnd) {
           phase = Phase::Data;
+          endSubnegotiation();
         } else {
           takeCommand(byte);
         }
@@ -108,9 +118,17 @@ void TelnetFilter::takeCommand(uint8_t byte) {
     phase = Phase::Option;
   } else if (byte == SubnegotiationBegin) {
     phase = Phase::Subnegotiation;
+    subnegotiation.clear();
   } else {
     phase = Phase::Data;  // NOP, GA, AYT, IP, BRK and the like need nothing from a door
   }
+}
+
+// NAWS: the option, then width and height as two bytes each, high byte first.
+void TelnetFilter::endSubnegotiation() {
+  if (subnegotiation.size() != 5 || static_cast<uint8_t>(subnegotiation[0]) != WindowSize) return;
+  const int height = static_cast<uint8_t>(subnegotiation[3]) << 8 | static_cast<uint8_t>(subnegotiation[4]);
+  if (height > 0) rows = height;
 }
 
 void TelnetFilter::takeOption(uint8_t option) {

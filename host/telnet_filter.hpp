@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,11 @@ class TelnetFilter {
   static constexpr uint8_t Binary = 0;
   static constexpr uint8_t Echo = 1;
   static constexpr uint8_t SuppressGoAhead = 3;
+  static constexpr uint8_t WindowSize = 31;  // NAWS, RFC 1073
 
   // The offer a door makes when the connection opens: we echo, we suppress go-ahead, both
-  // sides binary (so 0xFF and CP437 pass), and the client suppresses go-ahead.
+  // sides binary (so 0xFF and CP437 pass), the client suppresses go-ahead and tells the size
+  // of its window.
   std::string openingOffer();
 
   // The caller's data in `bytes`: commands removed, IAC IAC as 0xFF, CR NUL and CR LF as CR.
@@ -29,6 +32,8 @@ class TelnetFilter {
 
   bool localEnabled(uint8_t option) const { return local[option] == Side::Yes; }
   bool remoteEnabled(uint8_t option) const { return remote[option] == Side::Yes; }
+  // The rows of the caller's window, once the client has told them (0 is "unknown").
+  std::optional<int> windowRows() const { return rows; }
 
  private:
   enum class Side : uint8_t { No, Yes, WantNo, WantYes };
@@ -37,6 +42,7 @@ class TelnetFilter {
   void takeData(uint8_t byte, std::string& data);
   void takeCommand(uint8_t byte);
   void takeOption(uint8_t option);
+  void endSubnegotiation();
   void request(uint8_t verb, uint8_t option);
   void onOffer(std::array<Side, 256>& sides, bool supported, uint8_t option, uint8_t agree, uint8_t refuse);
   void onRefusal(std::array<Side, 256>& sides, uint8_t option, uint8_t acknowledge);
@@ -47,4 +53,6 @@ class TelnetFilter {
   std::array<Side, 256> local{};   // options we perform (WILL/WONT from us)
   std::array<Side, 256> remote{};  // options the client performs (DO/DONT from us)
   std::string answer;
+  std::string subnegotiation;  // the bytes of the one being read
+  std::optional<int> rows;
 };

@@ -5,6 +5,8 @@ import unittest
 
 from veldrin_e2e import IAC, DO, WILL, SB, SE, BbsTestCase, start_on_socket, LINE_PROMPT
 
+NAWS = 31
+
 
 class TelnetCaller(BbsTestCase):
     def start(self, charset="cp437"):
@@ -34,6 +36,22 @@ class TelnetCaller(BbsTestCase):
         run.wait_for_text(LINE_PROMPT)
         run.send(b"\r\n")
         self.assertEqual(run.wait_exit(), 0)
+
+    def test_the_window_size_sets_the_screen_lines_unless_the_option_does(self):
+        cases = [(25, [], 22), (23, [], 20), (60, [], 22), (25, ["--screen-lines", "23"], 20)]
+        for rows, options, status_row in cases:
+            with self.subTest(rows=rows, options=options):
+                run = self.keep(start_on_socket(self.bbs.arguments(node=2) + options))
+                self.addCleanup(run.socket.close)
+                run.wait_for_text(LINE_PROMPT)
+                self.assertIn(bytes([IAC, DO, NAWS]), run.received)
+                run.send(bytes([IAC, WILL, NAWS, IAC, SB, NAWS, 0, 80, 0, rows, IAC, SE]))
+                run.send(b"1\r")
+                run.wait_for_text("Please enter Msg Subject")
+                run.send(b"Hi\r")
+                run.wait_for_text("Press <ESC> for menu options")
+                self.assertIn("Press <ESC> for menu options", run.screen.row_text(status_row))
+                run.process.kill()
 
     def test_iac_iac_is_a_key(self):
         run = self.start()

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,7 +42,7 @@ TEST(TelnetFilter, CommandsLeaveOnlyTheCallersBytes) {
       {"x" + Iac + "\xf1" + "y" + Iac + "\xf9" + "z", "xyz", ""},  // NOP, GA
       {"k" + Iac + Sb + WindowSize + std::string("\0\x50\0\x18", 4) + Iac + Se + "l", "kl", ""},
       {Iac + Sb + TerminalType + Iac + Iac + "x" + Iac + Se + "m", "m", ""},  // IAC IAC inside
-      {"1" + Iac + Will + WindowSize + "2", "12", Iac + Dont + WindowSize},
+      {"1" + Iac + Will + WindowSize + "2", "12", Iac + Do + WindowSize},     // its window size is welcome
       {"1" + Iac + Do + TerminalType + "2", "12", Iac + Wont + TerminalType},
       {Iac + Will + Echo, "", Iac + Dont + Echo},  // the client must not echo our output
       {Iac + Will + Sga + Iac + Do + Echo, "", Iac + Do + Sga + Iac + Will + Echo},
@@ -55,8 +57,8 @@ TEST(TelnetFilter, CommandsLeaveOnlyTheCallersBytes) {
 
 TEST(TelnetFilter, OpeningOfferIsAcknowledgedWithoutLoops) {
   TelnetFilter filter;
-  EXPECT_EQ(filter.openingOffer(),
-            Iac + Will + Echo + Iac + Will + Sga + Iac + Will + Binary + Iac + Do + Sga + Iac + Do + Binary);
+  EXPECT_EQ(filter.openingOffer(), Iac + Will + Echo + Iac + Will + Sga + Iac + Will + Binary + Iac + Do +
+                                       Sga + Iac + Do + Binary + Iac + Do + WindowSize);
   // A client agreeing to everything: its answers need no answer.
   std::string agreement =
       Iac + Do + Echo + Iac + Do + Sga + Iac + Do + Binary + Iac + Will + Sga + Iac + Will + Binary;
@@ -73,6 +75,37 @@ TEST(TelnetFilter, OpeningOfferIsAcknowledgedWithoutLoops) {
   EXPECT_FALSE(filter.remoteEnabled(TelnetFilter::Binary));
   filter.receive(Iac + Wont + Binary);
   EXPECT_EQ(filter.takeAnswer(), "");
+}
+
+struct WindowCase {
+  const char* what;
+  std::string received;
+  std::optional<int> rows;
+};
+
+// NAWS: the client's window size, of which the door keeps the rows.
+TEST(TelnetFilter, WindowSizeGivesTheRowsOfTheCallersWindow) {
+  const WindowCase cases[] = {
+      {"80 x 25", Iac + Sb + WindowSize + std::string("\0\x50\0\x19", 4) + Iac + Se, 25},
+      {"a later size replaces it",
+       Iac + Sb + WindowSize + std::string("\0\x50\0\x19", 4) + Iac + Se + Iac + Sb + WindowSize +
+           std::string("\0\x84\0\x2b", 4) + Iac + Se,
+       43},
+      {"255 rows, its byte doubled",
+       Iac + Sb + WindowSize + std::string("\0\x50\0", 3) + Iac + Iac + Iac + Se, 255},
+      {"zero rows say nothing", Iac + Sb + WindowSize + std::string("\0\x50\0\0", 4) + Iac + Se,
+       std::nullopt},
+      {"too short", Iac + Sb + WindowSize + std::string("\0\x50\0", 3) + Iac + Se, std::nullopt},
+      {"another option", Iac + Sb + TerminalType + std::string("\0\x50\0\x19", 4) + Iac + Se, std::nullopt},
+  };
+  for (const WindowCase& test : cases) {
+    TelnetFilter whole;
+    EXPECT_EQ(whole.receive(test.received + "k"), "k") << test.what;
+    EXPECT_EQ(whole.windowRows(), test.rows) << test.what;
+    TelnetFilter split;
+    for (char byte : test.received) split.receive(std::string(1, byte));
+    EXPECT_EQ(split.windowRows(), test.rows) << test.what;
+  }
 }
 
 TEST(TelnetFilter, RefusedOfferStaysOffWithoutAnAnswer) {
