@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/file_paths.hpp"
@@ -12,10 +11,10 @@
 #include "screen/markup_printer.hpp"
 #include "screen/screen_effects.hpp"
 #include "term/host.hpp"
+#include "term/online_record.hpp"
 
 namespace {
 
-constexpr size_t NameFieldSize = 36;
 constexpr char Rule = '\xC4';
 constexpr int16_t RuleLength = 78;
 
@@ -39,29 +38,14 @@ const LanguageText HintLine = {
 
 std::string RuleMarkup(const char* colorCode) { return colorCode + std::string(RuleLength, Rule); }
 
-// A NUL-terminated text inside a fixed field, without the control characters that would
-// move the cursor or clear the screen when the text is shown.
-std::string FieldText(std::string_view field) {
-  const size_t end = field.find('\0');
+// A record's text without the control characters that would move the cursor or clear the
+// screen when the text is shown.
+std::string FieldText(const std::string& field) {
   std::string text;
-  for (char character : field.substr(0, end)) {
+  for (char character : field) {
     if (static_cast<unsigned char>(character) >= 0x20) text += character;
   }
   return text;
-}
-
-// The 64 bytes of the record of `lineNumber`, or an empty text when there is none.
-std::string OnlineRecord(int16_t lineNumber) {
-  const std::optional<std::string> path = OnlineFilePath(HostData());
-  const int32_t offset = (int32_t{lineNumber} - 1) * OnlineRecordSize;
-  if (!path || offset < 0) return {};
-  std::ifstream file(*path, std::ios::binary);
-  if (!file) return {};
-  std::string record(OnlineRecordSize, '\0');
-  file.seekg(offset);
-  file.read(record.data(), OnlineRecordSize);
-  if (!file || file.gcount() != OnlineRecordSize) return {};
-  return record;
 }
 
 // The menu fits the 25 rows with the list on rows 4 to 17; a larger board lists only the lines
@@ -134,12 +118,12 @@ void ListOccupiedLines(int16_t highestLine, int16_t language) {
 }  // namespace
 
 OnlineListing ReadOnlineRecord(int16_t lineNumber) {
-  const std::string record = OnlineRecord(lineNumber);
-  const std::string_view fields(record);
+  const std::optional<std::string> path = OnlineFilePath(HostData());
+  const std::optional<OnlineRecord> record = path ? ReadOnlineRecordOf(*path, lineNumber) : std::nullopt;
   // A name of control characters alone is no name once they are removed.
-  const std::string name = record.empty() ? std::string() : FieldText(fields.substr(0, NameFieldSize));
+  const std::string name = record ? FieldText(record->name) : std::string();
   if (name.empty()) return {NobodyOnline, NoCity, NextUser};
-  return {name, FieldText(fields.substr(NameFieldSize)), name};
+  return {name, FieldText(record->city), name};
 }
 
 void DrawMenuHead() {

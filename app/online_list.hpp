@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <string>
 
-// Record size of the host's file of users online, ONLINE.PRO.
-constexpr int32_t OnlineRecordSize = 64;
-
 // Who is online on one line, as the list shows it and as a message to that line is addressed.
 struct OnlineListing {
   std::string name;           // "No User Online..." when nobody is

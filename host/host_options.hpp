@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "term/online_record.hpp"
+
 struct HostOptions {
   // Ascii: a terminal without ANSI (us-ascii, petscii), which the door cannot serve.
   enum class Charset { Cp437, Utf8, Ascii };
@@ -17,7 +19,7 @@ struct HostOptions {
   std::string extensionDirectory;  // ends with '/'; empty: the system directory
   std::optional<int16_t> lines;    // highest line number
   std::optional<int16_t> node;
-  std::optional<std::string> user;  // control characters removed
+  std::optional<std::string> user;  // as CallerName keeps it
   std::optional<uint16_t> level;
   std::optional<int16_t> screenLines;  // kept within 23..25
   bool screenLinesFixed = false;       // by --screen-lines or VELDRIN.INI, not by a drop file
@@ -42,8 +44,8 @@ struct HostOptionsResult {
   std::string error;  // one line; non-empty when the command line is refused
 };
 
-// Highest line number the host accepts: 998 and 999 are the door's "leave" and "all lines".
-constexpr int16_t HighestLineLimit = 997;
+// Highest line number the host accepts: the lines ONLINE.PRO can hold.
+constexpr int16_t HighestLineLimit = OnlineRecordLimit;
 
 // Parses arguments[1 .. count-1]; "--name value" and "--name=value" both work, "--" ends
 // the host's options. A word of one dash ("-L") is no door argument and is refused.
@@ -67,6 +69,11 @@ std::string VersionNumber();
 // Removes every byte below 0x20 and 0x7F, so a name can never start a new line of a file
 // or act on a terminal.
 std::string WithoutControlCharacters(const std::string& text);
+
+// A caller's name as the door takes it from an option, a drop file or the demo: without
+// control characters and cut to the 35 characters an ONLINE.PRO name holds, so that it can
+// never reach past its place in a message's first line.
+std::string CallerName(const std::string& text);
 
 // A directory as the data block holds it: ends with '/'; empty stays empty.
 std::string WithTrailingSlash(const std::string& directory);

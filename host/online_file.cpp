@@ -24,11 +24,6 @@ void PutText(OnlineRecordBytes& bytes, size_t offset, size_t limit, const std::s
   std::copy(kept.begin(), kept.end(), bytes.begin() + static_cast<long>(offset));
 }
 
-std::string GetText(const OnlineRecordBytes& bytes, size_t offset) {
-  auto begin = bytes.begin() + static_cast<long>(offset);
-  return std::string(begin, std::find(begin, bytes.end(), '\0'));
-}
-
 // ---- file handling ----------------------------------------------------------------------
 
 // A file descriptor closed with its owner.
@@ -55,24 +50,32 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
-// The file's bytes; false when it exists but cannot be read (a missing file is empty).
-bool ReadWholeFile(const std::string& path, std::string& content) {
+// The records of the file up to the limit (what lies beyond them no line uses); false when
+// it exists but cannot be read (a missing file is empty) or is no regular file.
+bool ReadRecords(const std::string& path, std::string& content) {
   content.clear();
   errno = 0;
   int descriptor = OpenRegularFile(path);
   if (descriptor < 0) return errno == ENOENT;
-  bool read = ReadAtMost(descriptor, SIZE_MAX, content);
+  bool read = ReadAtMost(descriptor, OnlineRecordLimit * OnlineRecordSize, content);
   close(descriptor);
   return read;
 }
 
-// Writes `content` to a temporary file beside `path` and renames it over `path`.
-std::string ReplaceFile(const std::string& path, const std::string& content) {
+// The mode of the new file: the old file's, else 0644; never writable by others.
+mode_t NewFileMode(const std::string& path) {
   struct stat status {};
-  mode_t mode = stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0644;
-  std::string temporary = path + ".new" + std::to_string(getpid());
+  return (lstat(path.c_str(), &status) == 0 ? (status.st_mode & 0777) : 0644) & 0664;
+}
+
+// Writes `content` to a temporary file beside `path` and renames it over `path`. The
+// temporary name is random and the file created new (mkstemp: O_EXCL, 0600), so nothing
+// planted under a name can be written through.
+std::string ReplaceFile(const std::string& path, const std::string& content) {
+  const mode_t mode = NewFileMode(path);
+  std::string temporary = path + ".new-XXXXXX";
   {
-    FileDescriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
     if (file.get() < 0) return Failure("cannot create", temporary);
     fchmod(file.get(), mode);
     if (!WriteAllBytes(file.get(), content) || fsync(file.get()) != 0) {
@@ -99,7 +102,7 @@ std::string UpdateOnlineFile(const std::string& path, Change change) {
     if (errno != EINTR) return Failure("cannot lock the directory", directory);
   }
   std::string content;
-  if (!ReadWholeFile(path, content)) return Failure("cannot read", path);
+  if (!ReadRecords(path, content)) return Failure("cannot read", path);
   change(content);
   return ReplaceFile(path, content);
 }
@@ -113,26 +116,8 @@ OnlineRecordBytes EncodeOnlineRecord(const OnlineRecord& record) {
   return bytes;
 }
 
-OnlineRecord DecodeOnlineRecord(const OnlineRecordBytes& bytes) {
-  OnlineRecordBytes terminated = bytes;
-  terminated[OnlineNameLimit] = '\0';  // a name that fills its field ends where the city begins
-  return {GetText(terminated, 0), GetText(bytes, OnlineCityOffset)};
-}
-
-std::vector<OnlineRecord> ReadOnlineFile(const std::string& path) {
-  std::string content;
-  ReadWholeFile(path, content);
-  std::vector<OnlineRecord> records;
-  for (size_t offset = 0; offset + OnlineRecordSize <= content.size(); offset += OnlineRecordSize) {
-    OnlineRecordBytes bytes{};
-    std::copy_n(content.begin() + static_cast<long>(offset), OnlineRecordSize, bytes.begin());
-    records.push_back(DecodeOnlineRecord(bytes));
-  }
-  return records;
-}
-
 std::string WriteOnlineRecord(const std::string& path, int line, const OnlineRecord& record) {
-  if (line < 1 || line > HighestLineLimit) return "line " + std::to_string(line) + " is not from 1 to 997";
+  if (line < 1 || line > OnlineRecordLimit) return "line " + std::to_string(line) + " is not from 1 to 997";
   return UpdateOnlineFile(path, [&](std::string& content) {
     size_t offset = static_cast<size_t>(line - 1) * OnlineRecordSize;
     if (content.size() < offset + OnlineRecordSize) content.resize(offset + OnlineRecordSize, '\0');

@@ -11,9 +11,10 @@ int OpenRegularFile(const std::string& path) {
   // file then reads as it always does, so the flag is cleared again.
   int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return -1;
-  struct stat status;
+  struct stat status {};
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
+    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;  // a reason to name in an error text
     return -1;
   }
   int flags = fcntl(descriptor, F_GETFL);

@@ -1,6 +1,11 @@
 #include "app/online_list.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -59,7 +64,8 @@ const RecordCase RecordCases[] = {
     {"EmptyNameIsNobody", 2, "No User Online...", ".", "Next User"},
     {"EmptyCityStaysEmpty", 3, "Bob", "", "Bob"},
     {"ControlCharactersDropped", 4, "Eve[2J", "Rome", "Eve[2J"},
-    {"FieldsWithoutTerminator", 5, std::string(36, 'N'), std::string(28, 'C'), std::string(36, 'N')},
+    // The name holder takes 35 characters: a name that fills its field ends where the city begins.
+    {"FieldsWithoutTerminator", 5, std::string(35, 'N'), std::string(28, 'C'), std::string(35, 'N')},
     {"ControlCharactersOnlyIsNobody", 6, "No User Online...", ".", "Next User"},
     {"RecordCutShort", 7, "No User Online...", ".", "Next User"},
     {"BeyondTheFile", 8, "No User Online...", ".", "Next User"},
@@ -80,6 +86,29 @@ TEST(ReadOnlineRecord, MissingFileIsNobodyOnline) {
   EXPECT_EQ(entry.name, "No User Online...");
   EXPECT_EQ(entry.city, ".");
   EXPECT_EQ(entry.recipientName, "Next User");
+}
+
+// Another line's or user's file: a symlink or a FIFO in its place is no file, and never waits.
+TEST(ReadOnlineRecord, AnOnlineFileThatIsNoPlainFileIsNobodyOnline) {
+  const std::vector<std::pair<const char*, std::function<int(const std::string&, const std::string&)>>>
+      planted = {
+          {"a symlink to a list of callers",
+           [](const std::string& path, const std::string& other) {
+             return symlink(other.c_str(), path.c_str());
+           }},
+          {"a FIFO", [](const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0600); }},
+      };
+  for (const auto& [kind, plant] : planted) {
+    SCOPED_TRACE(kind);
+    FixtureBbs bbs;
+    TestHost host;
+    bbs.install(host, 2);
+    bbs.writeRaw("OTHER.PRO", FixtureBbs::Record({"Anna Berger", "Wien"}));
+    const std::string path = bbs.directory() + "ONLINE.PRO";
+    std::remove(path.c_str());
+    ASSERT_EQ(plant(path, bbs.directory() + "OTHER.PRO"), 0);
+    EXPECT_EQ(ReadOnlineRecord(1).recipientName, "Next User");
+  }
 }
 
 TEST(ReadOnlineRecord, LineNineHundredNinetyNineReadsItsOwnOffset) {

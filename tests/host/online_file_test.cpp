@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -93,6 +94,81 @@ TEST_F(OnlineFileOnDisk, LeavesNoTemporaryFileAndKeepsTheMode) {
   struct stat status {};
   ASSERT_EQ(stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0664u);
+}
+
+TEST_F(OnlineFileOnDisk, ReadingStopsAfterTheRecordsOfTheLastLine) {
+  std::string content;
+  for (int line = 1; line <= OnlineRecordLimit + 3; ++line)
+    content += Bytes(EncodeOnlineRecord({"L" + std::to_string(line), ""}));
+  std::ofstream(path, std::ios::binary) << content;
+  const std::vector<OnlineRecord> records = ReadOnlineFile(path);
+  ASSERT_EQ(records.size(), static_cast<size_t>(OnlineRecordLimit));
+  EXPECT_EQ(records.back().name, "L" + std::to_string(OnlineRecordLimit));
+  EXPECT_EQ(ReadOnlineRecordOf(path, OnlineRecordLimit + 2), (OnlineRecord{"L999", ""}))
+      << "one record is read anywhere";
+}
+
+// What another user may have put under the name: none is read, none blocks, none is written through.
+TEST_F(OnlineFileOnDisk, ANameThatIsNoPlainFileHasNoRecords) {
+  const std::string other = directory + "OTHER.PRO";
+  std::ofstream(other, std::ios::binary) << Bytes(EncodeOnlineRecord({"Ann", "Lyon"}));
+  const std::vector<std::pair<const char*, std::function<int()>>> planted = {
+      {"a symlink to a list of callers", [&] { return symlink(other.c_str(), path.c_str()); }},
+      {"a symlink to /dev/zero", [&] { return symlink("/dev/zero", path.c_str()); }},
+      {"a FIFO", [&] { return mkfifo(path.c_str(), 0600); }},
+  };
+  for (const auto& [kind, plant] : planted) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove(path);
+    ASSERT_EQ(plant(), 0);
+    EXPECT_TRUE(ReadOnlineFile(path).empty());
+    EXPECT_EQ(ReadOnlineRecordOf(path, 1), std::nullopt);
+    EXPECT_NE(WriteOnlineRecord(path, 1, {"Eve", ""}), "");
+    EXPECT_EQ(ReadOnlineFile(other), (std::vector<OnlineRecord>{{"Ann", "Lyon"}}));
+  }
+}
+
+// Another user who can write the directory plants links under the names a writer could take
+// next; the writer's temporary file is made new under a random name, so none is followed.
+TEST_F(OnlineFileOnDisk, NothingPlantedBesideTheFileIsWrittenThrough) {
+  const std::string secret = directory + "private.key";
+  std::ofstream(secret, std::ios::binary) << "the user's own";
+  chmod(secret.c_str(), 0600);
+  for (const std::string& name :
+       {".new" + std::to_string(getpid()), std::string(".new"), std::string(".tmp")}) {
+    ASSERT_EQ(symlink(secret.c_str(), (path + name).c_str()), 0);
+  }
+  ASSERT_EQ(WriteOnlineRecord(path, 1, {"Ann", ""}), "");
+  EXPECT_EQ(ScratchDirectoryTest::Content("private.key"), "the user's own");
+  struct stat status {};
+  ASSERT_EQ(stat(secret.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  ASSERT_EQ(lstat(path.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(ReadOnlineFile(path), (std::vector<OnlineRecord>{{"Ann", ""}}));
+}
+
+TEST_F(OnlineFileOnDisk, TheFileIsNeverWritableByOthersWhateverTheUmask) {
+  const struct {
+    const char* kind;
+    int existingMode;  // -1: no file yet
+    mode_t expected;
+  } cases[] = {
+      {"a new file", -1, 0644}, {"a file others may write", 0666, 0664}, {"a private file", 0600, 0600}};
+  const mode_t umaskBefore = umask(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::filesystem::remove(path);
+    if (c.existingMode >= 0) {
+      std::ofstream(path, std::ios::binary) << std::string(64, '\0');
+      chmod(path.c_str(), static_cast<mode_t>(c.existingMode));
+    }
+    ASSERT_EQ(WriteOnlineRecord(path, 1, {"Ann", ""}), "");
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, c.expected);
+  }
+  umask(umaskBefore);
 }
 
 TEST_F(OnlineFileOnDisk, RefusesLinesOutOfRangeAndMissingDirectories) {
