@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "host/ini_reader.hpp"
 #include "host/run_limits.hpp"
 #include "host/screen_model.hpp"
 #include "term/host.hpp"
@@ -85,6 +86,7 @@ class HostCore : public Host {
 
   HostDataBlock dataBlock;
   ScreenModel model;
+  IniFiles iniFiles;
   std::vector<std::function<void(const ScreenModel&)>> terminals;
   KeyDecoder remoteKeys{KeyDecoder::HostWaits()};
   uint16_t localLookahead = Key::None;  // a key that localKeyWaiting saw and nobody took

@@ -74,14 +74,35 @@ int FirstLineThatIsNoSetting(std::string_view text) {
   return 0;
 }
 
-void ReadIniValue(const char* file, const char* key, char* buffer, int16_t maximum) {
-  if (buffer == nullptr || maximum < 0) return;
-  buffer[0] = '\0';
-  if (file == nullptr || key == nullptr) return;
+namespace {
+
+std::string ReadIniText(const char* file) {
   std::string text;
-  if (!ReadRegularFile(file, SIZE_MAX, text)) return;
+  ReadRegularFile(file, IniFileLimit, text);
+  return text;
+}
+
+void CopyValue(std::string_view text, const char* key, char* buffer, int16_t maximum) {
   const std::string value = FindIniValue(text, key);
   const size_t length = std::min(value.size(), static_cast<size_t>(maximum));
   std::memcpy(buffer, value.data(), length);
   buffer[length] = '\0';
+}
+
+}  // namespace
+
+void ReadIniValue(const char* file, const char* key, char* buffer, int16_t maximum) {
+  if (buffer == nullptr || maximum < 0) return;
+  buffer[0] = '\0';
+  if (file == nullptr || key == nullptr) return;
+  CopyValue(ReadIniText(file), key, buffer, maximum);
+}
+
+void IniFiles::readValue(const char* file, const char* key, char* buffer, int16_t maximum) {
+  if (buffer == nullptr || maximum < 0) return;
+  buffer[0] = '\0';
+  if (file == nullptr || key == nullptr) return;
+  auto found = texts.find(file);
+  if (found == texts.end()) found = texts.emplace(file, ReadIniText(file)).first;
+  CopyValue(found->second, key, buffer, maximum);
 }

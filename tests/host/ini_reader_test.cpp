@@ -96,4 +96,30 @@ TEST(FirstLineThatIsNoSetting, NamesTheFirstLineThatIsNoSetting) {
   for (const auto& [text, line] : cases) EXPECT_EQ(FirstLineThatIsNoSetting(text), line) << text;
 }
 
+TEST_F(ReadIniValueFile, OnlyTheFirst64KilobytesAreRead) {
+  // What a sysop's file holds comes first; a key beyond the limit is as good as missing.
+  const std::string filler = "; " + std::string(IniFileLimit, '-') + "\r\n";
+  std::ofstream(path, std::ios::binary) << "Language = 2\r\n" << filler << "UserLevel = 7\r\n";
+  char buffer[8] = "stale";
+  ReadIniValue(path.c_str(), "Language", buffer, 7);
+  EXPECT_STREQ("2", buffer);
+  ReadIniValue(path.c_str(), "UserLevel", buffer, 7);
+  EXPECT_STREQ("", buffer);
+}
+
+TEST_F(ReadIniValueFile, ARunReadsEachFileOnceForAllItsKeys) {
+  IniFiles files;
+  char buffer[8] = "stale";
+  files.readValue(path.c_str(), "Language", buffer, 7);
+  EXPECT_STREQ("2", buffer);
+  std::ofstream(path, std::ios::binary) << "Language = 1\r\nUserLevel = 3\r\n";
+  files.readValue(path.c_str(), "UserLevel", buffer, 7);
+  EXPECT_STREQ("12345", buffer) << "the text the first key was read from";
+  files.readValue((path.string() + ".missing").c_str(), "Language", buffer, 7);
+  EXPECT_STREQ("", buffer);
+  IniFiles nextRun;
+  nextRun.readValue(path.c_str(), "UserLevel", buffer, 7);
+  EXPECT_STREQ("3", buffer);
+}
+
 }  // namespace
