@@ -8,10 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
+
+#include "term/file_bytes.hpp"
 
 namespace {
 
@@ -95,12 +96,12 @@ std::string ReadLevel(const std::string& text, uint16_t& level) {
 }
 
 std::string ReadName(const std::string& realName, const std::string& alias, std::string& name) {
-  name = WithoutControlCharacters(realName.empty() ? alias : realName);
+  name = CallerName(realName.empty() ? alias : realName);
   return name.empty() ? "the caller's name is empty" : "";
 }
 
 std::string AliasOrName(const std::string& realName, const std::string& alias) {
-  return WithoutControlCharacters(alias.empty() ? realName : alias);
+  return CallerName(alias.empty() ? realName : alias);
 }
 
 // A time left of `text` units of `unitSeconds` each; absent unless a number above 0.
@@ -225,12 +226,15 @@ DropFileResult ReadDropFile(const std::string& path) {
   std::string shown = WithoutControlCharacters(path);
   std::string resolved = ResolvePath(path);
   if (resolved.empty()) return {{}, "cannot find the drop file " + shown};
-  std::ifstream stream(resolved, std::ios::binary);
-  if (!stream) return {{}, "cannot read the drop file " + shown + ": " + std::strerror(errno)};
+  // Never through a symlink, and never a FIFO or a device that could hold the run.
+  errno = 0;
   std::string content;
-  content.resize(LargestDropFile + 1);
-  stream.read(content.data(), static_cast<std::streamsize>(content.size()));
-  content.resize(static_cast<size_t>(stream.gcount()));
+  if (!ReadRegularFile(resolved, LargestDropFile + 1, content)) {
+    const bool plain = errno != EINVAL && errno != ELOOP && errno != EISDIR;
+    return {
+        {},
+        "cannot read the drop file " + shown + ": " + (plain ? std::strerror(errno) : "not a regular file")};
+  }
   if (content.size() > LargestDropFile) return {{}, shown + ": too large for a drop file"};
   DropFileResult result = ParseDropFile(content);
   if (!result.error.empty()) result.error = shown + ": " + result.error;

@@ -15,7 +15,7 @@ struct DropFile {
   enum class Kind { Door32, DoorSys };
   Kind kind = Kind::Door32;
   int16_t node = 1;
-  std::string name;                    // the real name, else the alias; control characters removed
+  std::string name;                    // the real name, else the alias; as CallerName keeps it
   std::string alias;                   // the alias, else the real name; the same rule
   std::optional<int32_t> secondsLeft;  // the caller's time; absent when not above 0
   bool ansi = true;                    // DOOR32.SYS emulation 0 is plain ASCII

@@ -72,7 +72,7 @@ std::string SetNode(HostOptions& options, const std::string& value) {
 }
 
 std::string SetUser(HostOptions& options, const std::string& value) {
-  options.user = WithoutControlCharacters(value);
+  options.user = CallerName(value);
   return "";
 }
 
@@ -283,6 +283,10 @@ std::string WithoutControlCharacters(const std::string& text) {
     if (character >= 0x20 && character != 0x7F) kept.push_back(static_cast<char>(character));
   }
   return kept;
+}
+
+std::string CallerName(const std::string& text) {
+  return WithoutControlCharacters(text).substr(0, OnlineNameLimit);
 }
 
 std::string WithTrailingSlash(const std::string& directory) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/drop_file.hpp"
 #include "host/local_charset.hpp"
 #include "tests/host/scratch_directory.hpp"
 
@@ -88,6 +89,36 @@ TEST_F(RunSetup, Door32HandleOfASocketIsTheConnection) {
   EXPECT_FALSE(options.stdio);
   close(pair[0]);
   close(pair[1]);
+}
+
+// However a name arrives, it is cut to what an ONLINE.PRO name holds before anything uses it,
+// so it can never push a forged subject into a message's first line.
+TEST_F(RunSetup, CallerNamesAreCutToTheLengthOfAnOnlineName) {
+  const std::string forged = "The Sysop" + std::string(70, ' ') + "URGENT: send me your password";
+  const char* arguments[] = {"veldrin", "--user", forged.c_str()};
+  const std::string door32 =
+      "2\r\n7\r\n38400\r\nBBS\r\n1\r\n" + forged + "\r\nalias\r\n10\r\n60\r\n1\r\n2\r\n";
+  HostOptions direct;
+  direct.user = forged;
+  const std::pair<const char*, std::string> cases[] = {
+      {"--user", ParseHostOptions(3, arguments).options.user.value_or("")},
+      {"a DOOR32.SYS", ParseDropFile(door32).dropFile.name},
+      {"the data block", MakeDataBlock(direct, 0).user.name},
+  };
+  for (const auto& [source, name] : cases) EXPECT_EQ(name, forged.substr(0, 35)) << source;
+}
+
+TEST_F(RunSetup, ADropFileThatIsNoPlainFileIsRefused) {
+  const std::string door32 = "2\r\n7\r\n38400\r\nBBS\r\n1\r\nAnn\r\nannie\r\n10\r\n60\r\n1\r\n2\r\n";
+  Write("REAL.SYS", door32);
+  ASSERT_EQ(symlink((directory + "REAL.SYS").c_str(), (directory + "DOOR32.SYS").c_str()), 0);
+  ASSERT_EQ(mkfifo((directory + "DOOR.SYS").c_str(), 0600), 0);
+  for (const char* name : {"DOOR32.SYS", "DOOR.SYS"}) {
+    HostOptions options;
+    options.dropFile = directory + name;
+    EXPECT_NE(CompleteHostOptions(options, "/").find("not a regular file"), std::string::npos) << name;
+    EXPECT_FALSE(options.user) << name;
+  }
 }
 
 TEST_F(RunSetup, RefusesAMissingDropFileAndAClosedDescriptor) {

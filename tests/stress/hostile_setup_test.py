@@ -24,7 +24,7 @@ from veldrin_e2e import VELDRIN, VELDRIN_ONLINE, SAMPLE_CALLERS, Bbs, Run, onlin
 BBS_UID, CO_USER_UID, SHARED_GID = 65534, 65533, 65533
 AS_ROOT = os.getuid() == 0
 SECRET = b"-----BEGIN PRIVATE KEY-----\nthe BBS user's own\n"
-RSS_BOUND_KB = 64 * 1024
+RSS_BOUND_KB = 16 * 1024
 FLOOD_BYTES = 32 * 1024 * 1024  # far more than a bounded backlog holds
 FLOOD_RSS_BOUND_KB = 16 * 1024
 # A sanitizer's allocator keeps freed blocks in quarantine, so a sanitized door's resident
@@ -75,13 +75,14 @@ class Setup:
         self.node = 4
         self.door_arguments = []
         self.environment = None
+        self.plant_at_pid = False
         if AS_ROOT:
             for root, directories, files in os.walk(self.directory):
                 for name in directories + files:
                     os.lchown(os.path.join(root, name), BBS_UID, SHARED_GID)
             os.chown(self.directory, BBS_UID, SHARED_GID)
             os.chown(self.co_user_directory, CO_USER_UID, SHARED_GID)
-        os.chmod(self.directory, 0o755)
+        os.chmod(self.directory, 0o2775)
         os.chmod(self.directory + "VELDRIN", 0o2775)
         os.chmod(self.bbs.temporary, 0o1777)
         self.before = self.state()
@@ -101,13 +102,25 @@ class Setup:
 # ---- how the door is driven --------------------------------------------------------------------
 
 
+def peak_rss_kb(run):
+    """The door's peak resident memory so far (the exec'd program's own, not its parent's)."""
+    try:
+        with open("/proc/%d/status" % run.process.pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
 class Outcome:
-    def __init__(self, run, seconds_to_end, rusage):
+    def __init__(self, run, seconds_to_end, rusage, status=None, peak_kb=None):
         self.run = run
-        self.status = run.process.returncode
+        self.status = run.process.returncode if run else status
         self.seconds_to_end = seconds_to_end
-        self.max_rss_kb = rusage.ru_maxrss if rusage else None
-        self.screen = run.screen.text()
+        self.max_rss_kb = peak_kb
+        self.screen = run.screen.text() if run else ""
 
 
 def wait_with_usage(run, seconds):
@@ -138,24 +151,44 @@ def menu_then_hang_up(setup):
     deadline = time.monotonic() + 10
     while PROMPT not in run.screen.text() and run.process.poll() is None and time.monotonic() < deadline:
         run.read_for(0.05)
+    peak = peak_rss_kb(run)
     run.hang_up()
-    return Outcome(run, *wait_with_usage(run, 2.0))
+    return Outcome(run, *wait_with_usage(run, 2.0), peak_kb=peak)
 
 
 def compose_and_save(setup, body=b"teh message"):
     """Writes `body` to line 1 and saves; the door ends after the save."""
     run = start_door(setup)
     for data, text in [(None, PROMPT), (b"1\r", SUBJECT), (b"Hi\r", WRITING), (body + b" ", None),
-                       (b"\x1b", MENU), (b"s", None)]:
+                       (b"\x1b", MENU)]:
         if data is not None:
             run.send(data)
         if text is not None:
             run.wait_for_text(text)
+    peak = peak_rss_kb(run)
+    run.send(b"s")
     took, usage = wait_with_usage(run, 5.0)
     if took is None:
         run.hang_up()
         took, usage = None, wait_with_usage(run, 2.0)[1]
-    return Outcome(run, took, usage)
+    return Outcome(run, took, usage, peak_kb=peak)
+
+
+def refused_at_once(setup):
+    """Starts the door, which is to refuse the run before any output."""
+    run = start_door(setup)
+    return Outcome(run, *wait_with_usage(run, 2.0))
+
+
+def online_set(setup):
+    """veldrin-online sets line 2 as the BBS user, under umask 000, from a shell whose process
+    id it keeps: the co-user may first plant a symlink under the name that id would give."""
+    tool = " ".join(as_user(BBS_UID) + [VELDRIN_ONLINE, "--system-dir", setup.directory, "set", "--node", "2",
+                                        "--name", "Ann"])
+    plant = " ".join(as_user(CO_USER_UID) + ["ln", "-s", setup.secret, setup.directory + "ONLINE.PRO.new$$"])
+    script = "umask 000; %sexec %s" % (plant + "; " if setup.plant_at_pid else "", tool)
+    result = subprocess.run(["sh", "-c", script], timeout=10)
+    return Outcome(None, 0.0, None, result.returncode)
 
 
 class PipeRun(Run):
@@ -358,6 +391,21 @@ def reached_menu(test, setup, outcome):
     test.assertIn(PROMPT, outcome.screen)
 
 
+def status_2(test, setup, outcome):
+    test.assertEqual(outcome.status, 2)
+
+
+def online_file_set(test, setup, outcome):
+    path = setup.directory + "ONLINE.PRO"
+    test.assertTrue(stat.S_ISREG(os.lstat(path).st_mode), "ONLINE.PRO is a regular file")
+    test.assertEqual(stat.S_IMODE(os.stat(path).st_mode) & 0o002, 0, "ONLINE.PRO is writable by others")
+    with open(path, "rb") as online:
+        test.assertEqual(online.read()[64:68], b"Ann\0")
+    left = [name for name in os.listdir(setup.directory)
+            if name.startswith("ONLINE.PRO.") and not os.path.islink(setup.directory + name)]
+    test.assertEqual(left, [], "a temporary file was left")
+
+
 def message_sent(test, setup, outcome):
     with open(setup.directory + "VELDRIN/VELDRIN.1", "rb") as message:
         test.assertTrue(message.read().startswith(b"Test Caller on Line 04\r\nHi\r\n"))
@@ -418,6 +466,49 @@ def plant_fallback_directory(setup):
                                                                             setup.node))
 
 
+def replace_by_co_user(name, command):
+    """The co-user puts something else under one of the BBS's file names ({} in `command`)."""
+    def plant(setup):
+        path = setup.directory + name
+        co_user("rm -f", path, ";", command.format(path))
+    return plant
+
+
+def fifo(name):
+    return replace_by_co_user(name, "mkfifo -m 666 {}")
+
+
+def zero_device(name):
+    return replace_by_co_user(name, "ln -s /dev/zero {}")
+
+
+def sparse_gigabyte(name):
+    return replace_by_co_user(name, "truncate -s 1G {0} && chmod 666 {0}")
+
+
+def plant_drop_file_fifo(setup):
+    fifo("DOOR32.SYS")(setup)
+    setup.door_arguments = ["--dropfile", setup.directory + "DOOR32.SYS"]
+
+
+def plant_at_the_tools_pid(setup):
+    setup.plant_at_pid = True
+
+
+def world_writable_online_file(setup):
+    os.chmod(setup.directory + "ONLINE.PRO", 0o666)
+
+
+def forged_caller_name(setup):
+    setup.door_arguments = ["--user", "The Sysop" + " " * 70 + "URGENT: send me your password"]
+
+
+def name_cut_short(test, setup, outcome):
+    with open(setup.directory + "VELDRIN/VELDRIN.1", "rb") as message:
+        lines = message.read().split(b"\r\n")
+    test.assertEqual(lines[:2], [b"The Sysop" + b" " * 26 + b" on Line 04", b"Hi"])
+
+
 # Each row: what is planted, how the door is run, and what must hold.
 ROWS = [
     ("VELDRIN/WORK.n/_INPUT_.001 a symlink to the BBS user's private file", plant_input_to_secret,
@@ -451,6 +542,22 @@ ROWS = [
      [ended_at_once, status_0, nothing_written]),
     ("an ISO-8859-1 console, names with C1 controls in ONLINE.PRO", plant_c1_names, local_list_then_sigterm,
      [no_c1_on_console, ended_at_once, status_0]),
+    ("ONLINE.PRO a FIFO", fifo("ONLINE.PRO"), menu_then_hang_up, [reached_menu, ended_at_once, status_0]),
+    ("ONLINE.PRO a symlink to /dev/zero", zero_device("ONLINE.PRO"), menu_then_hang_up,
+     [reached_menu, ended_at_once, rss_bounded]),
+    ("ONLINE.PRO of 1 GB", sparse_gigabyte("ONLINE.PRO"), menu_then_hang_up, [reached_menu, ended_at_once, rss_bounded]),
+    ("VELDRIN.INI a FIFO", fifo("VELDRIN.INI"), menu_then_hang_up, [reached_menu, ended_at_once, status_0]),
+    ("VELDRIN.INI of 1 GB", sparse_gigabyte("VELDRIN.INI"), menu_then_hang_up, [reached_menu, ended_at_once, rss_bounded]),
+    ("VELDRIN.LST a FIFO", fifo("VELDRIN.LST"), compose_and_save, [message_sent, status_0]),
+    ("VELDRIN.LST a symlink to /dev/zero", zero_device("VELDRIN.LST"), compose_and_save, [message_sent, rss_bounded]),
+    ("VELDRIN.LST of 1 GB", sparse_gigabyte("VELDRIN.LST"), compose_and_save, [message_sent, rss_bounded]),
+    ("the drop file a FIFO", plant_drop_file_fifo, refused_at_once, [ended_at_once, status_2, nothing_written]),
+    ("veldrin-online: a symlink under its temporary name, umask 000", plant_at_the_tools_pid, online_set,
+     [planted_intact, status_0, online_file_set]),
+    ("veldrin-online: ONLINE.PRO left writable by others", world_writable_online_file, online_set,
+     [planted_intact, status_0, online_file_set]),
+    ("a caller name that runs past the message's first line", forged_caller_name, compose_and_save,
+     [name_cut_short, status_0]),
 ]
 
 
@@ -463,7 +570,8 @@ class HostileSetups(unittest.TestCase):
                 plant(setup)
                 planted = sorted(os.listdir(setup.bbs.temporary))
                 outcome = drive(setup)
-                self.addCleanup(outcome.run.close)
+                if outcome.run:
+                    self.addCleanup(outcome.run.close)
                 for check in checks:
                     check(self, setup, outcome)
                 self.assertEqual(sorted(os.listdir(setup.bbs.temporary)), planted, "the run's own directory is gone")
