@@ -119,7 +119,7 @@ class Outcome:
         self.run = run
         self.status = run.process.returncode if run else status
         self.seconds_to_end = seconds_to_end
-        self.max_rss_kb = peak_kb
+        self.max_rss_kb = peak_kb if peak_kb is not None else (rusage.ru_maxrss if rusage else None)
         self.screen = run.screen.text() if run else ""
 
 
