@@ -130,7 +130,7 @@ int RunDoor(HostOptions options, const char* programName) {
   if (CallerWithoutAnsi(options)) return TellNeedsAnsi(options);
   // Under Synchronet the list comes from its node file; a failure leaves the last list.
   const std::string online = RefreshOnlineFromSynchronet(options);
-  if (!online.empty()) std::fprintf(stderr, "veldrin: %s\n", online.c_str());
+  if (!online.empty()) options.sysopNotes.push_back(online);
   const int onlineRecords = static_cast<int>(ReadOnlineFile(options.systemDirectory + "ONLINE.PRO").size());
   for (const std::string& note : SysopNotes(options, onlineRecords))
     std::fprintf(stderr, "veldrin: warning: %s\n", note.c_str());
