@@ -1,17 +1,9 @@
 #include "editor/edit_window.hpp"
 
-#include <algorithm>
-
-namespace {
-
-constexpr uint32_t RowsPerIndexEntry = 10;  // a new row index has an entry per ten bytes of buffer
-
-}  // namespace
-
 EditWindow::EditWindow(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom,
                        const char* initialText) {
   const bool textCreated = content.create(initialText);
-  const bool indexCreated = rowLayout.createIndex(content.bufferSize() / RowsPerIndexEntry);
+  const bool indexCreated = createIndexForText();
   const bool rowsPlaced = windowView.place(newLeft, newTop, newRight, newBottom);
   failed = !textCreated || !indexCreated || !rowsPlaced;
   rowLayout.setSize(windowView.width(), windowView.height());

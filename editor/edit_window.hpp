@@ -101,9 +101,13 @@ class EditWindow {
   void colourQuotedRows(uint8_t attribute) { windowView.colourQuotedRows(attribute); }
 
  private:
+  // A new row index has an entry per ten bytes of the text buffer (of the body, when loaded).
+  static constexpr uint32_t RowsPerIndexEntry = 10;
+
   bool canEdit() const { return !failed && content.editable(); }
   bool createIndexForText();
   void moveToRow(uint32_t row, uint32_t column);
+  uint32_t columnFromRowStart() const;
   void drawRows(bool everyRow);
 
   TerminalOutput outputStream;

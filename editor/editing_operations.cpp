@@ -50,19 +50,21 @@ void EditWindow::cursorUp() {
   if (!failed && rowLayout.cursorLine() > 0) moveToRow(rowLayout.cursorLine() - 1u, rowLayout.cursorCol());
 }
 
-// A page move keeps the cursor's distance from its row's start.
+// The column a page move keeps: the cursor's distance from its row's start.
+uint32_t EditWindow::columnFromRowStart() const {
+  return content.cursor() - std::min<uint32_t>(content.cursor(), rowLayout.rowStart(rowLayout.cursorLine()));
+}
+
 void EditWindow::pageDown() {
   if (failed) return;
   const uint32_t line = rowLayout.cursorLine();
-  const uint32_t column = content.cursor() - std::min<uint32_t>(content.cursor(), rowLayout.rowStart(line));
-  moveToRow(std::min<uint32_t>(line + rowLayout.height(), rowLayout.lastRow()), column);
+  moveToRow(std::min<uint32_t>(line + rowLayout.height(), rowLayout.lastRow()), columnFromRowStart());
 }
 
 void EditWindow::pageUp() {
   if (failed) return;
   const uint32_t line = rowLayout.cursorLine();
-  const uint32_t column = content.cursor() - std::min<uint32_t>(content.cursor(), rowLayout.rowStart(line));
-  moveToRow(line > rowLayout.height() ? line - rowLayout.height() : 0, column);
+  moveToRow(line > rowLayout.height() ? line - rowLayout.height() : 0, columnFromRowStart());
 }
 
 void EditWindow::enterKey() {

@@ -6,21 +6,15 @@
 #include "editor/dos_text_file.hpp"
 #include "editor/edit_window.hpp"
 
-namespace {
-
-constexpr size_t RowsPerIndexEntry = 10;  // the row index has an entry per ten characters taken
-
-}  // namespace
-
 uint16_t EditWindow::loadMessage(std::string_view body, size_t fileSize) {
   failed = true;
   rowLayout.releaseIndex();
-  if (!content.takeBody(body, fileSize)) return 1;
+  const std::optional<size_t> taken = content.takeBody(body, fileSize);
+  if (!taken) return 1;
   failed = false;
   // The layout writes entry 0 before it grows the index, so even a short body gets one. The
-  // entries count the characters taken, before the filler at the end goes.
-  const size_t taken = std::min({body.size(), size_t{content.bufferSize()}, size_t{MaximumBufferSize} - 1u});
-  if (!rowLayout.createIndex(std::max<size_t>(taken / RowsPerIndexEntry, 1))) {
+  // entries count the characters taken, before the filler at the end went.
+  if (!rowLayout.createIndex(std::max<size_t>(*taken / RowsPerIndexEntry, 1u))) {
     failed = true;
     return 1;
   }

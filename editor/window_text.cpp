@@ -64,17 +64,17 @@ bool WindowText::replace(const char* newText) {
   return true;
 }
 
-bool WindowText::takeBody(std::string_view body, size_t fileSize) {
+std::optional<size_t> WindowText::takeBody(std::string_view body, size_t fileSize) {
   countedSize = static_cast<uint16_t>(std::min<size_t>(fileSize, MaximumBufferSize));
   cursorOffset = 0;
-  if (!allocate(size_t{countedSize} + ReplacementExtraBytes)) return false;
+  if (!allocate(size_t{countedSize} + ReplacementExtraBytes)) return std::nullopt;
   // Offsets are 16-bit: at most 65,534 characters, which holds every body a window can write.
   const size_t taken = std::min({body.size(), size_t{countedSize}, size_t{LongestText}});
   copyIn(body.data(), taken);
   textLength = static_cast<uint16_t>(std::strlen(characters));  // up to a zero byte in the body
   while (textLength > 0 && static_cast<uint8_t>(characters[textLength - 1]) == Filler)
     characters[--textLength] = '\0';
-  return true;
+  return taken;
 }
 
 bool WindowText::setCursor(uint16_t offset) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,9 @@ class WindowText {
   // the cursor goes to the start. False (and no buffer) when the allocation fails.
   bool replace(const char* newText);
   // A received body as the text: the size counts the message file's bytes, the buffer holds
-  // 1,024 more; 0xFF bytes at the end go. False (and no buffer) when the allocation fails.
-  bool takeBody(std::string_view body, size_t fileSize);
+  // 1,024 more; 0xFF bytes at the end go. Gives how many bytes of the body were taken (before
+  // the filler went), or nothing (and no buffer) when the allocation fails.
+  std::optional<size_t> takeBody(std::string_view body, size_t fileSize);
   void release();
 
   bool exists() const { return characters != nullptr; }
