@@ -18,6 +18,10 @@ enum class KeyDialect { AnsiBbs, Xterm, Auto };
 // "ansi-bbs", "xterm" or "auto"; anything else gives nothing.
 std::optional<KeyDialect> KeyDialectFromName(std::string_view name);
 
+// The dialect of a terminal that telnet named (TERMINAL-TYPE), for the names known to send
+// one or the other; nothing for any other name.
+std::optional<KeyDialect> KeyDialectOfTerminal(std::string_view terminalName);
+
 // Stateful across reads: an escape sequence split between reads is kept until it is complete,
 // and a lone ESC is handed on once no byte has followed it for HoldMilliseconds.
 class KeyDialectRewriter {
@@ -33,6 +37,8 @@ class KeyDialectRewriter {
   bool holding() const { return decoder.partial(); }
   // When a kept sequence is due, or KeyDecoder::NoDeadline.
   uint64_t deadline() const { return decoder.deadline(); }
+  // The caller's terminal is known now (from its name): its keys from the next byte on.
+  void setDialect(KeyDialect dialect);
   // The caller has shown it is SyncTERM-class.
   bool ansiBbsShown() const { return decoder.ansiBbsShown(); }
 

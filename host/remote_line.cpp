@@ -56,6 +56,7 @@ RemoteLine::RemoteLine(const Settings& lineSettings)
     }
   }
   if (settings.telnet) send(telnetFilter.openingOffer());
+  if (settings.telnet && settings.askTerminalType) send(telnetFilter.askTerminalType());
 }
 
 RemoteLine::~RemoteLine() {
@@ -115,6 +116,9 @@ void RemoteLine::takeReceived(std::string_view bytes, uint64_t nowMilliseconds) 
     data = telnetFilter.receive(bytes);
     std::string answer = telnetFilter.takeAnswer();
     if (!answer.empty()) send(answer);
+    if (std::optional<std::string> name = telnetFilter.takeTerminalType()) {
+      if (std::optional<KeyDialect> dialect = KeyDialectOfTerminal(*name)) rewriter.setDialect(*dialect);
+    }
   }
   if (settings.utf8) data = utf8Input.feed(data);
   if (cp437MayBeUtf8) data = cp437Input.feed(data, nowMilliseconds);

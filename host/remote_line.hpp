@@ -28,6 +28,9 @@ class RemoteLine {
     // dialect left to be told apart, the caller may still type UTF-8 that a BBS passes on.
     bool utf8 = false;
     int abandonFd = -1;  // readable once the run is to end: a stalled send gives up at once
+    // On telnet: ask the caller's terminal for its name, and take the key dialect from a name
+    // known to send one (when no option named the dialect).
+    bool askTerminalType = false;
   };
 
   static constexpr size_t BacklogBytes = 65536;  // plenty for a paste into the window

@@ -10,18 +10,16 @@ constexpr uint8_t Do = 253;
 constexpr uint8_t Dont = 254;
 constexpr uint8_t Iac = 255;
 constexpr uint8_t CarriageReturn = '\r';
+constexpr uint8_t TerminalTypeIs = 0;
+constexpr uint8_t TerminalTypeSend = 1;
 
 bool WeSupport(uint8_t option) {
   return option == TelnetFilter::Binary || option == TelnetFilter::Echo ||
          option == TelnetFilter::SuppressGoAhead;
 }
 
-bool ClientMaySupport(uint8_t option) {
-  return option == TelnetFilter::Binary || option == TelnetFilter::SuppressGoAhead ||
-         option == TelnetFilter::WindowSize;
-}
-
-constexpr size_t LongestSubnegotiation = 64;  // far more than any the door reads
+// The option, IS and a terminal's name of up to 64 bytes; far more than a window size.
+constexpr size_t LongestSubnegotiation = 66;
 
 }  // namespace
 
@@ -48,6 +46,28 @@ std::string TelnetFilter::openingOffer() {
   offer.swap(answer);
   answer.swap(before);
   return offer;
+}
+
+std::string TelnetFilter::askTerminalType() {
+  std::string before;
+  before.swap(answer);
+  askingTerminalType = true;
+  request(Do, TerminalType);
+  std::string ask;
+  ask.swap(answer);
+  answer.swap(before);
+  return ask;
+}
+
+std::optional<std::string> TelnetFilter::takeTerminalType() {
+  std::optional<std::string> name;
+  name.swap(terminalType);
+  return name;
+}
+
+bool TelnetFilter::clientMaySupport(uint8_t option) const {
+  return option == Binary || option == SuppressGoAhead || option == WindowSize ||
+         (option == TerminalType && askingTerminalType);
 }
 
 std::string TelnetFilter::takeAnswer() {
@@ -124,8 +144,19 @@ void TelnetFilter::takeCommand(uint8_t byte) {
   }
 }
 
-// NAWS: the option, then width and height as two bytes each, high byte first.
+// NAWS: the option, then width and height as two bytes each, high byte first. TERMINAL-TYPE:
+// the option, IS and the name, taken without control bytes when we asked for it.
 void TelnetFilter::endSubnegotiation() {
+  const bool isTerminalType = subnegotiation.size() > 2 &&
+                              static_cast<uint8_t>(subnegotiation[0]) == TerminalType &&
+                              static_cast<uint8_t>(subnegotiation[1]) == TerminalTypeIs;
+  if (isTerminalType && askingTerminalType) {
+    std::string name;
+    for (const char byte : subnegotiation.substr(2))
+      if (static_cast<uint8_t>(byte) > 0x20 && static_cast<uint8_t>(byte) < 0x7F) name += byte;
+    terminalType = name;
+    return;
+  }
   if (subnegotiation.size() != 5 || static_cast<uint8_t>(subnegotiation[0]) != WindowSize) return;
   const int height = static_cast<uint8_t>(subnegotiation[3]) << 8 | static_cast<uint8_t>(subnegotiation[4]);
   if (height > 0) rows = height;
@@ -133,9 +164,17 @@ void TelnetFilter::endSubnegotiation() {
 
 void TelnetFilter::takeOption(uint8_t option) {
   switch (verb) {
-    case Will:
-      onOffer(remote, ClientMaySupport(option), option, Do, Dont);
+    case Will: {
+      const bool wasOn = remoteEnabled(option);
+      onOffer(remote, clientMaySupport(option), option, Do, Dont);
+      if (option == TerminalType && !wasOn && remoteEnabled(TerminalType)) {
+        // The client will say its terminal's name: ask for it (IAC SB TTYPE SEND IAC SE).
+        answer += std::string{static_cast<char>(Iac),          static_cast<char>(SubnegotiationBegin),
+                              static_cast<char>(TerminalType), static_cast<char>(TerminalTypeSend),
+                              static_cast<char>(Iac),          static_cast<char>(SubnegotiationEnd)};
+      }
       break;
+    }
     case Do:
       onOffer(local, WeSupport(option), option, Will, Wont);
       break;

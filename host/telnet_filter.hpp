@@ -18,12 +18,16 @@ class TelnetFilter {
   static constexpr uint8_t Binary = 0;
   static constexpr uint8_t Echo = 1;
   static constexpr uint8_t SuppressGoAhead = 3;
-  static constexpr uint8_t WindowSize = 31;  // NAWS, RFC 1073
+  static constexpr uint8_t TerminalType = 24;  // RFC 1091
+  static constexpr uint8_t WindowSize = 31;    // NAWS, RFC 1073
 
   // The offer a door makes when the connection opens: we echo, we suppress go-ahead, both
   // sides binary (so 0xFF and CP437 pass), the client suppresses go-ahead and tells the size
   // of its window.
   std::string openingOffer();
+  // Asks the client for its terminal's name (RFC 1091), to send after the opening offer; the
+  // name arrives later through takeTerminalType.
+  std::string askTerminalType();
 
   // The caller's data in `bytes`: commands removed, IAC IAC as 0xFF, CR NUL and CR LF as CR.
   std::string receive(std::string_view bytes);
@@ -32,6 +36,8 @@ class TelnetFilter {
 
   bool localEnabled(uint8_t option) const { return local[option] == Side::Yes; }
   bool remoteEnabled(uint8_t option) const { return remote[option] == Side::Yes; }
+  // The terminal name the client last sent, once; nothing if none came since.
+  std::optional<std::string> takeTerminalType();
   // The rows of the caller's window, once the client has told them (0 is "unknown").
   std::optional<int> windowRows() const { return rows; }
 
@@ -43,6 +49,7 @@ class TelnetFilter {
   void takeCommand(uint8_t byte);
   void takeOption(uint8_t option);
   void endSubnegotiation();
+  bool clientMaySupport(uint8_t option) const;
   void request(uint8_t verb, uint8_t option);
   void onOffer(std::array<Side, 256>& sides, bool supported, uint8_t option, uint8_t agree, uint8_t refuse);
   void onRefusal(std::array<Side, 256>& sides, uint8_t option, uint8_t acknowledge);
@@ -55,4 +62,6 @@ class TelnetFilter {
   std::string answer;
   std::string subnegotiation;  // the bytes of the one being read
   std::optional<int> rows;
+  bool askingTerminalType = false;
+  std::optional<std::string> terminalType;
 };

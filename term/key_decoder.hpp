@@ -48,6 +48,8 @@ class KeyDecoder {
   void feed(uint8_t byte, uint64_t now);
   // Time passed without a byte: a partial sequence whose wait is over ends now.
   void advance(uint64_t now);
+  // What DEL is from the next byte on.
+  void setDeleteByte(DeleteByte deleteByte) { rules.deleteByte = deleteByte; }
   // Forgets a partial sequence and every key not yet taken.
   void reset();
 

@@ -1,5 +1,6 @@
 """veldrin for a telnet caller on a connected socket, as a BBS's telnet server hands it over:
-negotiations never become keys, IAC IAC is a key, a hang-up ends the run at once."""
+negotiations never become keys, the terminal's name gives the key dialect, IAC IAC is a key, a
+hang-up ends the run at once."""
 
 import unittest
 
@@ -52,6 +53,26 @@ class TelnetCaller(BbsTestCase):
                 run.wait_for_text("Press <ESC> for menu options")
                 self.assertIn("Press <ESC> for menu options", run.screen.row_text(status_row))
                 run.process.kill()
+
+    def test_the_terminal_type_telnet_names_gives_the_key_dialect(self):
+        self.assertIn(bytes([IAC, DO, 24]), self.start().received, "the door asks for it")
+        cases = [("SyncTERM", b"12\x7f", "12"),          # DEL is Delete from the first key
+                 ("xterm-256color", b"123\x08\x7f", "1"),  # a BS shows no SyncTERM here
+                 ("dumb", b"123\x08\x7f", "12"),          # unknown: told apart as it types
+                 (None, b"12\x7f", "1")]                   # no name: the same
+        for name, typed, shown in cases:
+            with self.subTest(name=name):
+                run = self.start()
+                if name:
+                    run.send(bytes([IAC, WILL, 24]))
+                    run.read_for(0.2)
+                    self.assertIn(bytes([IAC, SB, 24, 1, IAC, SE]), run.received, "SEND")
+                    run.send(bytes([IAC, SB, 24, 0]) + name.encode() + bytes([IAC, SE]))
+                run.send(typed)
+                run.read_for(0.3)
+                self.assertTrue(self.prompt_row(run).endswith(": " + shown), self.prompt_row(run))
+                run.send(b"\x08\x08\x08\r")
+                self.assertEqual(run.wait_exit(), 0)
 
     def test_iac_iac_is_a_key(self):
         run = self.start()

@@ -72,6 +72,31 @@ TEST(KeyDialect, AutoTable) {
     EXPECT_EQ(RewriteAll(KeyDialect::Auto, test.received), test.door) << test.received;
 }
 
+TEST(KeyDialect, OfATerminalThatTelnetNamed) {
+  const std::pair<std::string, std::optional<KeyDialect>> cases[] = {
+      {"syncterm", KeyDialect::AnsiBbs},
+      {"SyncTERM", KeyDialect::AnsiBbs},
+      {"ANSI", KeyDialect::AnsiBbs},
+      {"XTERM-256COLOR", KeyDialect::Xterm},
+      {"linux", KeyDialect::Xterm},
+      {"VT220", KeyDialect::Xterm},
+      {"tmux-256color", KeyDialect::Xterm},
+      {"dumb", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [name, dialect] : cases) EXPECT_EQ(KeyDialectOfTerminal(name), dialect) << name;
+}
+
+// A dialect learnt during the run changes what DEL is from then on.
+TEST(KeyDialect, ADialectSetLaterHoldsFromTheNextByte) {
+  KeyDialectRewriter rewriter(KeyDialect::Auto);
+  EXPECT_EQ(rewriter.rewrite("\x7f", 0), "\x08");
+  rewriter.setDialect(KeyDialect::AnsiBbs);
+  EXPECT_EQ(rewriter.rewrite("\x7f", 1), "\x7f");
+  rewriter.setDialect(KeyDialect::Xterm);
+  EXPECT_EQ(rewriter.rewrite("\x08\x7f", 2), "\x08\x08");
+}
+
 // Reads of one sequence, each at its time, and what the door gets from each read.
 struct TimedRead {
   std::string bytes;

@@ -62,6 +62,20 @@ TEST_F(RemoteLineOnSocket, TelnetCommandsNeverReachTheDoor) {
             "bc\r");
 }
 
+// A caller whose telnet names a SyncTERM-class terminal has DEL as Delete from the first key.
+TEST_F(RemoteLineOnSocket, TheDialectOfATerminalTelnetNames) {
+  RemoteLine::Settings settings = Settings(true, KeyDialect::Auto);
+  settings.askTerminalType = true;
+  RemoteLine line(settings);
+  EXPECT_NE(CallerReceives().find("\xff\xfd\x18"), std::string::npos) << "DO TERMINAL-TYPE";
+  CallerSends("\xff\xfb\x18"s);
+  line.pump(0);
+  EXPECT_EQ(CallerReceives(), "\xff\xfa\x18\x01\xff\xf0"s) << "SEND";
+  CallerSends("\xff\xfa\x18\x00SyncTERM\xff\xf0\x7f"s);
+  line.pump(0);
+  EXPECT_EQ(DoorReads(line), "\x7f");
+}
+
 TEST_F(RemoteLineOnSocket, WithoutTelnetEveryByteIsData) {
   RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
   EXPECT_EQ(CallerReceives(), "");

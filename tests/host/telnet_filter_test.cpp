@@ -130,6 +130,37 @@ TEST(TelnetFilter, NegotiationInterleavedWithKeysSplitAtEveryByte) {
   EXPECT_EQ(split.takeAnswer(), whole.takeAnswer());
 }
 
+// RFC 1091: DO TTYPE, the client's WILL, our SEND, its IS and the name.
+TEST(TelnetFilter, TerminalTypeIsAskedForAndItsNameTakenOnce) {
+  const std::string Is = std::string(1, '\0');
+  const std::string Send = "\x01";
+  TelnetFilter filter;
+  filter.openingOffer();
+  EXPECT_EQ(filter.askTerminalType(), Iac + Do + TerminalType);
+  EXPECT_EQ(filter.receive("a" + Iac + Will + TerminalType + "b"), "ab");
+  EXPECT_EQ(filter.takeAnswer(), Iac + Sb + TerminalType + Send + Iac + Se);
+  filter.receive(Iac + Will + TerminalType);
+  EXPECT_EQ(filter.takeAnswer(), "") << "asked once";
+  EXPECT_EQ(filter.receive(Iac + Sb + TerminalType + Is +
+                           "XTERM-256\x01"
+                           "COLOR" +
+                           Iac + Se + "c"),
+            "c");
+  EXPECT_EQ(filter.takeTerminalType(), std::optional<std::string>("XTERM-256COLOR"));
+  EXPECT_EQ(filter.takeTerminalType(), std::nullopt);
+  filter.receive(Iac + Sb + TerminalType + Is + std::string(500, 'x') + Iac + Se);
+  EXPECT_EQ(filter.takeTerminalType()->size(), 64u) << "a name no longer than a name";
+}
+
+TEST(TelnetFilter, ATerminalTypeNobodyAskedForIsRefusedAndIgnored) {
+  TelnetFilter filter;
+  filter.openingOffer();
+  filter.receive(Iac + Will + TerminalType);
+  EXPECT_EQ(filter.takeAnswer(), Iac + Dont + TerminalType);
+  filter.receive(Iac + Sb + TerminalType + std::string(1, '\0') + "syncterm" + Iac + Se);
+  EXPECT_EQ(filter.takeTerminalType(), std::nullopt);
+}
+
 TEST(TelnetFilter, UnterminatedSubnegotiationEndsAtTheNextCommand) {
   TelnetFilter filter;
   EXPECT_EQ(filter.receive(Iac + Sb + TerminalType + "junk" + Iac + Do + Echo + "ok"), "ok");
