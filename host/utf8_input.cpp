@@ -60,16 +60,31 @@ std::string Utf8InputDecoder::feed(std::string_view bytes) {
   return out;
 }
 
+std::string Utf8InputDecoder::finish() {
+  std::string out;
+  if (continuationsLeft > 0) drop(out);
+  continuationsLeft = 0;
+  return out;
+}
+
+void Utf8InputDecoder::drop(std::string& out) const {
+  if (standIn != '\0') out += standIn;
+}
+
 void Utf8InputDecoder::take(uint8_t byte, std::string& out) {
   if (continuationsLeft > 0 && (byte & 0xC0) == 0x80) {
     codePoint = (codePoint << 6) | (byte & 0x3F);
-    if (--continuationsLeft == 0 && codePoint >= SmallestOfLength[sequenceLength]) {
-      uint8_t cp437 = UnicodeToCp437High(codePoint);
-      if (cp437 != 0) out += static_cast<char>(cp437);
+    if (--continuationsLeft > 0) return;
+    const uint8_t cp437 = codePoint >= SmallestOfLength[sequenceLength] ? UnicodeToCp437High(codePoint) : 0;
+    if (cp437 != 0) {
+      out += static_cast<char>(cp437);
+    } else {
+      drop(out);
     }
     return;
   }
-  continuationsLeft = 0;  // a sequence cut short is dropped; this byte starts afresh
+  if (continuationsLeft > 0) drop(out);  // a sequence cut short; this byte starts afresh
+  continuationsLeft = 0;
   if (byte < 0x80) {
     out += static_cast<char>(byte);
   } else if ((byte & 0xE0) == 0xC0) {
@@ -78,6 +93,8 @@ void Utf8InputDecoder::take(uint8_t byte, std::string& out) {
     codePoint = byte & 0x0F, continuationsLeft = 2, sequenceLength = 3;
   } else if ((byte & 0xF8) == 0xF0) {
     codePoint = byte & 0x07, continuationsLeft = 3, sequenceLength = 4;
+  } else {
+    drop(out);  // a continuation byte on its own, or a byte no UTF-8 text holds
   }
 }
 
@@ -122,4 +139,10 @@ void Cp437LineInput::finish(std::string& out) {
     out += pending;
   }
   pending.clear();
+}
+
+std::string Utf8ToCp437(std::string_view text) {
+  Utf8InputDecoder decoder('?');
+  std::string cp437 = decoder.feed(text);
+  return cp437 + decoder.finish();
 }

@@ -10,11 +10,18 @@
 
 class Utf8InputDecoder {
  public:
+  // `missing` stands in for each character CP437 lacks and each broken sequence; 0 drops them.
+  explicit Utf8InputDecoder(char missing = '\0') : standIn(missing) {}
+
   std::string feed(std::string_view bytes);
+  // The end of the text: a sequence left open is broken.
+  std::string finish();
 
  private:
   void take(uint8_t byte, std::string& out);
+  void drop(std::string& out) const;
 
+  char standIn;
   char32_t codePoint = 0;
   int continuationsLeft = 0;
   int sequenceLength = 0;
@@ -43,6 +50,10 @@ class Cp437LineInput {
   size_t length = 0;    // the sequence length its lead byte announces
   uint64_t lastByteTime = 0;
 };
+
+// A whole UTF-8 text (a name or a city given on a command line) as CP437 bytes: each
+// character CP437 lacks, and each broken sequence, becomes '?'.
+std::string Utf8ToCp437(std::string_view text);
 
 // The CP437 byte 0x80..0xFF that shows `character`, or 0 when CP437 has none there.
 uint8_t UnicodeToCp437High(char32_t character);

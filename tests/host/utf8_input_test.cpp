@@ -54,6 +54,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8Input, testing::ValuesIn(Utf8Cases),
                            return testCase.param.name;
                          });
 
+// A name or a city given on a command line: what CP437 lacks, and every broken sequence, is '?'.
+TEST(Utf8ToCp437, AWholeTextKeepsAPlaceForWhatItLoses) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Zo\xC3\xAB \xC3\x9Cnal, K\xC3\xB6ln", "Zo\x89 \x9Anal, K\x94ln"},
+      {"ab\x1b[A\r", "ab\x1b[A\r"},
+      {"\xE2\x94\x80\xC2\xA0", "\xC4\xFF"},
+      {"a\xE2\x82\xAC"
+       "b\xF0\x9F\x98\x80"
+       "c",
+       "a?b?c"},                           // € 😀
+      {"\xE2\x98\xBA\xE2\x8C\x82", "??"},  // ☺ ⌂ never become controls
+      {"a\x80"
+       "b",
+       "a?b"},
+      {"\xC3"
+       "a",
+       "?a"},
+      {"\xC0\xAF\xE0\x80\xAF", "??"},
+      {"\xE4\xF6", "??"},  // Latin-1, not UTF-8
+      {"Zo\xC3", "Zo?"},
+  };
+  for (const auto& [text, cp437] : cases) EXPECT_EQ(Utf8ToCp437(text), cp437) << text;
+}
+
 // A CP437 line: UTF-8 of a character CP437 has becomes its byte, everything else is CP437.
 const Utf8Case Cp437LineCases[] = {
     {"AsciiAndControlsPassAsTheyAre", {"ab\x1b[A\r\x08\x7f"}, "ab\x1b[A\r\x08\x7f"},
