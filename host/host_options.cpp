@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/ini_reader.hpp"
+#include "host/long_options.hpp"
 
 namespace {
 
@@ -29,21 +30,6 @@ std::string RangeError(const char* option, const std::string& value, long low, l
 }
 
 // ---- the table of options ---------------------------------------------------------------
-
-using Setter = std::string (*)(HostOptions& options, const std::string& value);
-
-struct OptionRule {
-  const char* name;
-  bool takesValue;
-  Setter set;  // returns an error text, empty on success
-};
-
-// An option without a value: it turns its flag on.
-template <bool HostOptions::*Flag>
-std::string SetFlag(HostOptions& options, const std::string&) {
-  options.*Flag = true;
-  return "";
-}
 
 std::string SetSystemDirectory(HostOptions& options, const std::string& value) {
   if (value.empty()) return "--system-dir: the directory is empty";
@@ -141,7 +127,7 @@ std::string SetKeys(HostOptions& options, const std::string& value) {
   return "";
 }
 
-constexpr std::array<OptionRule, 18> OptionRules{{
+constexpr std::array<OptionRule<HostOptions>, 18> OptionRules{{
     {"system-dir", true, SetSystemDirectory},
     {"ext-dir", true, SetExtensionDirectory},
     {"lines", true, SetLines},
@@ -151,41 +137,22 @@ constexpr std::array<OptionRule, 18> OptionRules{{
     {"screen-lines", true, SetScreenLines},
     {"dropfile", true, SetDropFile},
     {"remote-fd", true, SetRemoteFd},
-    {"stdio", false, SetFlag<&HostOptions::stdio>},
-    {"telnet", false, SetFlag<&HostOptions::telnet>},
+    {"stdio", false, SetFlag<HostOptions, &HostOptions::stdio>},
+    {"telnet", false, SetFlag<HostOptions, &HostOptions::telnet>},
     {"charset", true, SetCharset},
     {"keys", true, SetKeys},
     {"name", true, SetName},
-    {"demo", false, SetFlag<&HostOptions::demo>},
-    {"help", false, SetFlag<&HostOptions::help>},
-    {"version", false, SetFlag<&HostOptions::version>},
-    {"h", false, SetFlag<&HostOptions::help>},
+    {"demo", false, SetFlag<HostOptions, &HostOptions::demo>},
+    {"help", false, SetFlag<HostOptions, &HostOptions::help>},
+    {"version", false, SetFlag<HostOptions, &HostOptions::version>},
+    {"h", false, SetFlag<HostOptions, &HostOptions::help>},
 }};
-
-const OptionRule* FindRule(std::string_view name) {
-  for (const OptionRule& rule : OptionRules) {
-    if (name == rule.name) return &rule;
-  }
-  return nullptr;
-}
 
 // Handles the option at arguments[index]; advances index past its value.
 std::string TakeOption(HostOptions& options, int count, const char* const* arguments, int& index) {
-  std::string_view argument = arguments[index];
-  std::string_view body = argument.substr(argument[1] == '-' ? 2 : 1);
-  size_t equals = body.find('=');
-  std::string_view name = body.substr(0, equals);
-  const OptionRule* rule = FindRule(name);
-  if (rule == nullptr)
-    return "unknown option '" + WithoutControlCharacters(std::string(argument)) + "' (see --help)";
-  if (!rule->takesValue) {
-    if (equals != std::string_view::npos) return "--" + std::string(name) + " takes no value";
-    return rule->set(options, "");
-  }
-  if (equals != std::string_view::npos) return rule->set(options, std::string(body.substr(equals + 1)));
-  if (index + 1 >= count) return "--" + std::string(name) + " needs a value";
-  ++index;
-  return rule->set(options, arguments[index]);
+  std::optional<std::string> error = TakeLongOption(OptionRules, options, count, arguments, index);
+  if (!error) return "unknown option '" + WithoutControlCharacters(arguments[index]) + "' (see --help)";
+  return *error;
 }
 
 bool IsHostOption(std::string_view argument) { return argument.size() > 2 && argument.substr(0, 2) == "--"; }
@@ -237,7 +204,7 @@ void ApplyIniOptions(const std::string& iniText, HostOptions& options) {
   for (const IniOption& entry : IniOptions) {
     const std::string value = FindIniValue(iniText, entry.key);
     if (value.empty() || entry.given(options)) continue;
-    const std::string error = FindRule(entry.option)->set(options, value);
+    const std::string error = FindOptionRule(OptionRules, entry.option)->set(options, value);
     if (!error.empty()) options.sysopNotes.push_back("VELDRIN.INI " + std::string(entry.key) + ": " + error);
   }
 }

@@ -1,13 +1,18 @@
 // veldrin-online: keeps ONLINE.PRO for BBS software that does not write it itself; its
 // logon and logoff events call "set" and "clear", and "list" shows what the door will show.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/cp437.hpp"
 #include "host/host_options.hpp"
+#include "host/local_charset.hpp"
+#include "host/long_options.hpp"
 #include "host/online_file.hpp"
+#include "host/utf8_input.hpp"
 
 namespace {
 
@@ -36,49 +41,67 @@ std::optional<int> LineNumber(const std::string& text) {
   return static_cast<int>(value);
 }
 
-// Takes "--name value" or "--name=value"; false when `argument` is not that option.
-bool TakeValue(std::string_view name, int count, char** arguments, int& index, std::string& value,
-               std::string& error) {
-  std::string_view argument = arguments[index];
-  if (argument == name) {
-    if (index + 1 >= count) {
-      error = std::string(name) + " needs a value";
-      return true;
-    }
-    value = arguments[++index];
-    return true;
-  }
-  if (argument.substr(0, name.size() + 1) == std::string(name) + "=") {
-    value = std::string(argument.substr(name.size() + 1));
-    return true;
-  }
-  return false;
+// ---- the table of options ---------------------------------------------------------------
+
+std::string SetSystemDirectory(ToolArguments& parsed, const std::string& value) {
+  parsed.file = WithTrailingSlash(value) + "ONLINE.PRO";
+  return "";
 }
+
+std::string SetFile(ToolArguments& parsed, const std::string& value) {
+  parsed.file = value;
+  return "";
+}
+
+std::string SetNode(ToolArguments& parsed, const std::string& value) {
+  parsed.node = LineNumber(value);
+  return parsed.node ? "" : "--node: '" + WithoutControlCharacters(value) + "' is not a line from 1 to 997";
+}
+
+// Names and cities come as the sysop's terminal or the BBS types them, in UTF-8; the file
+// holds CP437, as the door shows it.
+std::string SetName(ToolArguments& parsed, const std::string& value) {
+  parsed.name = Utf8ToCp437(value);
+  return "";
+}
+
+std::string SetCity(ToolArguments& parsed, const std::string& value) {
+  parsed.city = Utf8ToCp437(value);
+  return "";
+}
+
+template <const char* Command>
+std::string SetCommand(ToolArguments& parsed, const std::string&) {
+  parsed.command = Command;
+  return "";
+}
+
+constexpr char Help[] = "help";
+constexpr char Version[] = "version";
+
+constexpr std::array<OptionRule<ToolArguments>, 8> OptionRules{{
+    {"system-dir", true, SetSystemDirectory},
+    {"file", true, SetFile},
+    {"node", true, SetNode},
+    {"name", true, SetName},
+    {"city", true, SetCity},
+    {"all", false, SetFlag<ToolArguments, &ToolArguments::allLines>},
+    {"help", false, SetCommand<Help>},
+    {"version", false, SetCommand<Version>},
+}};
+
+bool IsOption(std::string_view argument) { return argument.size() > 2 && argument.substr(0, 2) == "--"; }
 
 ToolArguments Parse(int count, char** arguments) {
   ToolArguments parsed;
   for (int index = 1; index < count && parsed.error.empty(); ++index) {
-    std::string value;
-    if (TakeValue("--system-dir", count, arguments, index, value, parsed.error)) {
-      parsed.file = WithTrailingSlash(value) + "ONLINE.PRO";
-    } else if (TakeValue("--file", count, arguments, index, value, parsed.error)) {
-      parsed.file = value;
-    } else if (TakeValue("--node", count, arguments, index, value, parsed.error)) {
-      parsed.node = LineNumber(value);
-      if (!parsed.node)
-        parsed.error = "--node: '" + WithoutControlCharacters(value) + "' is not a line from 1 to 997";
-    } else if (TakeValue("--name", count, arguments, index, value, parsed.error)) {
-      parsed.name = value;
-    } else if (TakeValue("--city", count, arguments, index, value, parsed.error)) {
-      parsed.city = value;
-    } else if (std::string_view(arguments[index]) == "--all") {
-      parsed.allLines = true;
-    } else if (std::string_view(arguments[index]) == "--help") {
-      parsed.command = "help";
-    } else if (std::string_view(arguments[index]) == "--version") {
-      parsed.command = "version";
-    } else if (parsed.command.empty() && arguments[index][0] != '-') {
-      parsed.command = arguments[index];
+    const std::string_view argument = arguments[index];
+    if (IsOption(argument)) {
+      std::optional<std::string> error = TakeLongOption(OptionRules, parsed, count, arguments, index);
+      parsed.error =
+          error ? *error : "unexpected argument '" + WithoutControlCharacters(arguments[index]) + "'";
+    } else if (parsed.command.empty() && !argument.empty() && argument[0] != '-') {
+      parsed.command = argument;
     } else {
       parsed.error = "unexpected argument '" + WithoutControlCharacters(arguments[index]) + "'";
     }
@@ -86,9 +109,29 @@ ToolArguments Parse(int count, char** arguments) {
   return parsed;
 }
 
+// A name of blanks alone (once control characters are gone) names nobody.
+bool IsBlank(const std::string& name) {
+  return WithoutControlCharacters(name).find_first_not_of(' ') == std::string::npos;
+}
+
 // ---- the commands -----------------------------------------------------------------------
 
+// A record's CP437 text as the sysop's terminal shows it: in UTF-8 where the locale is UTF-8,
+// padded with blanks to `width` characters.
+std::string Shown(const std::string& cp437, bool utf8, size_t width = 0) {
+  std::string shown;
+  for (char byte : cp437) {
+    if (utf8) {
+      AppendUtf8(shown, static_cast<uint8_t>(byte));
+    } else {
+      shown += byte;
+    }
+  }
+  return shown + std::string(width > cp437.size() ? width - cp437.size() : 0, ' ');
+}
+
 int List(const ToolArguments& parsed) {
+  const bool utf8 = LocalCharset() == TerminalCharset::Utf8;
   int line = 0;
   for (const OnlineRecord& record : ReadOnlineFile(parsed.file)) {
     ++line;
@@ -97,9 +140,10 @@ int List(const ToolArguments& parsed) {
     if (name.empty()) {
       std::printf("%3d  %s\n", line, "-");
     } else if (city.empty()) {
-      std::printf("%3d  %s\n", line, name.c_str());
+      std::printf("%3d  %s\n", line, Shown(name, utf8).c_str());
     } else {
-      std::printf("%3d  %-35s %s\n", line, name.c_str(), city.c_str());
+      std::printf("%3d  %s %s\n", line, Shown(name, utf8, OnlineNameLimit).c_str(),
+                  Shown(city, utf8).c_str());
     }
   }
   return 0;
@@ -126,7 +170,7 @@ int main(int count, char** arguments) {
   if (parsed.command == "list") return List(parsed);
   if (parsed.command == "set") {
     if (!parsed.node || !parsed.name) return Refuse("set needs --node and --name");
-    if (WithoutControlCharacters(*parsed.name).empty()) return Refuse("--name is empty");
+    if (IsBlank(*parsed.name)) return Refuse("--name is empty");
     return Report(WriteOnlineRecord(parsed.file, *parsed.node, {*parsed.name, parsed.city}));
   }
   if (parsed.command == "clear" && parsed.allLines) {

@@ -10,9 +10,9 @@ from veldrin_e2e import VELDRIN_ONLINE, BbsTestCase, start_on_socket, LINE_PROMP
 class VeldrinOnline(BbsTestCase):
     callers = []
 
-    def tool(self, *arguments):
+    def tool(self, *arguments, environment=None):
         return subprocess.run([VELDRIN_ONLINE, "--system-dir", self.bbs.directory] + list(arguments),
-                              capture_output=True, timeout=10)
+                              capture_output=True, timeout=10, env=dict(os.environ, **(environment or {})))
 
     def test_set_clear_list_and_the_door_shows_it(self):
         self.assertEqual(self.tool("set", "--node", "3", "--name", "Ann Walker", "--city", "Lyon").returncode, 0)
@@ -38,9 +38,34 @@ class VeldrinOnline(BbsTestCase):
         self.assertEqual(self.tool("clear", "--all").returncode, 0)
         self.assertEqual(self.tool("list").stdout.decode().splitlines(), ["  %d  -" % line for line in range(1, 5)])
 
+    def test_utf8_names_and_cities_are_stored_as_cp437(self):
+        cases = [(["--name", "Zoë Ünal", "--city", "Köln"], b"Zo\x89 \x9anal", b"K\x94ln"),
+                 (["--name=Jörg", "--city=Mañana"], b"J\x94rg", b"Ma\xa4ana"),
+                 (["--name", "Euro € Sign", "--city", "😀"], b"Euro ? Sign", b"?")]
+        for line, (arguments, name, city) in enumerate(cases, start=1):
+            with self.subTest(arguments=arguments):
+                self.assertEqual(self.tool("set", "--node", str(line), *arguments).returncode, 0)
+                with open(self.bbs.directory + "ONLINE.PRO", "rb") as online:
+                    online.seek((line - 1) * 64)
+                    record = online.read(64)
+                self.assertEqual(record[:36].rstrip(b"\0"), name)
+                self.assertEqual(record[36:].rstrip(b"\0"), city)
+        listed = self.tool("list", environment={"LANG": "C.UTF-8"}).stdout.decode()
+        self.assertEqual(listed.splitlines()[0], "  1  " + "Zoë Ünal".ljust(35) + " Köln")
+        self.bbs.lines = len(cases)
+        run = self.keep(start_on_socket(self.bbs.arguments(), charset="utf8"))
+        self.addCleanup(run.socket.close)
+        run.wait_for_text(LINE_PROMPT)
+        self.assertIn("01    Zoë Ünal", run.screen.text())
+        self.assertIn("Köln", run.screen.text())
+        run.send(b"\r")
+        self.assertEqual(run.wait_exit(), 0)
+
     def test_refusals(self):
         for arguments in (["set", "--node", "1"], ["set", "--node", "0", "--name", "A"], ["clear"], ["frob"], [],
-                          ["clear", "--all", "--node", "2"], ["set", "--all", "--node", "2", "--name", "A"]):
+                          ["clear", "--all", "--node", "2"], ["set", "--all", "--node", "2", "--name", "A"],
+                          ["set", "--node", "1", "--name", "   "], ["set", "--node", "1", "--name", " \t \r"],
+                          ["set", "--node", "1", "--name"], ["list", "--all=yes"]):
             with self.subTest(arguments=arguments):
                 result = self.tool(*arguments)
                 self.assertEqual(result.returncode, 2)
