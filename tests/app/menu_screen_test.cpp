@@ -176,4 +176,25 @@ Please Enter Linenumber to write..:
 )"));
 }
 
+// Fourteen lines still fit: every line keeps its row, empty ones too, and the hint stands on
+// row 24.
+TEST(MenuScreen, FourteenLinesAreTheLargestBoardListedWhole) {
+  FixtureBbs bbs;
+  TestHost host;
+  bbs.install(host, 14, 3);
+  bbs.writeSettings("Language=1\nScrollMode=0\n");
+  std::vector<OnlineEntry> entries(14);
+  entries[13] = {"Last Line", "Oslo"};
+  bbs.writeOnline(entries);
+  ASSERT_EQ(RunEntry(host, {}), TestHost::Outcome::ScriptExhausted);
+  for (int line = 1; line <= 13; ++line) {
+    EXPECT_EQ(host.textRow(line + 3).substr(0, 25),
+              (line < 10 ? "  0" : "  ") + std::to_string(line) + "    No User Online...")
+        << line;
+  }
+  EXPECT_EQ(host.textRow(17).substr(0, 19), "  14    Last Line  ");
+  EXPECT_EQ(host.textRow(20).substr(0, 35), "Please Enter Linenumber to write..:");
+  EXPECT_EQ(host.textRow(24).substr(0, 22), "  ENTER without entry ");
+}
+
 }  // namespace
