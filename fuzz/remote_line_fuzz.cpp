@@ -2,8 +2,9 @@
 // the key dialect, the backlog), on a socket: the door never has more than the backlog (and
 // a held sequence) waiting, every byte it reads decodes to key codes, nothing stays held once
 // the hold time is over, and the door's bytes are the same however the caller's writes split.
-// The first byte picks the settings and the split, the second how often the rest is sent
-// (so that a few KB of input reach the backlog); at most ByteBudget bytes are sent per input.
+// The first byte picks the settings and the split, the second whether the terminal's name is
+// asked for and how often the rest is sent (so that a few KB of input reach the backlog); at
+// most ByteBudget bytes are sent per input.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,10 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.telnet = (choice & 0x01) != 0;
   settings.utf8 = (choice & 0x02) != 0;
   settings.keys = dialects[(choice >> 2) % 3];
+  settings.askTerminalType = (data[1] & 0x80) != 0;
   const size_t chunk = 1 + (choice >> 4) * 37u;
   const std::string body(reinterpret_cast<const char*>(data + 2), size - 2);
   std::string stream;
-  for (int copy = 0; copy <= data[1] && stream.size() + body.size() <= ByteBudget; ++copy) stream += body;
+  for (int copy = 0; copy <= (data[1] & 0x7F) && stream.size() + body.size() <= ByteBudget; ++copy)
+    stream += body;
 
   // A long stream goes in about 64 writes, so that each input stays quick.
   ExpectKeyCodes(Run(settings, stream, std::max(chunk, stream.size() / 64), 7));
