@@ -1,0 +1,96 @@
+"""scripts/telnet-listener with callers on it: SIGTERM ends it at once, with the runs of its
+callers, and frees their lines; --capture names the files it keeps."""
+
+import os
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from veldrin_e2e import LINE_PROMPT, VELDRIN, VELDRIN_ONLINE
+
+LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts/telnet-listener")
+
+
+def next_line(listener, seconds=5):
+    """The listener's next line of output, or "" when none comes in time."""
+    ready, _, _ = select.select([listener.stdout], [], [], seconds)
+    return listener.stdout.readline().strip() if ready else ""
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class TelnetListener(unittest.TestCase):
+    def setUp(self):
+        # A board of free lines whose screens open without the wipe, so callers reach the menu fast.
+        self.directory = tempfile.mkdtemp(prefix="veldrin-listener-") + "/"
+        self.addCleanup(shutil.rmtree, self.directory, ignore_errors=True)
+        os.makedirs(self.directory + "bbs/VELDRIN")
+        open(self.directory + "bbs/ONLINE.PRO", "wb").close()
+        with open(self.directory + "bbs/VELDRIN.INI", "wb") as settings:
+            settings.write(b"ScrollMode = 0\r\n")
+
+    def start(self, *options):
+        port = free_port()
+        listener = subprocess.Popen([sys.executable, LISTENER, "--port", str(port), "--veldrin", VELDRIN,
+                                     "--online-tool", VELDRIN_ONLINE, "--system-dir", self.directory + "bbs",
+                                     *options], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(listener.kill)
+        self.assertIn("listener on 127.0.0.1", next_line(listener))
+        return listener, port
+
+    def call(self, port):
+        caller = socket.create_connection(("127.0.0.1", port))
+        self.addCleanup(caller.close)
+        caller.settimeout(10)
+        received = b""
+        while LINE_PROMPT.encode() not in received:
+            received += caller.recv(65536)
+        return caller
+
+    def online_names(self):
+        listed = subprocess.run([VELDRIN_ONLINE, "--system-dir", self.directory + "bbs", "list"],
+                                capture_output=True, text=True).stdout
+        return [line for line in listed.splitlines() if "Caller" in line]
+
+    def door_runs(self):
+        return subprocess.run(["pgrep", "-f", "--", "--system-dir " + self.directory + "bbs"],
+                              capture_output=True, text=True).stdout.split()
+
+    def test_sigterm_ends_the_listener_and_its_callers_runs_and_frees_their_lines(self):
+        for capture in ([], ["--capture", self.directory + "capture"]):
+            with self.subTest(capture=capture):
+                listener, port = self.start(*capture)
+                callers = [self.call(port), self.call(port)]
+                self.assertEqual(len(self.online_names()), 2)
+                started = time.monotonic()
+                listener.send_signal(signal.SIGTERM)
+                self.assertEqual(listener.wait(timeout=5), 0)
+                self.assertLess(time.monotonic() - started, 1.0)
+                self.assertEqual(self.online_names(), [])
+                self.assertEqual(self.door_runs(), [])
+                for caller in callers:
+                    caller.settimeout(5)
+                    while caller.recv(65536):
+                        pass  # the caller hears the end of the connection
+
+    def test_capture_files_are_named_as_they_are_written(self):
+        listener, port = self.start("--capture", self.directory + "capture")
+        self.call(port)
+        for run in ("show", "menu"):
+            path = "%scapture/line1-%s.ans" % (self.directory, run)
+            self.assertEqual(next_line(listener), "line 1: capturing into %s" % path)
+            self.assertTrue(os.path.isfile(path), path)
+
+
+if __name__ == "__main__":
+    unittest.main()
