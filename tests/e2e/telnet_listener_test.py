@@ -17,10 +17,23 @@ from veldrin_e2e import LINE_PROMPT, VELDRIN, VELDRIN_ONLINE
 LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts/telnet-listener")
 
 
-def next_line(listener, seconds=5):
-    """The listener's next line of output, or "" when none comes in time."""
-    ready, _, _ = select.select([listener.stdout], [], [], seconds)
-    return listener.stdout.readline().strip() if ready else ""
+class Output:
+    """The lines a listener prints, each waited for up to a few seconds."""
+
+    def __init__(self, stream):
+        self.descriptor = stream.fileno()
+        self.pending = b""
+
+    def next_line(self, seconds=5):
+        deadline = time.monotonic() + seconds
+        while b"\n" not in self.pending:
+            ready, _, _ = select.select([self.descriptor], [], [], max(0, deadline - time.monotonic()))
+            chunk = os.read(self.descriptor, 4096) if ready else b""
+            if not chunk:
+                return ""
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode()
 
 
 def free_port():
@@ -43,10 +56,11 @@ class TelnetListener(unittest.TestCase):
         port = free_port()
         listener = subprocess.Popen([sys.executable, LISTENER, "--port", str(port), "--veldrin", VELDRIN,
                                      "--online-tool", VELDRIN_ONLINE, "--system-dir", self.directory + "bbs",
-                                     *options], stdout=subprocess.PIPE, text=True)
+                                     *options], stdout=subprocess.PIPE)
         self.addCleanup(listener.kill)
-        self.assertIn("listener on 127.0.0.1", next_line(listener))
-        return listener, port
+        output = Output(listener.stdout)
+        self.assertIn("listener on 127.0.0.1", output.next_line())
+        return listener, port, output
 
     def call(self, port):
         caller = socket.create_connection(("127.0.0.1", port))
@@ -69,7 +83,7 @@ class TelnetListener(unittest.TestCase):
     def test_sigterm_ends_the_listener_and_its_callers_runs_and_frees_their_lines(self):
         for capture in ([], ["--capture", self.directory + "capture"]):
             with self.subTest(capture=capture):
-                listener, port = self.start(*capture)
+                listener, port, _ = self.start(*capture)
                 callers = [self.call(port), self.call(port)]
                 self.assertEqual(len(self.online_names()), 2)
                 started = time.monotonic()
@@ -84,11 +98,11 @@ class TelnetListener(unittest.TestCase):
                         pass  # the caller hears the end of the connection
 
     def test_capture_files_are_named_as_they_are_written(self):
-        listener, port = self.start("--capture", self.directory + "capture")
+        listener, port, output = self.start("--capture", self.directory + "capture")
         self.call(port)
         for run in ("show", "menu"):
             path = "%scapture/line1-%s.ans" % (self.directory, run)
-            self.assertEqual(next_line(listener), "line 1: capturing into %s" % path)
+            self.assertEqual(output.next_line(), "line 1: capturing into %s" % path)
             self.assertTrue(os.path.isfile(path), path)
 
 
