@@ -24,12 +24,14 @@ from veldrin_e2e import VELDRIN, VELDRIN_ONLINE, SAMPLE_CALLERS, Bbs, Run, onlin
 BBS_UID, CO_USER_UID, SHARED_GID = 65534, 65533, 65533
 AS_ROOT = os.getuid() == 0
 SECRET = b"-----BEGIN PRIVATE KEY-----\nthe BBS user's own\n"
-RSS_BOUND_KB = 16 * 1024
 FLOOD_BYTES = 32 * 1024 * 1024  # far more than a bounded backlog holds
 FLOOD_RSS_BOUND_KB = 16 * 1024
 # A sanitizer's allocator keeps freed blocks in quarantine, so a sanitized door's resident
 # memory under a flood says nothing of its backlog; the plain build's run holds the bound.
 SANITIZED = bool(os.environ.get("VELDRIN_SANITIZE"))
+# A door that reads only what it uses stays small; a sanitized door starts near 20 MB of shadow
+# memory already, and any whole read of a 1 GB file still lies far above either bound.
+RSS_BOUND_KB = (64 if SANITIZED else 16) * 1024
 
 
 # ---- the two users ---------------------------------------------------------------------------
