@@ -1,6 +1,7 @@
 // The real host's empty polls on a caller's socket: a thousand empty HostRemoteGetChar calls
 // after a byte arrived (the brief waits that let a lone ESC through and keep a slow escape
-// sequence together), and one empty poll once the line has been quiet for long.
+// sequence together), and the empty polls once the line has been quiet for long, whose waits
+// double up to the longest (1 s): the first ten of them.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,10 +48,10 @@ BENCHMARK(ThousandEmptyPollsAfterAKey)->Unit(benchmark::kMillisecond)->Iteration
 void EmptyPollOfAQuietLine(benchmark::State& state) {
   SocketCaller caller;
   caller.typeOneKey();
-  for (int poll = 0; poll < 5000; ++poll) caller.host->remoteGetChar();
+  for (int poll = 0; poll < 3000; ++poll) caller.host->remoteGetChar();
   for (auto _ : state) benchmark::DoNotOptimize(caller.host->remoteGetChar());
 }
-BENCHMARK(EmptyPollOfAQuietLine)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(EmptyPollOfAQuietLine)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
