@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/program_flow.hpp"
-#include "host/ini_reader.hpp"
 #include "host/local_charset.hpp"
 #include "host/online_file.hpp"
 #include "host/real_host.hpp"
@@ -97,20 +96,21 @@ RealHost::Connections ConnectionsFor(const HostOptions& options) {
 
 // ---- the run's own end --------------------------------------------------------------------
 
-// A value of the door's VELDRIN.INI, where the door reads its settings.
-std::string DoorSetting(const HostDataBlock& block, const char* key) {
+// A value of the door's VELDRIN.INI, where the door reads its settings: through the host,
+// which reads the file once for the run.
+std::string DoorSetting(RealHost& host, const char* key) {
   char value[16] = {};
-  ReadIniValue((block.config.extensionDirectory + "VELDRIN.INI").c_str(), key, value, sizeof value - 1);
+  host.readIniValue((host.data().config.extensionDirectory + "VELDRIN.INI").c_str(), key, value,
+                    sizeof value - 1);
   return value;
 }
 
 // The caller's time from the drop file and IdleMinutes; the notices in the door's Language,
 // which is English when the setting is missing, as the door reads it.
 void StartRunLimits(RealHost& host, const HostOptions& options) {
-  const std::string language = DoorSetting(host.data(), "Language");
+  const std::string language = DoorSetting(host, "Language");
   const int languageValue = language.empty() ? 1 : std::atoi(language.c_str());
-  host.startRunLimits(options.secondsLeft, IdleMicroseconds(DoorSetting(host.data(), "IdleMinutes")),
-                      languageValue);
+  host.startRunLimits(options.secondsLeft, IdleMicroseconds(DoorSetting(host, "IdleMinutes")), languageValue);
 }
 
 // ---- the door's call ----------------------------------------------------------------------
@@ -131,10 +131,11 @@ int RunDoor(HostOptions options, const char* programName) {
   if (!error.empty()) return Refuse(error);
   if (CallerWithoutAnsi(options)) return TellNeedsAnsi(options);
   // Under Synchronet the list comes from its node file; a failure leaves the last list.
-  const std::string online = RefreshOnlineFromSynchronet(options);
+  IniFiles settings;  // VELDRIN.INI is read once for the whole run
+  const std::string online = RefreshOnlineFromSynchronet(options, settings);
   if (!online.empty()) options.sysopNotes.push_back(online);
   const int onlineRecords = static_cast<int>(ReadOnlineFile(options.systemDirectory + "ONLINE.PRO").size());
-  for (const std::string& note : SysopNotes(options, onlineRecords))
+  for (const std::string& note : SysopNotes(options, onlineRecords, settings))
     std::fprintf(stderr, "veldrin: warning: %s\n", note.c_str());
   HostDataBlock block = MakeDataBlock(options, onlineRecords);
   RunDirectory workingDirectory;
@@ -143,6 +144,7 @@ int RunDoor(HostOptions options, const char* programName) {
   SignalWatch signals;
   RealHost host(ConnectionsFor(options));
   host.data() = block;
+  host.shareIniFiles(settings);
   StartRunLimits(host, options);
   Host* previous = HostInstall(&host);
   try {

@@ -47,7 +47,7 @@ void HostCore::cursorPosition(uint8_t& row, uint8_t& column) {
 }
 
 void HostCore::readIniValue(const char* file, const char* key, char* buffer, int16_t maximum) {
-  iniFiles.readValue(file, key, buffer, maximum);
+  iniFiles->readValue(file, key, buffer, maximum);
 }
 
 // ---- the host's own waits -----------------------------------------------------------------

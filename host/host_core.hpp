@@ -51,6 +51,8 @@ class HostCore : public Host {
   bool carrierDetect() override;
   void cursorPosition(uint8_t& row, uint8_t& column) override;
   void readIniValue(const char* file, const char* key, char* buffer, int16_t maximum) override;
+  // The settings files the run read before the host came; the door's keys come from them too.
+  void shareIniFiles(IniFiles& files) { iniFiles = &files; }
   [[noreturn]] void exitDoor() override;
 
  protected:
@@ -86,7 +88,8 @@ class HostCore : public Host {
 
   HostDataBlock dataBlock;
   ScreenModel model;
-  IniFiles iniFiles;
+  IniFiles ownIniFiles;
+  IniFiles* iniFiles = &ownIniFiles;
   std::vector<std::function<void(const ScreenModel&)>> terminals;
   KeyDecoder remoteKeys{KeyDecoder::HostWaits()};
   uint16_t localLookahead = Key::None;  // a key that localKeyWaiting saw and nobody took

@@ -102,7 +102,11 @@ void IniFiles::readValue(const char* file, const char* key, char* buffer, int16_
   if (buffer == nullptr || maximum < 0) return;
   buffer[0] = '\0';
   if (file == nullptr || key == nullptr) return;
+  CopyValue(text(file), key, buffer, maximum);
+}
+
+const std::string& IniFiles::text(const std::string& file) {
   auto found = texts.find(file);
-  if (found == texts.end()) found = texts.emplace(file, ReadIniText(file)).first;
-  CopyValue(found->second, key, buffer, maximum);
+  if (found == texts.end()) found = texts.emplace(file, ReadIniText(file.c_str())).first;
+  return found->second;
 }

@@ -24,12 +24,14 @@ int FirstLineThatIsNoSetting(std::string_view text);
 // is read (never through a symlink), and only its first IniFileLimit bytes.
 void ReadIniValue(const char* file, const char* key, char* buffer, int16_t maximum);
 
-// The settings files of one run: each is read once, at its first key, and its later keys
-// come from that text.
+// The settings files of one run: each is read once, at its first use, and every later key
+// comes from that text.
 class IniFiles {
  public:
   // As ReadIniValue.
   void readValue(const char* file, const char* key, char* buffer, int16_t maximum);
+  // The file's text as ReadIniValue reads it ("" when there is no regular file).
+  const std::string& text(const std::string& file);
 
  private:
   std::map<std::string, std::string> texts;  // by path; "" for a file that could not be read

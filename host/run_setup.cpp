@@ -33,8 +33,6 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-constexpr size_t LargestSettingsFile = 64 * 1024;
-
 // The node a BBS gives its doors in the environment (Synchronet: SBBSNNUM).
 std::optional<int16_t> NodeFromEnvironment() {
   const char* text = std::getenv("SBBSNNUM");
@@ -71,8 +69,7 @@ void RemoveEntries(const std::string& path) {
 std::string CompleteHostOptions(HostOptions& options, const std::string& workingDirectory) {
   // A door entry may keep its options in a VELDRIN.INI where the BBS starts the door.
   std::string startSettings;
-  if (ReadRegularFile(WithTrailingSlash(workingDirectory) + "VELDRIN.INI", LargestSettingsFile,
-                      startSettings)) {
+  if (ReadRegularFile(WithTrailingSlash(workingDirectory) + "VELDRIN.INI", IniFileLimit, startSettings)) {
     ApplyIniOptions(startSettings, options);
   }
   if (options.demo) {
@@ -99,7 +96,7 @@ std::string CompleteHostOptions(HostOptions& options, const std::string& working
   return "";
 }
 
-std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecords) {
+std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecords, IniFiles& settingsFiles) {
   std::vector<std::string> notes = options.sysopNotes;
   const std::string systemDirectory = options.systemDirectory.empty() ? "./" : options.systemDirectory;
   for (const std::string& directory : {systemDirectory, systemDirectory + "VELDRIN/"}) {
@@ -112,12 +109,10 @@ std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecord
   }
   const std::string extensionDirectory =
       options.extensionDirectory.empty() ? systemDirectory : options.extensionDirectory;
-  std::string settings;
-  if (ReadRegularFile(extensionDirectory + "VELDRIN.INI", LargestSettingsFile, settings)) {
-    if (const int line = FirstLineThatIsNoSetting(settings); line != 0)
-      notes.push_back(WithoutControlCharacters(extensionDirectory) + "VELDRIN.INI line " +
-                      std::to_string(line) + " is no \"Key = Value\" setting");
-  }
+  const std::string& settings = settingsFiles.text(extensionDirectory + "VELDRIN.INI");
+  if (const int line = FirstLineThatIsNoSetting(settings); line != 0)
+    notes.push_back(WithoutControlCharacters(extensionDirectory) + "VELDRIN.INI line " +
+                    std::to_string(line) + " is no \"Key = Value\" setting");
   if (options.lines && onlineRecords > 0 && *options.lines != onlineRecords)
     notes.push_back("--lines " + std::to_string(*options.lines) + " but ONLINE.PRO holds " +
                     std::to_string(onlineRecords) + " records");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/host_options.hpp"
+#include "host/ini_reader.hpp"
 #include "term/host.hpp"
 
 // Completes the options: demo defaults and files, the drop file, absolute directories (so
@@ -16,7 +17,7 @@ std::string CompleteHostOptions(HostOptions& options, const std::string& working
 // Problems a sysop can fix and the run survives, one line each: a system directory or
 // VELDRIN/ directory that is missing or not writable, a VELDRIN.INI line that is no
 // setting, --lines against the records of ONLINE.PRO; the notes the options gathered first.
-std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecords);
+std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecords, IniFiles& settings);
 
 // The data block of a run (pure). Without --lines the highest line is the number of records
 // in ONLINE.PRO, at least this node's.

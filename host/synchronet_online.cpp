@@ -20,7 +20,6 @@ constexpr size_t UserAliasField = 1;
 constexpr size_t UserRealNameField = 2;
 constexpr size_t UserLocationField = 9;
 // VELDRIN.INI is a handful of lines; more than this is not a settings file.
-constexpr size_t SettingsFileLimit = 64 * 1024;
 
 std::string_view Field(std::string_view record, size_t wanted) {
   for (size_t index = 0; index < wanted; ++index) {
@@ -119,9 +118,8 @@ std::vector<OnlineRecord> ReadSynchronetOnline(const std::string& ctrlDirectory,
   return records;
 }
 
-std::string RefreshOnlineFromSynchronet(const HostOptions& options) {
-  std::string settings;
-  if (!ReadRegularFile(options.extensionDirectory + "VELDRIN.INI", SettingsFileLimit, settings)) return "";
+std::string RefreshOnlineFromSynchronet(const HostOptions& options, IniFiles& settingsFiles) {
+  const std::string& settings = settingsFiles.text(options.extensionDirectory + "VELDRIN.INI");
   const std::string ctrl = SettingOf(settings, "SbbsCtrl", options);
   const std::string data = SettingOf(settings, "SbbsData", options);
   if (ctrl.empty() && data.empty()) return "";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/host_options.hpp"
+#include "host/ini_reader.hpp"
 #include "host/online_file.hpp"
 
 constexpr size_t SynchronetNodeRecordSize = 15;
@@ -62,4 +63,4 @@ std::vector<OnlineRecord> ReadSynchronetOnline(const std::string& ctrlDirectory,
 // When VELDRIN.INI in the extension directory names Synchronet's directories (SbbsCtrl and
 // SbbsData), replaces the system directory's ONLINE.PRO with who is online on Synchronet's
 // nodes now. Returns "" (also when the keys are absent) or a one-line error for the log.
-std::string RefreshOnlineFromSynchronet(const HostOptions& options);
+std::string RefreshOnlineFromSynchronet(const HostOptions& options, IniFiles& settings);

@@ -242,7 +242,10 @@ TEST_F(RunSetup, SysopNotesNameWhatTheSysopCanMend) {
        {lines.sysopNotes[0], directory + "bbs/VELDRIN.INI line 2 is no \"Key = Value\" setting",
         "--lines 8 but ONLINE.PRO holds 5 records"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SysopNotes(c.options, c.onlineRecords), c.notes) << c.what;
+  for (const auto& c : cases) {
+    IniFiles run;
+    EXPECT_EQ(SysopNotes(c.options, c.onlineRecords, run), c.notes) << c.what;
+  }
 }
 
 // A door entry can be just "veldrin --stdio --dropfile %f": the rest is in the VELDRIN.INI

@@ -135,7 +135,8 @@ TEST_F(SynchronetBoard, RefreshReplacesOnlineProWhenTheSettingsNameTheBoard) {
   Write("bbs/ONLINE.PRO", std::string(64 * 6, 'x'));
   Write("bbs/VELDRIN.INI",
         "Language = 1\r\nSbbsCtrl = ../sbbs/ctrl\r\nSbbsData = " + directory + "sbbs/data\r\n");
-  EXPECT_EQ(RefreshOnlineFromSynchronet(options), "");
+  IniFiles run;
+  EXPECT_EQ(RefreshOnlineFromSynchronet(options, run), "");
   EXPECT_EQ(ReadOnlineFile(directory + "bbs/ONLINE.PRO"), online)
       << "one record per node, the stale ones gone";
 }
@@ -155,7 +156,8 @@ TEST_F(SynchronetBoard, RefreshLeavesOnlineProAloneOtherwise) {
   for (const auto& [settings, error] : cases) {
     Write("bbs/ONLINE.PRO", kept);
     Write("bbs/VELDRIN.INI", settings);
-    EXPECT_EQ(RefreshOnlineFromSynchronet(options), error) << settings;
+    IniFiles run;
+    EXPECT_EQ(RefreshOnlineFromSynchronet(options, run), error) << settings;
     EXPECT_EQ(Content("bbs/ONLINE.PRO"), kept) << settings;
   }
 }
