@@ -4,19 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <string_view>
 
-namespace {
-
-std::string scratchDirectory;
-
-void RemoveScratchDirectory() {
-  std::error_code error;
-  std::filesystem::remove_all(scratchDirectory, error);
-}
-
-}  // namespace
+#include "tests/support/scratch_directory.hpp"
 
 bool IsKeyCode(uint16_t key) {
   if (key <= 0xFF) return true;
@@ -28,18 +18,14 @@ bool IsKeyCode(uint16_t key) {
 bool IsDeliveredKey(uint16_t key) { return key != 0 && IsKeyCode(key); }
 
 std::string EnterScratchDirectory() {
-  const char* temporary = std::getenv("TMPDIR");
-  std::string pattern = std::string(temporary != nullptr ? temporary : "/tmp") + "/veldrin-fuzz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) FuzzFailure("no scratch directory");
-  scratchDirectory = pattern;
-  std::atexit(RemoveScratchDirectory);
-  return pattern + "/";
+  static const ScratchDirectory scratch("veldrin-fuzz");  // removed when the process ends
+  if (chdir(scratch.directory().c_str()) != 0) FuzzFailure("no scratch directory");
+  return scratch.directory();
 }
 
 void WriteFileBytes(const std::string& path, const uint8_t* data, size_t size) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!file) FuzzFailure("cannot write " + path);
+  if (!WriteBytes(path, std::string_view(reinterpret_cast<const char*>(data), size)))
+    FuzzFailure("cannot write " + path);
 }
 
 void FuzzFailure(const std::string& what) {

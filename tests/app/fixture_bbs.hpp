@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/test_host.hpp"
+#include "tests/support/scratch_directory.hpp"
 
 // One record of ONLINE.PRO: the name field, and the city from offset 36.
 struct OnlineEntry {
@@ -21,20 +22,9 @@ struct OnlineEntry {
 
 class FixtureBbs {
  public:
-  FixtureBbs() {
-    static int counter = 0;
-    root = std::filesystem::temp_directory_path() /
-           ("veldrin-app-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(root / "VELDRIN");
-  }
-  ~FixtureBbs() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  FixtureBbs(const FixtureBbs&) = delete;
-  FixtureBbs& operator=(const FixtureBbs&) = delete;
+  FixtureBbs() { std::filesystem::create_directories(directory() + "VELDRIN"); }
 
-  std::string directory() const { return root.string() + "/"; }
+  std::string directory() const { return scratch.directory(); }
 
   // Points the host's data block at this BBS: both directories, the highest line, the caller.
   void install(TestHost& host, int16_t highestLine, int16_t lineNumber = 1, uint16_t level = 10) const {
@@ -60,12 +50,11 @@ class FixtureBbs {
   }
 
   void writeRaw(const std::string& name, const std::string& bytes) const {
-    std::ofstream file(root / name, std::ios::binary);
-    file << bytes;
+    WriteBytes(directory() + name, bytes);
   }
 
   void writeSettings(const std::string& text) const { writeRaw("VELDRIN.INI", text); }
 
  private:
-  std::filesystem::path root;
+  ScratchDirectory scratch{"veldrin-app"};
 };

@@ -7,7 +7,7 @@
 #include "editor/message_window.hpp"
 #include "editor/window_memory.hpp"
 #include "host/test_host.hpp"
-#include "tests/editor/scratch_files.hpp"
+#include "tests/support/scratch_directory.hpp"
 
 namespace {
 

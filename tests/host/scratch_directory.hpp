@@ -3,29 +3,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/scratch_directory.hpp"
 
 class ScratchDirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/veldrin-host-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = std::string(pattern) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(directory); }
-
   void Write(const std::string& name, const std::string& content) const {
-    std::ofstream(directory + name, std::ios::binary) << content;
+    WriteBytes(directory + name, content);
   }
-  std::string Content(const std::string& name) const {
-    std::ifstream stream(directory + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  }
+  std::string Content(const std::string& name) const { return ReadBytes(directory + name); }
 
-  std::string directory;  // ends with '/'
+  ScratchDirectory scratch{"veldrin-host"};
+  const std::string directory = scratch.directory();  // ends with '/'
 };

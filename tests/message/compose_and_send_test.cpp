@@ -50,7 +50,7 @@ TEST_F(ComposeAndSendTest, SaveToOneLineWritesSenderSubjectAndTheWrappedText) {
   const std::string text = "This is a longer text that wraps over the end of the first row of the window";
   script("Greetings", text + "\rSecond line", "S");
   ASSERT_EQ(compose(), TestHost::Outcome::Returned);
-  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 02\r\nGreetings\r\n" + text + "\r\nSecond line");
+  EXPECT_EQ(ReadBytes(pathOf(3)), "Anna Berg on Line 02\r\nGreetings\r\n" + text + "\r\nSecond line");
   EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.3"});
 }
 
@@ -61,7 +61,7 @@ TEST_F(ComposeAndSendTest, SaveToAllLinesWritesEveryLineTheSendersOwnIncluded) {
   script("News", "Hello all", "S");
   ASSERT_EQ(compose(), TestHost::Outcome::Returned);
   const std::string expected = "Anna Berg on Line 05\r\nNews (MESSAGE TO ALL)\r\nHello all";
-  for (int line = 1; line <= 8; ++line) EXPECT_EQ(ReadWholeFile(pathOf(line)), expected) << line;
+  for (int line = 1; line <= 8; ++line) EXPECT_EQ(ReadBytes(pathOf(line)), expected) << line;
   EXPECT_FALSE(fs::exists(pathOf(9)));
   EXPECT_FALSE(fs::exists(pathOf(999)));
 }
@@ -91,7 +91,7 @@ TEST_F(ComposeAndSendTest, EmptySubjectAndEmptyBodyAreAccepted) {
     fresh.addLocalKey(Escape);
     fresh.addLocalKeys("S");
     ASSERT_EQ(fresh.run([this] { ComposeAndSend(run); }), TestHost::Outcome::Returned);
-    EXPECT_EQ(ReadWholeFile(pathOf(3)), c.expected) << c.language << c.allLines;
+    EXPECT_EQ(ReadBytes(pathOf(3)), c.expected) << c.language << c.allLines;
   }
 }
 
@@ -103,16 +103,16 @@ TEST_F(ComposeAndSendTest, AbortWritesNothingAndWipesTheScreen) {
 }
 
 TEST_F(ComposeAndSendTest, ListedWordIsReplacedWhileTyping) {
-  WriteWholeFile(system.directory() + "VELDRIN.LST", "teh\r\nthe\r\nbbs\r\nBulletin Board\r\n");
+  WriteBytes(system.directory() + "VELDRIN.LST", "teh\r\nthe\r\nbbs\r\nBulletin Board\r\n");
   script("", "teh bbs, done", "S");
   ASSERT_EQ(compose(), TestHost::Outcome::Returned);
-  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\n\r\nthe Bulletin Board, done");
+  EXPECT_EQ(ReadBytes(pathOf(3)), "Anna Berg on Line 01\r\n\r\nthe Bulletin Board, done");
 }
 
 TEST_F(ComposeAndSendTest, WithoutAListTheTextStaysAsTyped) {
   script("", "teh bbs, done", "S");
   ASSERT_EQ(compose(), TestHost::Outcome::Returned);
-  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\n\r\nteh bbs, done");
+  EXPECT_EQ(ReadBytes(pathOf(3)), "Anna Berg on Line 01\r\n\r\nteh bbs, done");
 }
 
 // ---- the menu -----------------------------------------------------------------------------
@@ -132,7 +132,7 @@ TEST_F(ComposeAndSendTest, MenuAcceptsOnlyItsKeysAndEnterGoesOnWritingWhereItWas
   host.addLocalKey(Escape);
   host.addLocalKeys("s");
   ASSERT_EQ(compose(), TestHost::Outcome::Returned);
-  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\nMenu\r\nabXYc");
+  EXPECT_EQ(ReadBytes(pathOf(3)), "Anna Berg on Line 01\r\nMenu\r\nabXYc");
 }
 
 TEST_F(ComposeAndSendTest, EnterInTheMenuPrintsTheEscapeHintAgain) {
@@ -261,7 +261,7 @@ TEST_F(ComposeAndSendTest, ClosedPageLeavesFrameAndWindowWholeAndItsKeyOutOfTheT
   host.addLocalKey(Escape);
   host.addLocalKeys("S");
   ASSERT_EQ(compose(), TestHost::Outcome::Returned);
-  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\nS\r\nabc");
+  EXPECT_EQ(ReadBytes(pathOf(3)), "Anna Berg on Line 01\r\nS\r\nabc");
 }
 
 // The park mark never covers a frame: the status box keeps its corners on every screen size.
@@ -321,14 +321,14 @@ TEST_F(ComposeAndSendTest, EscapeAndAMenuKeyInOnePacketSave) {
   host.addRemoteBytes("Sub\rHello");
   host.addRemoteBytes("\x1bS", 500);
   ASSERT_EQ(compose(), TestHost::Outcome::Returned);
-  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\nSub\r\nHello");
+  EXPECT_EQ(ReadBytes(pathOf(3)), "Anna Berg on Line 01\r\nSub\r\nHello");
 }
 
 TEST_F(ComposeAndSendTest, LocalLoginNeverLooksAtTheCarrier) {
   host.setCarrier(false);
   script("Sub", "text", "S");
   ASSERT_EQ(compose(), TestHost::Outcome::Returned);
-  EXPECT_EQ(ReadWholeFile(pathOf(3)), "Anna Berg on Line 01\r\nSub\r\ntext");
+  EXPECT_EQ(ReadBytes(pathOf(3)), "Anna Berg on Line 01\r\nSub\r\ntext");
   for (const std::string& call : host.calls()) EXPECT_NE(call, "HostCarrierDetect()=0");
 }
 
@@ -356,7 +356,7 @@ TEST_F(ComposeAndSendTest, AllLinesReportsTheErrorWhenAnyLineFailed) {
   host.addLocalKeys("Sub\rtext\x1bS");
   EXPECT_EQ(compose(), TestHost::Outcome::ScriptExhausted);
   EXPECT_TRUE(statusRowShows(21, "ERROR: Message could not be saved !"));
-  EXPECT_EQ(ReadWholeFile(pathOf(4)), "Anna Berg on Line 01\r\nSub (MESSAGE TO ALL)\r\ntext");
+  EXPECT_EQ(ReadBytes(pathOf(4)), "Anna Berg on Line 01\r\nSub (MESSAGE TO ALL)\r\ntext");
 }
 
 TEST_F(ComposeAndSendTest, SuccessfulSaveShowsNoErrorAndDoesNotWait) {
@@ -368,7 +368,7 @@ TEST_F(ComposeAndSendTest, SuccessfulSaveShowsNoErrorAndDoesNotWait) {
 // A write that fails part way (a file size limit) shows the error and keeps the message
 // that waited before.
 TEST_F(ComposeAndSendTest, WriteFailingPartWayShowsTheErrorAndKeepsTheEarlierMessage) {
-  WriteWholeFile(pathOf(3), "earlier message");
+  WriteBytes(pathOf(3), "earlier message");
   const std::string longText(8000, 'x');
   int result = RunInChild([&] {
     signal(SIGXFSZ, SIG_IGN);
@@ -379,7 +379,7 @@ TEST_F(ComposeAndSendTest, WriteFailingPartWayShowsTheErrorAndKeepsTheEarlierMes
     return statusRowShows(21, "ERROR: Message could not be saved !") ? 0 : 2;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadWholeFile(pathOf(3)), "earlier message");
+  EXPECT_EQ(ReadBytes(pathOf(3)), "earlier message");
   EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.3"});
 }
 

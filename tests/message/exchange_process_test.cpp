@@ -53,7 +53,7 @@ TEST(MessageExchangeProcesses, ReadersSeeWholeMessagesAndDeleteOnlyWhatTheyShowe
                              root + "log.writer" + std::to_string(sender.writer)}));
   }
   for (pid_t child : senderProcesses) EXPECT_EQ(WaitForExit(child), 0);
-  WriteWholeFile(stopFile, "");
+  WriteBytes(stopFile, "");
   for (pid_t child : readerProcesses) ASSERT_EQ(WaitForExit(child), 0);
 
   for (const Reader& reader : readers) {
@@ -84,7 +84,7 @@ TEST(MessageExchangeProcesses, ReadersSeeWholeMessagesAndDeleteOnlyWhatTheyShowe
   }
 
   // The line nobody read holds its last message whole, and nothing private is left over.
-  std::string bytes = ReadWholeFile(*MessageFilePath(root, 3));
+  std::string bytes = ReadBytes(*MessageFilePath(root, 3));
   EXPECT_EQ(bytes, ExchangeMessageBytes(ExchangeMessageId(bytes)));
   EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.3"});
 }

@@ -40,7 +40,7 @@ struct ExchangeEvent {
 
 inline std::vector<ExchangeEvent> ReadExchangeLog(const std::string& path) {
   std::vector<ExchangeEvent> events;
-  std::istringstream lines(ReadWholeFile(path));
+  std::istringstream lines(ReadBytes(path));
   ExchangeEvent event;
   while (lines >> event.kind >> event.id >> event.extra) events.push_back(event);
   return events;

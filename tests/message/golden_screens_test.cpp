@@ -128,7 +128,7 @@ class GoldenScreenTest : public MessageScreenTest {
   GoldenScreenTest() {
     run.targetLine = 3;
     run.recipientName = "Carl Dorn";
-    WriteWholeFile(pathOf(1), "Carl Dorn on Line 03\r\nLunch?\r\nAt noon\r\n> in the hall\r\nBring a friend");
+    WriteBytes(pathOf(1), "Carl Dorn on Line 03\r\nLunch?\r\nAt noon\r\n> in the hall\r\nBring a friend");
   }
   void compose(const std::string& keys) {
     host.addLocalKeys(keys);

@@ -72,14 +72,14 @@ class MessageFileWrite : public ::testing::Test {
 
 TEST_F(MessageFileWrite, WritesTheBytesAndLeavesNoOtherFile) {
   ASSERT_EQ(WriteMessageFile(pathOf(3), "A on Line 01\r\nS\r\nbody"), 0);
-  EXPECT_EQ(ReadWholeFile(pathOf(3)), "A on Line 01\r\nS\r\nbody");
+  EXPECT_EQ(ReadBytes(pathOf(3)), "A on Line 01\r\nS\r\nbody");
   EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.3"});
 }
 
 TEST_F(MessageFileWrite, SecondSendToALineReplacesTheFirst) {
   ASSERT_EQ(WriteMessageFile(pathOf(2), "first, and longer than the second"), 0);
   ASSERT_EQ(WriteMessageFile(pathOf(2), "second"), 0);
-  EXPECT_EQ(ReadWholeFile(pathOf(2)), "second");
+  EXPECT_EQ(ReadBytes(pathOf(2)), "second");
 }
 
 TEST_F(MessageFileWrite, MissingVeldrinDirectoryIsReportedAndCreatesNothing) {
@@ -107,19 +107,19 @@ TEST_F(MessageFileWrite, WriteFailingPartWayLeavesTheEarlierMessageIntact) {
     return WriteMessageFile(pathOf(5), large) == -1 ? 0 : 1;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadWholeFile(pathOf(5)), "earlier message");
+  EXPECT_EQ(ReadBytes(pathOf(5)), "earlier message");
   EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.5"});
 }
 
 TEST_F(MessageFileWrite, AllLinesGetTheSameBytesAndOneFailureIsReported) {
   ASSERT_EQ(WriteMessageToAllLines(system.directory(), 8, "same"), 0);
-  for (int line = 1; line <= 8; ++line) EXPECT_EQ(ReadWholeFile(pathOf(line)), "same") << line;
+  for (int line = 1; line <= 8; ++line) EXPECT_EQ(ReadBytes(pathOf(line)), "same") << line;
   EXPECT_FALSE(fs::exists(pathOf(9)));
 
   fs::create_directory(pathOf(9));
   EXPECT_EQ(WriteMessageToAllLines(system.directory(), 10, "again"), -1);
-  EXPECT_EQ(ReadWholeFile(pathOf(8)), "again");
-  EXPECT_EQ(ReadWholeFile(pathOf(10)), "again");
+  EXPECT_EQ(ReadBytes(pathOf(8)), "again");
+  EXPECT_EQ(ReadBytes(pathOf(10)), "again");
 }
 
 // More lines than one batch of files open at once: every batch is written, a failure in
@@ -129,7 +129,7 @@ TEST_F(MessageFileWrite, AllOfManyLinesAcrossBatchesAndNoFileLeftBehind) {
   EXPECT_EQ(WriteMessageToAllLines(system.directory(), 300, "many"), -1);
   for (int line = 1; line <= 300; ++line) {
     if (line != 200) {
-      EXPECT_EQ(ReadWholeFile(pathOf(line)), "many") << line;
+      EXPECT_EQ(ReadBytes(pathOf(line)), "many") << line;
     }
   }
   EXPECT_TRUE(fs::is_directory(pathOf(200)));
@@ -165,7 +165,7 @@ TEST_F(MessageFileWrite, AllLinesUnderALowDescriptorLimitAreAllWrittenAndReporte
       return WriteMessageToAllLines(system.directory(), 300, "to all") == 0 ? 0 : 1;
     });
     EXPECT_EQ(result, 0) << descriptors;
-    for (int line = 1; line <= 300; ++line) ASSERT_EQ(ReadWholeFile(pathOf(line)), "to all") << line;
+    for (int line = 1; line <= 300; ++line) ASSERT_EQ(ReadBytes(pathOf(line)), "to all") << line;
     EXPECT_EQ(system.messageDirectoryNames().size(), 300u);
     for (int line = 1; line <= 300; ++line) fs::remove(pathOf(line));
   }
@@ -243,7 +243,7 @@ TEST_F(MessageFileWrite, RemovesOnlyTheMessageThatWasShown) {
   EXPECT_FALSE(reader.isCurrent());
   EXPECT_EQ(reader.rawBytes(), "shown");
   EXPECT_EQ(reader.removeIfShown(), WaitingMessage::Removal::NewerKept);
-  EXPECT_EQ(ReadWholeFile(pathOf(2)), "arrived while reading");
+  EXPECT_EQ(ReadBytes(pathOf(2)), "arrived while reading");
   EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.2"});
 
   WaitingMessage gone;
@@ -321,7 +321,7 @@ TEST_P(PutBack, TheNewestMessageWaitsAndNothingIsReplaced) {
     arrivingPath = pathOf(4);
     arrivingBytes = newestArrives ? "C on Line 03\r\nnewest\r\n" : "";
     EXPECT_EQ(reader.removeIfShown(), WaitingMessage::Removal::NewerKept);
-    EXPECT_EQ(ReadWholeFile(pathOf(4)),
+    EXPECT_EQ(ReadBytes(pathOf(4)),
               newestArrives ? "C on Line 03\r\nnewest\r\n" : "B on Line 02\r\nnewer\r\n");
     EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.4"});
   }
@@ -337,10 +337,10 @@ TEST_F(MessageFileWrite, ANewerMessageInTheSameInodeIsKept) {
   ASSERT_EQ(WriteMessageFile(pathOf(2), "A on Line 01\r\nshown\r\n"), 0);
   WaitingMessage reader;
   ASSERT_EQ(reader.open(pathOf(2)), WaitingMessage::Found::Message);
-  WriteWholeFile(pathOf(2), "B on Line 02\r\nnewer, in place\r\n");
+  WriteBytes(pathOf(2), "B on Line 02\r\nnewer, in place\r\n");
   EXPECT_FALSE(reader.isCurrent());
   EXPECT_EQ(reader.removeIfShown(), WaitingMessage::Removal::NewerKept);
-  EXPECT_EQ(ReadWholeFile(pathOf(2)), "B on Line 02\r\nnewer, in place\r\n");
+  EXPECT_EQ(ReadBytes(pathOf(2)), "B on Line 02\r\nnewer, in place\r\n");
   EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.2"});
 }
 
@@ -358,7 +358,7 @@ TEST_F(MessageFileWrite, ASenderWaitsForTheLockBeforeItsFileTakesThePlace) {
     EXPECT_FALSE(fs::exists(pathOf(3)));
   }
   sender.join();
-  EXPECT_EQ(ReadWholeFile(pathOf(3)), "waited");
+  EXPECT_EQ(ReadBytes(pathOf(3)), "waited");
   EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.3"});
 }
 
@@ -367,8 +367,8 @@ TEST_F(MessageFileWrite, ASenderWaitsForTheLockBeforeItsFileTakesThePlace) {
 TEST_F(MessageFileWrite, ALockLeftByACrashedHolderIsBrokenAfterAFewSeconds) {
   const std::string lock = system.messageDirectory() + "/VELDRIN.LCK";
   const std::pair<const char*, std::function<void()>> leftovers[] = {
-      {"a crashed holder's lock", [&] { WriteWholeFile(lock, "0000004242-00000000-0123456789abcdef"); }},
-      {"an empty lock", [&] { WriteWholeFile(lock, ""); }},
+      {"a crashed holder's lock", [&] { WriteBytes(lock, "0000004242-00000000-0123456789abcdef"); }},
+      {"an empty lock", [&] { WriteBytes(lock, ""); }},
       {"a symlink", [&] { fs::create_symlink("/nowhere", lock); }},
   };
   for (const auto& [name, leave] : leftovers) {
@@ -377,7 +377,7 @@ TEST_F(MessageFileWrite, ALockLeftByACrashedHolderIsBrokenAfterAFewSeconds) {
     EXPECT_EQ(WriteMessageFile(pathOf(1), "after the crash"), 0) << name;
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_LT(waited, ExchangeLock::StaleAfter + std::chrono::seconds(2)) << name;
-    EXPECT_EQ(ReadWholeFile(pathOf(1)), "after the crash") << name;
+    EXPECT_EQ(ReadBytes(pathOf(1)), "after the crash") << name;
     EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.1"}) << name;
   }
 }

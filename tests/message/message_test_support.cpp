@@ -6,21 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
-ScratchSystem::ScratchSystem() {
-  std::string pattern = (fs::temp_directory_path() / "veldrin-message-XXXXXX").string();
-  root = std::string(mkdtemp(pattern.data())) + "/";
-  fs::create_directory(messageDirectory());
-}
+ScratchSystem::ScratchSystem() { fs::create_directory(messageDirectory()); }
 
-ScratchSystem::~ScratchSystem() {
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
-}
+ScratchSystem::~ScratchSystem() = default;
 
 std::vector<std::string> ScratchSystem::messageDirectoryNames() const {
   std::vector<std::string> names;
@@ -29,16 +20,6 @@ std::vector<std::string> ScratchSystem::messageDirectoryNames() const {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << bytes;
 }
 
 int RunInChild(const std::function<int()>& body) {

@@ -19,7 +19,7 @@ class ReceiveAndShowTest : public MessageScreenTest {
  protected:
   ReceiveAndShowTest() { host.data().lineNumber = 2; }
 
-  void waiting(const std::string& bytes) { WriteWholeFile(pathOf(2), bytes); }
+  void waiting(const std::string& bytes) { WriteBytes(pathOf(2), bytes); }
   TestHost::Outcome show() {
     return host.run([this] { ShowWaitingMessage(run); });
   }
@@ -124,7 +124,7 @@ TEST_F(ReceiveAndShowTest, BodyThatCannotBeLoadedShowsTheErrorText) {
 TEST_F(ReceiveAndShowTest, WhatIsNoRegularFileShowsTheErrorAndIsRemovedAfterReading) {
   const std::string secret = system.directory() + "private.cfg";
   const std::string secretBytes = "password=swordfish\r\nsecond\r\nSECRET BODY";
-  WriteWholeFile(secret, secretBytes);
+  WriteBytes(secret, secretBytes);
   const std::pair<const char*, std::function<void(const std::string&)>> plants[] = {
       {"symlink to a private file", [&](const std::string& path) { fs::create_symlink(secret, path); }},
       {"dangling symlink", [&](const std::string& path) { fs::create_symlink(secret + ".gone", path); }},
@@ -140,7 +140,7 @@ TEST_F(ReceiveAndShowTest, WhatIsNoRegularFileShowsTheErrorAndIsRemovedAfterRead
     EXPECT_EQ(reading.textRow(9).substr(9, 32), "ERROR: empty or broken Message !") << name;
     EXPECT_EQ(reading.textRow(4).substr(4, 30), "From / Node......:            ") << name;
     EXPECT_FALSE(fs::exists(fs::symlink_status(pathOf(2)))) << name;
-    EXPECT_EQ(ReadWholeFile(secret), secretBytes) << name;
+    EXPECT_EQ(ReadBytes(secret), secretBytes) << name;
   }
 }
 
@@ -155,7 +155,7 @@ TEST_F(ReceiveAndShowTest, AMessageReplacingAnUnreadableFileWhileShownStays) {
   reading.addLocalKeys("\rn");
   reading.addLocalKey(Key::Escape);
   ASSERT_EQ(reading.run([this] { ShowWaitingMessage(run); }), TestHost::Outcome::Returned);
-  EXPECT_EQ(ReadWholeFile(pathOf(2)), Message);
+  EXPECT_EQ(ReadBytes(pathOf(2)), Message);
 }
 
 TEST_F(ReceiveAndShowTest, AnnouncementWaitsForEnterOrCtrlGOnly) {
@@ -195,7 +195,7 @@ TEST_F(ReceiveAndShowTest, LostCarrierWhileAnnouncingOrReadingKeepsTheMessage) {
     remote.setCarrier(false, 1000);
     remote.addLocalKeys("\r\x1b", 2000);
     EXPECT_EQ(remote.run([this] { ShowWaitingMessage(run); }), TestHost::Outcome::Exited) << keys;
-    EXPECT_EQ(ReadWholeFile(pathOf(2)), Message) << keys;
+    EXPECT_EQ(ReadBytes(pathOf(2)), Message) << keys;
   }
 }
 
@@ -210,7 +210,7 @@ TEST_F(ReceiveAndShowTest, MessageArrivingWhileReadingWaitsForTheNextShow) {
   reading.addLocalKey(Key::Escape);
   ASSERT_EQ(reading.run([this] { ShowWaitingMessage(run); }), TestHost::Outcome::Returned);
   EXPECT_EQ(reading.textRow(5).substr(4, 26), "Subject..........: Lunch? ");
-  EXPECT_EQ(ReadWholeFile(pathOf(2)), newer);
+  EXPECT_EQ(ReadBytes(pathOf(2)), newer);
 
   TestHost next;
   next.data() = host.data();
@@ -235,7 +235,7 @@ TEST_F(ReceiveAndShowTest, ReadingChangesNothingInTheFile) {
   waiting(Message);
   host.addLocalKeys("\rtyped into the window");
   EXPECT_EQ(show(), TestHost::Outcome::ScriptExhausted);
-  EXPECT_EQ(ReadWholeFile(pathOf(2)), Message);
+  EXPECT_EQ(ReadBytes(pathOf(2)), Message);
 }
 
 }  // namespace

@@ -137,9 +137,9 @@ class ConcurrencySoak : public ::testing::TestWithParam<Filesystem> {
     const int status = std::system(command.c_str());
     mounted = true;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
-      GTEST_SKIP() << "no sshfs mounts here: " << ReadWholeFile(mountRoot + "why");
+      GTEST_SKIP() << "no sshfs mounts here: " << ReadBytes(mountRoot + "why");
     }
-    ASSERT_EQ(status, 0) << ReadWholeFile(mountRoot + "why");
+    ASSERT_EQ(status, 0) << ReadBytes(mountRoot + "why");
     senderSystem = mountRoot + "m1/";
     readerSystem = mountRoot + (filesystem.mounts == 2 ? "m2/" : "m1/");
   }
@@ -173,7 +173,7 @@ class ConcurrencySoak : public ::testing::TestWithParam<Filesystem> {
            root + "log.writer" + std::to_string(sender.writer), root}));
     }
     for (pid_t child : senderProcesses) EXPECT_EQ(WaitForExit(child), 0);
-    WriteWholeFile(stopFile, "");
+    WriteBytes(stopFile, "");
     for (pid_t child : readerProcesses) EXPECT_EQ(WaitForExit(child), 0);
     std::vector<Tally> tallies;
     for (const Reader& reader : Readers) tallies.push_back(TallyReader(root, reader));
@@ -212,7 +212,7 @@ TEST_P(ConcurrencySoak, EightSendersTwoReaders) {
           filesystem.name, round, Readers[i].kind, Readers[i].line, tally.shown, tally.written, tally.torn,
           tally.mixed, tally.deletedUnseen);
     }
-    const std::string lastOfLine3 = ReadWholeFile(*MessageFilePath(root, 3));
+    const std::string lastOfLine3 = ReadBytes(*MessageFilePath(root, 3));
     EXPECT_EQ(lastOfLine3, ExchangeMessageBytes(ExchangeMessageId(lastOfLine3)));
     EXPECT_EQ(LeftOverFiles(root), std::vector<std::string>{});
     std::printf("soak %s round %d: %d sends by %zu senders, %zu readers, %.1f s\n", filesystem.name, round,

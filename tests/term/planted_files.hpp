@@ -7,8 +7,9 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/scratch_directory.hpp"
 
 struct PlantedFile {
   const char* kind;
@@ -24,11 +25,6 @@ inline constexpr PlantedFile PlantedFiles[] = {
     {"a symlink to another file of the user", nullptr, PlantedSecret},
     {"a symlink to a missing path", nullptr, PlantedMissing},
 };
-
-inline std::string PlantedBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // Plants one kind under `name` beside the user's secret file; removes all of it at the end.
 class PlantedName {
@@ -52,9 +48,8 @@ class PlantedName {
   std::string state() const {
     char target[64] = {};
     const ssize_t length = readlink(name.c_str(), target, sizeof target - 1);
-    return (length > 0 ? "link " + std::string(target) : "file " + PlantedBytes(name)) + " / secret " +
-           PlantedBytes(PlantedSecret) + " / missing " +
-           (access(PlantedMissing, F_OK) == 0 ? "made" : "absent");
+    return (length > 0 ? "link " + std::string(target) : "file " + ReadBytes(name)) + " / secret " +
+           ReadBytes(PlantedSecret) + " / missing " + (access(PlantedMissing, F_OK) == 0 ? "made" : "absent");
   }
 
   const std::string name;
