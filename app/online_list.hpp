@@ -10,6 +10,7 @@ struct OnlineListing {
   std::string name;           // "No User Online..." when nobody is
   std::string city;           // "." when nobody is online
   std::string recipientName;  // the name, or "Next User" when nobody is online
+  bool online = false;
 };
 
 // The entry of `lineNumber`'s record; nobody online when there is no record.

@@ -25,7 +25,10 @@ constexpr int16_t RefusalColumn = 27;
 constexpr uint16_t InfoKey = Key::CtrlUnderscore;
 
 void RunShowPath(RunState& run) {
-  if (!MessageWaits(HostData().systemDirectory, HostData().lineNumber)) HostExit();
+  const HostDataBlock& data = HostData();
+  const MessageReader reader{data.systemDirectory, data.lineNumber, data.config.highestLine, data.user.name,
+                             run.settings.deliveryByName};
+  if (FindMessageFor(reader) == 0) HostExit();
   ShowWaitingMessage(MessageRunOf(run));
 }
 

@@ -1,5 +1,7 @@
 #include "app/settings.hpp"
 
+#include <strings.h>
+
 #include <array>
 #include <cctype>
 
@@ -24,6 +26,8 @@ constexpr std::array<SettingKey, 3> SettingKeys = {{
 
 // Room for the longest value and its terminator, reused for every key.
 constexpr size_t ValueBufferSize = 5;
+// Room for "Name" and one more character, so that a longer word is no match.
+constexpr size_t DeliveryBufferSize = 6;
 
 }  // namespace
 
@@ -50,5 +54,9 @@ Settings ReadSettings() {
     settings.*key.setting = value[0] == '\0' ? key.defaultValue : DecimalValue(value.data());
   }
   if (settings.scrollMode != 1) settings.scrollMode = 0;
+  std::array<char, DeliveryBufferSize> delivery{};
+  if (path) HostReadIniValue(path->c_str(), "Delivery", delivery.data(), DeliveryBufferSize - 1);
+  delivery.back() = '\0';
+  settings.deliveryByName = strcasecmp(delivery.data(), "Name") == 0;
   return settings;
 }

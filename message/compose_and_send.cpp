@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "message/message_file.hpp"
@@ -169,8 +170,13 @@ int16_t WriteMessage(const ComposeScreen& screen) {
   const char* body = screen.window.getText();
   if (body == nullptr) return -1;
   if (!run.allLines) {
+    // By name, the message is for the caller the list showed; to an empty line, for whoever
+    // comes there next.
+    std::optional<std::string> recipient;
+    if (run.deliveryByName && run.recipientOnline) recipient = run.recipientName;
     return WriteMessageToLine(data.systemDirectory, run.targetLine,
-                              MessageFileBytes(data.user.name, data.lineNumber, screen.subject, body));
+                              MessageFileBytes(data.user.name, data.lineNumber, screen.subject, body),
+                              recipient);
   }
   std::string subject = screen.subject + ToAllSuffix(run.language);
   return WriteMessageToAllLines(data.systemDirectory, data.config.highestLine,

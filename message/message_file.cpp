@@ -76,6 +76,29 @@ std::optional<std::string> MessageFilePath(const std::string& systemDirectory, i
   return systemDirectory + "VELDRIN/VELDRIN." + std::to_string(lineNumber);
 }
 
+std::optional<std::string> RecipientFilePath(const std::string& systemDirectory, int lineNumber) {
+  std::optional<std::string> path = MessageFilePath(systemDirectory, lineNumber);
+  if (path) *path += ".TO";
+  return path;
+}
+
+std::string RecipientFileBytes(const std::string& name) { return name + "\r\n"; }
+
+std::string RecipientName(const std::string& bytes) {
+  std::string name = bytes.substr(0, bytes.find_first_of("\r\n"));
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  return name;
+}
+
+bool SameCaller(const std::string& left, const std::string& right) {
+  return left.size() == right.size() &&
+         std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+std::string MessageDirectoryOf(const std::string& path) { return DirectoryOf(path); }
+
 const char* ToAllSuffix(int16_t language) {
   static const char* const suffixes[] = {"", " (MESSAGE TO ALL)", " (NACHRICHT AN ALLE)"};
   return language == 1 || language == 2 ? suffixes[language] : suffixes[0];
@@ -155,7 +178,12 @@ int WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, 
   if (!batch.empty()) {
     ExchangeLock lock(DirectoryOf(batch.front().path));
     for (PendingFile& pending : batch) {
-      if (pending.descriptor >= 0 && !FinishFile(pending, flushed)) allWritten = false;
+      if (pending.descriptor < 0) continue;
+      if (FinishFile(pending, flushed)) {
+        unlink((pending.path + ".TO").c_str());
+      } else {
+        allWritten = false;
+      }
     }
   }
   if (!batch.empty()) FlushDirectory(batch.front().path);
@@ -180,9 +208,31 @@ int16_t WriteMessageFile(const std::string& path, const std::string& bytes) {
   return 0;
 }
 
-int16_t WriteMessageToLine(const std::string& systemDirectory, int lineNumber, const std::string& bytes) {
+int16_t WriteMessageToLine(const std::string& systemDirectory, int lineNumber, const std::string& bytes,
+                           const std::optional<std::string>& recipient) {
   std::optional<std::string> path = MessageFilePath(systemDirectory, lineNumber);
-  return path ? WriteMessageFile(*path, bytes) : int16_t{-1};
+  std::optional<std::string> recipientPath = RecipientFilePath(systemDirectory, lineNumber);
+  if (!path || !recipientPath) return -1;
+  PendingFile message;
+  PendingFile named;
+  bool flushed = StartFile(*path, bytes, message) && fsync(message.descriptor) == 0;
+  if (recipient) {
+    flushed = StartFile(*recipientPath, RecipientFileBytes(*recipient), named) && flushed &&
+              fsync(named.descriptor) == 0;
+  }
+  bool finished = false;
+  if (flushed) {
+    ExchangeLock lock(DirectoryOf(*path));
+    bool recipientPlaced =
+        recipient ? FinishFile(named, true) : unlink(recipientPath->c_str()) == 0 || errno == ENOENT;
+    finished = FinishFile(message, recipientPlaced);
+  } else {
+    FinishFile(message, false);
+    FinishFile(named, false);
+  }
+  if (!finished) return -1;
+  FlushDirectory(*path);
+  return 0;
 }
 
 int16_t WriteMessageToAllLines(const std::string& systemDirectory, int16_t highestLine,
@@ -395,4 +445,48 @@ WaitingMessage::Removal WaitingMessage::removeIfShown() {
   }
   PutBack(claimed, path);
   return Removal::NewerKept;
+}
+
+// ---- finding the reader's message ---------------------------------------------------------
+
+namespace {
+
+// A recipient file holds one name; anything longer is cut here.
+constexpr size_t RecipientFileLimit = 256;
+
+// The name in a line's recipient file; false when there is none or it cannot be read.
+bool ReadRecipient(const std::string& systemDirectory, int lineNumber, std::string& name) {
+  std::optional<std::string> path = RecipientFilePath(systemDirectory, lineNumber);
+  if (!path || !MessageFileExists(*path)) return false;
+  std::string bytes;
+  struct stat entry;
+  if (TakeWhole(*path, RecipientFileLimit, bytes, entry) != Taken::Read) return false;
+  name = RecipientName(bytes);
+  return !name.empty();
+}
+
+}  // namespace
+
+int FindMessageFor(const MessageReader& reader) {
+  const bool ownWaits = MessageWaits(reader.systemDirectory, reader.ownLine);
+  if (!reader.byName) return ownWaits ? reader.ownLine : 0;
+  std::string name;
+  if (ownWaits &&
+      (!ReadRecipient(reader.systemDirectory, reader.ownLine, name) || SameCaller(name, reader.callerName)))
+    return reader.ownLine;
+  for (int line = 1; line <= reader.highestLine; ++line) {
+    if (line == reader.ownLine || !MessageWaits(reader.systemDirectory, line)) continue;
+    if (ReadRecipient(reader.systemDirectory, line, name) && SameCaller(name, reader.callerName)) return line;
+  }
+  return 0;
+}
+
+void RemoveRecipientOfRemoved(const std::string& systemDirectory, int lineNumber) {
+  std::optional<std::string> path = MessageFilePath(systemDirectory, lineNumber);
+  std::optional<std::string> recipientPath = RecipientFilePath(systemDirectory, lineNumber);
+  if (!path || !recipientPath || !MessageFileExists(*recipientPath)) return;
+  // Senders place a message and its recipient file under the lock: while it is held, no
+  // message in the place means the recipient file is the shown one's.
+  ExchangeLock lock(DirectoryOf(*path));
+  if (!MessageFileExists(*path)) unlink(recipientPath->c_str());
 }

@@ -17,6 +17,16 @@
 // (a directory text holding a NUL byte).
 std::optional<std::string> MessageFilePath(const std::string& systemDirectory, int lineNumber);
 
+// The recipient file beside a line's message, "<message file>.TO": the name of the caller the
+// message is for, as the list showed it, then CR LF. Only a door set to deliver by name writes
+// one; a message without it is for whoever is on the line, as the message file alone says.
+std::optional<std::string> RecipientFilePath(const std::string& systemDirectory, int lineNumber);
+std::string RecipientFileBytes(const std::string& name);
+// The name a recipient file's bytes hold: the first line, blanks at its end removed.
+std::string RecipientName(const std::string& bytes);
+// Whether two names are the same caller's: letters compared without their case.
+bool SameCaller(const std::string& left, const std::string& right);
+
 // The subject suffix of a message to all lines for a Language value: " (MESSAGE TO ALL)"
 // for 1, " (NACHRICHT AN ALLE)" for 2, "" for any other value.
 const char* ToAllSuffix(int16_t language);
@@ -48,12 +58,18 @@ std::string TextModeFromDisk(const std::string& bytes);
 // removed, the earlier message stays as it was, and the result is -1; 0 on success.
 int16_t WriteMessageFile(const std::string& path, const std::string& bytes);
 
-// WriteMessageFile to the file of one line.
-int16_t WriteMessageToLine(const std::string& systemDirectory, int lineNumber, const std::string& bytes);
+// WriteMessageFile to the file of one line. With a recipient, its recipient file is written
+// beside it the same way; without one, an earlier message's recipient file is removed. Both
+// are renamed into place under the exchange lock, the recipient file first, so that a reader
+// holding the lock sees a message only with its own recipient. -1 when either failed; a
+// recipient file that cannot be written keeps the message from being written.
+int16_t WriteMessageToLine(const std::string& systemDirectory, int lineNumber, const std::string& bytes,
+                           const std::optional<std::string>& recipient = std::nullopt);
 
 // Writes the same bytes to the file of every line from 1 to highestLine, the sender's own
-// included, as many at once as there are descriptors for. 0 when every file was written, -1
-// when any failed (the others are still written).
+// included, as many at once as there are descriptors for; a message to all lines is for
+// anyone, so the recipient files of earlier messages are removed. 0 when every file was
+// written, -1 when any failed (the others are still written).
 int16_t WriteMessageToAllLines(const std::string& systemDirectory, int16_t highestLine,
                                const std::string& bytes);
 
@@ -63,6 +79,27 @@ int16_t WriteMessageToAllLines(const std::string& systemDirectory, int16_t highe
 // its error and removes it).
 bool MessageFileExists(const std::string& path);
 bool MessageWaits(const std::string& systemDirectory, int lineNumber);
+
+// Which line's message the caller on `ownLine` named `callerName` reads, 0 for none. By line:
+// the own line's, when there is one. By name: the own line's unless its recipient file names
+// someone else, otherwise the first other line (1 to highestLine) whose recipient file names
+// this caller. A recipient file that cannot be read counts as none. Callers hold the exchange
+// lock around this and the reading, so a message and its recipient file are taken together.
+struct MessageReader {
+  std::string systemDirectory;
+  int ownLine = 0;
+  int highestLine = 0;
+  std::string callerName;
+  bool byName = false;
+};
+int FindMessageFor(const MessageReader& reader);
+
+// After a shown message was removed: its recipient file goes too, unless a newer message has
+// taken the place meanwhile (that one keeps its own).
+void RemoveRecipientOfRemoved(const std::string& systemDirectory, int lineNumber);
+
+// The directory of a message path, ending with '/': where its exchange lock is.
+std::string MessageDirectoryOf(const std::string& path);
 
 // The two ways of putting a file under a name without replacing what may be there: a rename
 // that refuses to replace, and a hard link. Both as the system has them unless a test puts in

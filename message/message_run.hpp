@@ -9,9 +9,13 @@ struct MessageRun {
   int16_t language = 0;    // 1 English, 2 German
   int16_t scrollMode = 0;  // 1 wipe effect, 0 plain clear
   std::string buildStamp;  // the last line of the information page
+  // How a message finds its reader: false, to whoever is on the line; true, to the caller
+  // the list showed there, on whichever line that caller is when reading.
+  bool deliveryByName = false;
 
   // The choice at the line prompt; the show screen needs none of it.
   int16_t targetLine = 0;  // 1 .. highest line, or 999 for all lines
   bool allLines = false;
-  std::string recipientName;  // as the list showed it, or "Next User"
+  std::string recipientName;     // as the list showed it, or "Next User"
+  bool recipientOnline = false;  // someone was on the line when it was chosen
 };

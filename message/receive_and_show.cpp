@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "message/exchange_lock.hpp"
 #include "message/message_file.hpp"
 #include "message/message_screen.hpp"
 #include "screen/framed_box.hpp"
@@ -109,6 +110,26 @@ bool ReadUntilEscape(MessageWindow& window) {
   return true;
 }
 
+MessageReader ReaderOf(const MessageRun& run) {
+  const HostDataBlock& data = HostData();
+  return {data.systemDirectory, data.lineNumber, data.config.highestLine, data.user.name, run.deliveryByName};
+}
+
+// The line whose message is the caller's, opened: by name under the exchange lock, so that
+// the recipient file and the message read are one pair. By line, or when nothing is found,
+// the caller's own line.
+int LoadMessageFor(const MessageRun& run, WaitingMessage& message, MessageWindow& window) {
+  const MessageReader reader = ReaderOf(run);
+  std::optional<ExchangeLock> lock;
+  std::optional<std::string> ownPath = MessageFilePath(reader.systemDirectory, reader.ownLine);
+  if (run.deliveryByName && ownPath) lock.emplace(MessageDirectoryOf(*ownPath));
+  int line = FindMessageFor(reader);
+  if (line == 0) line = reader.ownLine;
+  std::optional<std::string> path = MessageFilePath(reader.systemDirectory, line);
+  if (path) LoadWaitingMessage(message, window, *path, run.language);
+  return line;
+}
+
 }  // namespace
 
 int ShowWaitingMessage(const MessageRun& run) {
@@ -116,14 +137,14 @@ int ShowWaitingMessage(const MessageRun& run) {
   int16_t statusRow = StatusRow();
   MessageWindow window(10, 9, 70, 17, "");
   const WindowColors colors = InitWindowColors();
-  std::optional<std::string> path = MessageFilePath(data.systemDirectory, data.lineNumber);
   WaitingMessage message;
-  if (path) LoadWaitingMessage(message, window, *path, run.language);
+  const int line = LoadMessageFor(run, message, window);
   DrawShowScreen(run, colors, window, message, statusRow);
   Announce(run.language, colors, statusRow);
   window.redraw();
   PrintMarkup(4, statusRow, GermanUnlessEnglish(run.language, LeaveHint));
   ParkCursor(ParkColumn, ParkRow);
-  if (ReadUntilEscape(window)) message.removeIfShown();
+  if (ReadUntilEscape(window) && message.removeIfShown() == WaitingMessage::Removal::Removed)
+    RemoveRecipientOfRemoved(data.systemDirectory, line);
   return 0;
 }
