@@ -16,9 +16,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from veldrin_e2e import SAMPLE_CALLERS, VELDRIN, Bbs, Run  # noqa: E402
+from veldrin_e2e import SAMPLE_CALLERS, VELDRIN, Bbs, Run, LINE_PROMPT as PROMPT  # noqa: E402
 
-PROMPT = "Please Enter Linenumber to write"
 
 
 def memory_kb(pid, field="VmRSS"):

@@ -15,15 +15,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from veldrin_e2e import Bbs, start_on_stdio_pty  # noqa: E402
+from veldrin_e2e import (  # noqa: E402
+    Bbs, start_on_stdio_pty, LINE_PROMPT as PROMPT, SUBJECT, WRITING, MENU, INFO_PAGE, ANNOUNCEMENT,
+    READING)
 
-PROMPT = "Please Enter Linenumber to write"
-SUBJECT = "Please enter Msg Subject"
-WRITING = "Press <ESC> for menu options"
-MENU = "<I> Info"
-INFO_PAGE = "Copyright (c) 2026 The Veldrin Authors"
-ANNOUNCEMENT = "Oh, here is a Online Message for you"
-READING = "Press <ESC> to leave"
 MESSAGE = b"Ann Walker on Line 01\r\nWaiting\r\nA message that waits to be read.\r\n"
 
 TO_EDITOR = [(None, PROMPT), (b"1\r", SUBJECT), (b"Bench\r", WRITING), (b"Some text", None)]

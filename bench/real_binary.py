@@ -15,13 +15,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from veldrin_e2e import SAMPLE_CALLERS, Bbs, start_on_stdio_pty  # noqa: E402
+from veldrin_e2e import (  # noqa: E402
+    SAMPLE_CALLERS, Bbs, start_on_stdio_pty, LINE_PROMPT as PROMPT, SUBJECT, WRITING, MENU,
+    ANNOUNCEMENT)
 
-PROMPT = "Please Enter Linenumber to write"
-SUBJECT = "Please enter Msg Subject"
-WRITING = "Press <ESC> for menu options"
-MENU = "<I> Info"
-ANNOUNCEMENT = "Oh, here is a Online Message for you"
 KEYS = {"up": b"\x1b[A", "down": b"\x1b[B", "right": b"\x1b[C", "left": b"\x1b[D", "home": b"\x1b[H",
         "end": b"\x1b[K", "bs": b"\x08"}
 WIPE_PAUSES_SECONDS = 0.86

@@ -20,6 +20,15 @@ VELDRIN_ONLINE = os.environ.get("VELDRIN_ONLINE", "build/tools/veldrin-online")
 IAC, SB, SE, WILL, WONT, DO, DONT = 255, 250, 240, 251, 252, 253, 254
 
 LINE_PROMPT = "Please Enter Linenumber to write"  # the menu's prompt: the door is ready for keys
+# The texts that tell which screen a run has reached.
+SUBJECT = "Please enter Msg Subject"
+WRITING = "Press <ESC> for menu options"
+MENU = "<I> Info"
+INFO_PAGE = "Copyright (c) 2026 The Veldrin Authors"
+HELP_PAGE = "Help page for"
+SAVE_FAILED = "ERROR: Message could not be saved"
+ANNOUNCEMENT = "Oh, here is a Online Message for you"
+READING = "Press <ESC> to leave"
 
 # ---- the BBS on disk ---------------------------------------------------------------------
 

@@ -16,17 +16,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from veldrin_e2e import VELDRIN, Bbs, Run  # noqa: E402
+from veldrin_e2e import (  # noqa: E402
+    VELDRIN, Bbs, Run, LINE_PROMPT as PROMPT, SUBJECT, WRITING, MENU, INFO_PAGE, HELP_PAGE,
+    SAVE_FAILED, ANNOUNCEMENT, READING)
 
-PROMPT = "Please Enter Linenumber to write"
-SUBJECT = "Please enter Msg Subject"
-WRITING = "Press <ESC> for menu options"
-MENU = "<I> Info"
-INFO_PAGE = "Copyright (c) 2026 The Veldrin Authors"
-HELP_PAGE = "Help page for"
-SAVE_FAILED = "ERROR: Message could not be saved"
-ANNOUNCEMENT = "Oh, here is a Online Message for you"
-READING = "Press <ESC> to leave"
 
 WAITING_MESSAGE = b"Ann Walker on Line 01\r\nThe earlier one\r\nIt waited here first.\r\nSecond line."
 
