@@ -292,6 +292,16 @@ class Run:
     def send(self, data):
         os.write(self.caller_fd, data)
 
+    def walk(self, steps, settle=0.1):
+        """Each step's bytes sent (None: nothing), then its text awaited (None: nothing); then
+        `settle` seconds of output read."""
+        for data, text in steps:
+            if data is not None:
+                self.send(data)
+            if text is not None:
+                self.wait_for_text(text)
+        self.read_for(settle)
+
     def wait_exit(self, seconds=10):
         end = time.monotonic() + seconds
         while self.process.poll() is None and time.monotonic() < end:

@@ -240,12 +240,7 @@ class LocalRun(Run):
 
 
 def write_half_a_message(run):
-    for data, text in [(None, PROMPT), (b"1\r", SUBJECT), (b"Hi\r", WRITING), (b"half a message", None)]:
-        if data is not None:
-            run.send(data)
-        if text is not None:
-            run.wait_for_text(text)
-    run.read_for(0.2)
+    run.walk([(None, PROMPT), (b"1\r", SUBJECT), (b"Hi\r", WRITING), (b"half a message", None)], settle=0.2)
 
 
 def flood(run, write):

@@ -89,14 +89,6 @@ class ConsoleRun(Run):
         self.socket.close()
         self.closed = True
 
-    def walk(self, steps):
-        for data, text in steps:
-            if data is not None:
-                self.send(data)
-            if text is not None:
-                self.wait_for_text(text)
-        self.read_for(0.1)
-
     def wait_end(self, seconds):
         """Seconds until the process ended, or None if it did not within `seconds`."""
         started = time.monotonic()
