@@ -7,7 +7,7 @@
 #include "app/run_state.hpp"
 #include "app/settings.hpp"
 #include "message/compose_and_send.hpp"
-#include "message/message_delivery.hpp"
+#include "message/message_file.hpp"
 #include "message/receive_and_show.hpp"
 #include "screen/language_choice.hpp"
 #include "screen/markup_printer.hpp"
@@ -110,7 +110,7 @@ bool IsValidLineChoice(int16_t choice, int16_t highestLine) {
 
 int VeldrinEntry(int argumentCount, char** arguments) {
   RunState run;
-  run.buildStamp = FormatBuildStamp(__DATE__, __TIME__);
+  run.buildStamp = FormatBuildStamp(VELDRIN_BUILD_DATE, VELDRIN_BUILD_TIME);
   const bool showSwitch = HasShowSwitch(argumentCount, arguments);
   run.settings = ReadSettings();
   OpenScreen(run.settings.scrollMode);

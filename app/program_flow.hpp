@@ -7,7 +7,7 @@
 int VeldrinEntry(int argumentCount, char** arguments);
 
 // "        Compiled on %s,  %s         " with the build date ("Aug 18 1996", single blanks)
-// and the build time ("hh:mm:ss"); `date` is in the compiler's __DATE__ form.
+// and the build time ("hh:mm:ss"); `date` is in the compiler's __DATE__ form ("Aug  8 1996").
 std::string FormatBuildStamp(const char* date, const char* time);
 // True when an argument after the first starts with "/L" or "/l".
 bool HasShowSwitch(int argumentCount, char** arguments);

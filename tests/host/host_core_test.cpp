@@ -1,10 +1,10 @@
-#include "host/core/host_core.hpp"
+#include "host/host_core.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/testing/test_host.hpp"
+#include "host/test_host.hpp"
 
 namespace {
 

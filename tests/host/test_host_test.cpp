@@ -1,4 +1,4 @@
-#include "host/testing/test_host.hpp"
+#include "host/test_host.hpp"
 
 #include <gtest/gtest.h>
 

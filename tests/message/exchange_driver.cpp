@@ -28,8 +28,8 @@
 #include <string>
 #include <thread>
 
-#include "host/testing/test_host.hpp"
-#include "message/message_store.hpp"
+#include "host/test_host.hpp"
+#include "message/message_file.hpp"
 #include "message/receive_and_show.hpp"
 #include "tests/message/exchange_messages.hpp"
 
