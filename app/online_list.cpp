@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/file_paths.hpp"
+#include "base/online_record.hpp"
 #include "screen/language_choice.hpp"
 #include "screen/markup_printer.hpp"
 #include "screen/screen_effects.hpp"
 #include "term/host.hpp"
-#include "term/online_record.hpp"
 
 namespace {
 

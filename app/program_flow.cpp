@@ -7,7 +7,7 @@
 #include "app/run_state.hpp"
 #include "app/settings.hpp"
 #include "message/compose_and_send.hpp"
-#include "message/message_file.hpp"
+#include "message/message_delivery.hpp"
 #include "message/receive_and_show.hpp"
 #include "screen/language_choice.hpp"
 #include "screen/markup_printer.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "editor/message_window.hpp"
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 
 namespace {
 

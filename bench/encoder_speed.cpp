@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "host/key_dialect.hpp"
-#include "host/telnet_filter.hpp"
-#include "host/terminal_encoder.hpp"
+#include "host/line/key_dialect.hpp"
+#include "host/line/telnet_filter.hpp"
+#include "host/terminal/terminal_encoder.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/screen_model.hpp"
-#include "host/test_host.hpp"
+#include "host/terminal/screen_model.hpp"
+#include "host/testing/test_host.hpp"
 #include "term/key_decoder.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "host/ansi_sequences.hpp"
-#include "host/cp437.hpp"
+#include "host/terminal/ansi_sequences.hpp"
+#include "host/terminal/cp437.hpp"
 
 namespace {
 

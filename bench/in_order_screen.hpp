@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "host/screen_model.hpp"
-#include "host/terminal_encoder.hpp"
+#include "host/terminal/screen_model.hpp"
+#include "host/terminal/terminal_encoder.hpp"
 
 // The whole screen onto a cleared terminal (ESC[2J included).
 size_t InOrderScreenBytes(const ScreenModel& screen, TerminalCharset charset);

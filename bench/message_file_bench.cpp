@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "message/message_file.hpp"
+#include "message/message_store.hpp"
 
 namespace {
 

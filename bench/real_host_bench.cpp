@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "host/real_host.hpp"
+#include "host/core/real_host.hpp"
 
 namespace {
 

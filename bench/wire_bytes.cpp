@@ -20,7 +20,7 @@
 #include "bench/in_order_screen.hpp"
 #include "bench/typing_job.hpp"
 #include "bench/wire_recorder.hpp"
-#include "host/demo_bbs.hpp"
+#include "host/bbs/demo_bbs.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal_encoder.hpp"
-#include "host/test_host.hpp"
+#include "host/terminal/terminal_encoder.hpp"
+#include "host/testing/test_host.hpp"
 #include "tests/host/ansi_terminal.hpp"
 
 class WireRecorder {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "editor/dos_text_file.hpp"
+#include "base/dos_text_file.hpp"
 #include "editor/edit_window.hpp"
 
 uint16_t EditWindow::loadMessage(std::string_view body, size_t fileSize) {

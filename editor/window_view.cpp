@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "editor/window_memory.hpp"
-#include "term/raised_frame.hpp"
+#include "screen/raised_frame.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/dos_text_file.hpp"
+#include "base/dos_text_file.hpp"
 #include "editor/window_memory.hpp"
 
 namespace {

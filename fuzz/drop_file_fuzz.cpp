@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.hpp"
-#include "host/drop_file.hpp"
-#include "host/host_options.hpp"
+#include "host/bbs/drop_file.hpp"
+#include "host/process/host_options.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "editor/message_window.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 
 namespace {
 

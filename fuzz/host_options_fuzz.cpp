@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.hpp"
-#include "host/host_options.hpp"
+#include "host/process/host_options.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words{"veldrin"};

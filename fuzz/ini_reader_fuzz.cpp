@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/ini_reader.hpp"
+#include "host/bbs/ini_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/key_dialect.hpp"
+#include "host/line/key_dialect.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.hpp"
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "screen/markup_printer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

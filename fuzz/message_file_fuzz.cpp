@@ -10,8 +10,8 @@
 
 #include "editor/message_window.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "host/test_host.hpp"
-#include "message/message_file.hpp"
+#include "host/testing/test_host.hpp"
+#include "message/message_store.hpp"
 
 namespace {
 

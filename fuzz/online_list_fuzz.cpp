@@ -9,7 +9,7 @@
 
 #include "app/online_list.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 
 namespace {
 

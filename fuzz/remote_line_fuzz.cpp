@@ -14,7 +14,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.hpp"
-#include "host/remote_line.hpp"
+#include "host/line/remote_line.hpp"
 #include "term/key_decoder.hpp"
 
 namespace {

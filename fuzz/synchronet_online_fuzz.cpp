@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.hpp"
-#include "host/synchronet_online.hpp"
+#include "host/bbs/synchronet_online.hpp"
 
 namespace {
 

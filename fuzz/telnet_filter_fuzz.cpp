@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/telnet_filter.hpp"
+#include "host/line/telnet_filter.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

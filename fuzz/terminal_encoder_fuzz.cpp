@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "host/terminal_encoder.hpp"
+#include "host/terminal/terminal_encoder.hpp"
 #include "tests/host/ansi_terminal.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.hpp"
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "term/terminal_input.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "message/message_file.hpp"
 #include "message/message_screen.hpp"
+#include "message/message_store.hpp"
 #include "screen/framed_box.hpp"
 #include "screen/language_choice.hpp"
 #include "screen/markup_printer.hpp"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "term/file_bytes.hpp"
+#include "base/file_bytes.hpp"
 
 std::string UniqueSuffix() {
   static uint32_t counter = 0;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "message/exchange_lock.hpp"
-#include "message/message_file.hpp"
+#include "message/message_delivery.hpp"
 #include "message/message_screen.hpp"
 #include "screen/framed_box.hpp"
 #include "screen/language_choice.hpp"

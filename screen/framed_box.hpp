@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "term/raised_frame.hpp"
+#include "screen/raised_frame.hpp"
 
 // A filled rectangle framed in two colours: top and left edges (and the inside) in the
 // first, right and bottom edges in the second. Draws once and keeps no screen state.

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "term/file_bytes.hpp"
+#include "base/file_bytes.hpp"
 #include "term/host.hpp"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/cp437.hpp"
-#include "host/host_options.hpp"
-#include "host/local_charset.hpp"
-#include "host/long_options.hpp"
-#include "host/online_file.hpp"
-#include "host/utf8_input.hpp"
+#include "host/bbs/online_file.hpp"
+#include "host/line/local_charset.hpp"
+#include "host/line/utf8_input.hpp"
+#include "host/process/host_options.hpp"
+#include "host/process/long_options.hpp"
+#include "host/terminal/cp437.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "tests/support/scratch_directory.hpp"
 
 // One record of ONLINE.PRO: the name field, and the city from offset 36.

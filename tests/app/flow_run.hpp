@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/program_flow.hpp"
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "tests/app/fixture_bbs.hpp"
 #include "tests/app/message_screens_double.hpp"
 

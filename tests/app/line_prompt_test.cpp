@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "tests/screen/screen_picture.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "tests/app/fixture_bbs.hpp"
 #include "tests/app/flow_run.hpp"
 #include "tests/screen/screen_picture.hpp"

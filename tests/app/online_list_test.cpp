@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "screen/screen_effects.hpp"
 #include "tests/app/fixture_bbs.hpp"
 #include "tests/screen/screen_picture.hpp"

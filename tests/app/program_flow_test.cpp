@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "tests/app/fixture_bbs.hpp"
 #include "tests/app/flow_run.hpp"
 #include "tests/app/message_screens_double.hpp"

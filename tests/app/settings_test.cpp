@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/file_paths.hpp"
-#include "host/test_host.hpp"
-#include "message/message_file.hpp"
+#include "host/testing/test_host.hpp"
+#include "message/message_format.hpp"
 #include "tests/app/fixture_bbs.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "tests/editor/editor_test_support.hpp"
 
 namespace {

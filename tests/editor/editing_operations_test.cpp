@@ -9,7 +9,7 @@
 #include "editor/message_window.hpp"
 #include "editor/panel_window.hpp"
 #include "editor/window_memory.hpp"
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 
 namespace {
 

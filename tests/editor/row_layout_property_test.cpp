@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "tests/editor/editor_test_support.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "tests/editor/editor_test_support.hpp"
 
 namespace {

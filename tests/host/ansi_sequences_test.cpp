@@ -1,4 +1,4 @@
-#include "host/ansi_sequences.hpp"
+#include "host/terminal/ansi_sequences.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "host/cp437.hpp"
+#include "host/terminal/cp437.hpp"
 
 namespace {
 

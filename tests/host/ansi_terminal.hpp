@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/screen_model.hpp"
+#include "host/terminal/screen_model.hpp"
 
 class AnsiTerminal {
  public:

@@ -1,4 +1,4 @@
-#include "host/demo_bbs.hpp"
+#include "host/bbs/demo_bbs.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "host/online_file.hpp"
+#include "host/bbs/online_file.hpp"
 #include "tests/host/scratch_directory.hpp"
 
 namespace {

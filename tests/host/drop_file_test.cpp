@@ -1,4 +1,4 @@
-#include "host/drop_file.hpp"
+#include "host/bbs/drop_file.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

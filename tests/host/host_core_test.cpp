@@ -1,10 +1,10 @@
-#include "host/host_core.hpp"
+#include "host/core/host_core.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 
 namespace {
 

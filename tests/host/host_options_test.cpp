@@ -1,4 +1,4 @@
-#include "host/host_options.hpp"
+#include "host/process/host_options.hpp"
 
 #include <gtest/gtest.h>
 

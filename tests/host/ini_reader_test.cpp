@@ -1,4 +1,4 @@
-#include "host/ini_reader.hpp"
+#include "host/bbs/ini_reader.hpp"
 
 #include <gtest/gtest.h>
 

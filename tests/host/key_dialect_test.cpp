@@ -1,4 +1,4 @@
-#include "host/key_dialect.hpp"
+#include "host/line/key_dialect.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/online_file.hpp"
+#include "host/bbs/online_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

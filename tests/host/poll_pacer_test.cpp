@@ -1,4 +1,4 @@
-#include "host/poll_pacer.hpp"
+#include "host/process/poll_pacer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "term/host.hpp"
 
 namespace {

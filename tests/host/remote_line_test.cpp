@@ -1,4 +1,4 @@
-#include "host/remote_line.hpp"
+#include "host/line/remote_line.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "host/run_limits.hpp"
+#include "host/process/run_limits.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 
 namespace {
 

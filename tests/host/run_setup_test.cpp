@@ -1,4 +1,4 @@
-#include "host/run_setup.hpp"
+#include "host/process/run_setup.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/drop_file.hpp"
-#include "host/local_charset.hpp"
+#include "host/bbs/drop_file.hpp"
+#include "host/line/local_charset.hpp"
 #include "tests/host/scratch_directory.hpp"
 
 namespace {

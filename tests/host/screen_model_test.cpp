@@ -1,4 +1,4 @@
-#include "host/screen_model.hpp"
+#include "host/terminal/screen_model.hpp"
 
 #include <gtest/gtest.h>
 

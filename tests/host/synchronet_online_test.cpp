@@ -1,4 +1,4 @@
-#include "host/synchronet_online.hpp"
+#include "host/bbs/synchronet_online.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "host/telnet_filter.hpp"
+#include "host/line/telnet_filter.hpp"
 
 #include <gtest/gtest.h>
 

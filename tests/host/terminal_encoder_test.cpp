@@ -1,4 +1,4 @@
-#include "host/terminal_encoder.hpp"
+#include "host/terminal/terminal_encoder.hpp"
 
 #include <gtest/gtest.h>
 

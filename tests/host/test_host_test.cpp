@@ -1,4 +1,4 @@
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 
 #include <gtest/gtest.h>
 

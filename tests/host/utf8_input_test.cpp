@@ -1,11 +1,11 @@
-#include "host/utf8_input.hpp"
+#include "host/line/utf8_input.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/cp437.hpp"
+#include "host/terminal/cp437.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "message/compose_and_send.hpp"
-#include "message/message_file.hpp"
+#include "message/message_delivery.hpp"
 #include "message/receive_and_show.hpp"
 #include "tests/message/message_screen_fixture.hpp"
 

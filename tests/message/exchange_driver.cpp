@@ -28,8 +28,8 @@
 #include <string>
 #include <thread>
 
-#include "host/test_host.hpp"
-#include "message/message_file.hpp"
+#include "host/testing/test_host.hpp"
+#include "message/message_store.hpp"
 #include "message/receive_and_show.hpp"
 #include "tests/message/exchange_messages.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "message/message_file.hpp"
+#include "message/message_format.hpp"
 
 // The complete file bytes of message `id`: sender, subject "m<id>" and a body of a length
 // that varies with the number (up to a few thousand bytes, over many lines).

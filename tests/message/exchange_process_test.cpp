@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "message/message_file.hpp"
+#include "message/message_format.hpp"
 #include "tests/message/exchange_messages.hpp"
 #include "tests/message/exchange_processes.hpp"
 #include "tests/message/message_test_support.hpp"

@@ -1,4 +1,4 @@
-#include "message/message_file.hpp"
+#include "message/message_store.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

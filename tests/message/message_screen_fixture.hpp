@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.hpp"
-#include "message/message_file.hpp"
+#include "host/testing/test_host.hpp"
 #include "message/message_run.hpp"
+#include "message/message_store.hpp"
 #include "tests/message/message_test_support.hpp"
 
 class MessageScreenTest : public ::testing::Test {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "tests/screen/screen_picture.hpp"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "message/message_file.hpp"
+#include "message/message_format.hpp"
 #include "tests/message/exchange_messages.hpp"
 #include "tests/message/exchange_processes.hpp"
 #include "tests/message/message_test_support.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "term/terminal_output.hpp"
 #include "tests/term/planted_files.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.hpp"
+#include "host/testing/test_host.hpp"
 #include "tests/term/planted_files.hpp"
 
 namespace {

@@ -1,0 +1,74 @@
+#include "base/file_bytes.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+int OpenRegularFile(const std::string& path) {
+  // O_NONBLOCK so that a FIFO planted in the file's place cannot hold the open; a regular
+  // file then reads as it always does, so the flag is cleared again.
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;  // a reason to name in an error text
+    return -1;
+  }
+  int flags = fcntl(descriptor, F_GETFL);
+  if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  return descriptor;
+}
+
+int OpenPrivateFile(const std::string& path, bool mustBeNew) {
+  int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (mustBeNew ? O_EXCL : 0);
+  int descriptor = ::open(path.c_str(), flags, 0600);
+  if (descriptor < 0) return -1;
+  struct stat status;
+  // Emptied only once it is known to be a regular file: truncating a device is not harmless.
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || ftruncate(descriptor, 0) != 0) {
+    ::close(descriptor);
+    return -1;
+  }
+  int kept = fcntl(descriptor, F_GETFL);
+  if (kept >= 0) fcntl(descriptor, F_SETFL, kept & ~O_NONBLOCK);
+  return descriptor;
+}
+
+bool ReadAtMost(int descriptor, size_t maxBytes, std::string& content) {
+  char block[4096];
+  size_t taken = 0;
+  while (taken < maxBytes) {
+    size_t wanted = maxBytes - taken < sizeof block ? maxBytes - taken : sizeof block;
+    ssize_t result = ::read(descriptor, block, wanted);
+    if (result < 0 && errno == EINTR) continue;
+    if (result < 0) return false;
+    if (result == 0) break;
+    content.append(block, static_cast<size_t>(result));
+    taken += static_cast<size_t>(result);
+  }
+  return true;
+}
+
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& content) {
+  content.clear();
+  int descriptor = OpenRegularFile(path);
+  if (descriptor < 0) return false;
+  bool read = ReadAtMost(descriptor, maxBytes, content);
+  ::close(descriptor);
+  if (!read) content.clear();
+  return read;
+}
+
+bool WriteAllBytes(int descriptor, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}

@@ -1,0 +1,50 @@
+#include "base/online_record.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "base/file_bytes.hpp"
+
+namespace {
+
+std::string TextUpToTerminator(OnlineRecordBytes::const_iterator begin,
+                               OnlineRecordBytes::const_iterator end) {
+  return std::string(begin, std::find(begin, end, '\0'));
+}
+
+OnlineRecordBytes RecordAt(const std::string& content, size_t offset) {
+  OnlineRecordBytes bytes{};
+  std::copy_n(content.begin() + static_cast<long>(offset), OnlineRecordSize, bytes.begin());
+  return bytes;
+}
+
+}  // namespace
+
+OnlineRecord DecodeOnlineRecord(const OnlineRecordBytes& bytes) {
+  return {TextUpToTerminator(bytes.begin(), bytes.begin() + OnlineNameLimit),
+          TextUpToTerminator(bytes.begin() + OnlineCityOffset, bytes.end())};
+}
+
+std::optional<OnlineRecord> ReadOnlineRecordOf(const std::string& path, int line) {
+  if (line < 1) return std::nullopt;
+  const int descriptor = OpenRegularFile(path);
+  if (descriptor < 0) return std::nullopt;
+  std::string content;
+  const off_t offset = static_cast<off_t>(line - 1) * static_cast<off_t>(OnlineRecordSize);
+  const bool read = lseek(descriptor, offset, SEEK_SET) == offset &&
+                    ReadAtMost(descriptor, OnlineRecordSize, content) && content.size() == OnlineRecordSize;
+  close(descriptor);
+  if (!read) return std::nullopt;
+  return DecodeOnlineRecord(RecordAt(content, 0));
+}
+
+std::vector<OnlineRecord> ReadOnlineFile(const std::string& path) {
+  std::string content;
+  ReadRegularFile(path, OnlineRecordLimit * OnlineRecordSize, content);
+  std::vector<OnlineRecord> records;
+  for (size_t offset = 0; offset + OnlineRecordSize <= content.size(); offset += OnlineRecordSize) {
+    records.push_back(DecodeOnlineRecord(RecordAt(content, offset)));
+  }
+  return records;
+}

@@ -1,0 +1,47 @@
+// The drop files that BBS software writes for a door: DOOR32.SYS (11 lines: comm type,
+// handle, baud, BBS name, user record, real name, alias, level, minutes left, emulation,
+// node) and DOOR.SYS (node on line 4, name 10, level 15, seconds left 18, minutes left 19,
+// page length 21, alias 36). The format is
+// told by the content, not by the file name; lines end in CR LF or LF.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/process/host_options.hpp"
+
+struct DropFile {
+  enum class Kind { Door32, DoorSys };
+  Kind kind = Kind::Door32;
+  int16_t node = 1;
+  std::string name;                    // the real name, else the alias; as CallerName keeps it
+  std::string alias;                   // the alias, else the real name; the same rule
+  std::optional<int32_t> secondsLeft;  // the caller's time; absent when not above 0
+  bool ansi = true;                    // DOOR32.SYS emulation 0 is plain ASCII
+  uint16_t level = 0;
+  std::optional<int16_t> screenLines;  // DOOR.SYS page length, kept within 23..25
+  // DOOR32.SYS only: 0 local, 1 serial, 2 telnet; the handle of the connection.
+  int commType = 0;
+  int handle = -1;
+};
+
+struct DropFileResult {
+  DropFile dropFile;
+  std::string error;  // one line; non-empty when the file is refused
+};
+
+// Reads a drop file's text (pure).
+DropFileResult ParseDropFile(const std::string& content);
+
+// Reads the drop file at `path`. When no file has exactly that name, a file in the same
+// directory whose name differs only in letter case is taken; a directory is searched for
+// DOOR32.SYS, then DOOR.SYS, in any letter case.
+DropFileResult ReadDropFile(const std::string& path);
+
+// Fills the options that the command line left open from the drop file: the command
+// line wins. A DOOR32.SYS also names the connection, which `handleIsSocket` judges: a
+// socket handle becomes --remote-fd (with telnet for comm type 2), anything else --stdio;
+// but a telnet handle that is no socket is refused unless --stdio or --remote-fd is
+// given. Returns "" or a one-line error.
+std::string MergeDropFile(const DropFile& dropFile, bool handleIsSocket, HostOptions& options);

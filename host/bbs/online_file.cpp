@@ -1,0 +1,143 @@
+#include "host/bbs/online_file.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "base/file_bytes.hpp"
+#include "host/process/host_options.hpp"
+
+namespace {
+
+// ---- record fields ----------------------------------------------------------------------
+
+void PutText(OnlineRecordBytes& bytes, size_t offset, size_t limit, const std::string& text) {
+  std::string kept = WithoutControlCharacters(text).substr(0, limit);
+  std::copy(kept.begin(), kept.end(), bytes.begin() + static_cast<long>(offset));
+}
+
+// ---- file handling ----------------------------------------------------------------------
+
+// A file descriptor closed with its owner.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+  ~FileDescriptor() {
+    if (fd >= 0) close(fd);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd; }
+
+ private:
+  int fd;
+};
+
+std::string Failure(const std::string& what, const std::string& path) {
+  return what + " " + WithoutControlCharacters(path) + ": " + std::strerror(errno);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// The records of the file up to the limit (what lies beyond them no line uses); false when
+// it exists but cannot be read (a missing file is empty) or is no regular file.
+bool ReadRecords(const std::string& path, std::string& content) {
+  content.clear();
+  errno = 0;
+  int descriptor = OpenRegularFile(path);
+  if (descriptor < 0) return errno == ENOENT;
+  bool read = ReadAtMost(descriptor, OnlineRecordLimit * OnlineRecordSize, content);
+  close(descriptor);
+  return read;
+}
+
+// The mode of the new file: the old file's, else 0644; never writable by others.
+mode_t NewFileMode(const std::string& path) {
+  struct stat status {};
+  return (lstat(path.c_str(), &status) == 0 ? (status.st_mode & 0777) : 0644) & 0664;
+}
+
+// Writes `content` to a temporary file beside `path` and renames it over `path`. The
+// temporary name is random and the file created new (mkstemp: O_EXCL, 0600), so nothing
+// planted under a name can be written through.
+std::string ReplaceFile(const std::string& path, const std::string& content) {
+  const mode_t mode = NewFileMode(path);
+  std::string temporary = path + ".new-XXXXXX";
+  {
+    FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.get() < 0) return Failure("cannot create", temporary);
+    fchmod(file.get(), mode);
+    if (!WriteAllBytes(file.get(), content) || fsync(file.get()) != 0) {
+      std::string error = Failure("cannot write", temporary);
+      unlink(temporary.c_str());
+      return error;
+    }
+  }
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    std::string error = Failure("cannot replace", path);
+    unlink(temporary.c_str());
+    return error;
+  }
+  return "";
+}
+
+// Changes the file's content under the lock of its directory and puts the result in place.
+template <typename Change>
+std::string UpdateOnlineFile(const std::string& path, Change change) {
+  std::string directory = DirectoryOf(path);
+  FileDescriptor lock(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (lock.get() < 0) return Failure("cannot open the directory", directory);
+  while (flock(lock.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return Failure("cannot lock the directory", directory);
+  }
+  std::string content;
+  if (!ReadRecords(path, content)) return Failure("cannot read", path);
+  change(content);
+  return ReplaceFile(path, content);
+}
+
+}  // namespace
+
+OnlineRecordBytes EncodeOnlineRecord(const OnlineRecord& record) {
+  OnlineRecordBytes bytes{};
+  PutText(bytes, 0, OnlineNameLimit, record.name);
+  PutText(bytes, OnlineCityOffset, OnlineCityLimit, record.city);
+  return bytes;
+}
+
+std::string WriteOnlineRecord(const std::string& path, int line, const OnlineRecord& record) {
+  if (line < 1 || line > OnlineRecordLimit) return "line " + std::to_string(line) + " is not from 1 to 997";
+  return UpdateOnlineFile(path, [&](std::string& content) {
+    size_t offset = static_cast<size_t>(line - 1) * OnlineRecordSize;
+    if (content.size() < offset + OnlineRecordSize) content.resize(offset + OnlineRecordSize, '\0');
+    OnlineRecordBytes bytes = EncodeOnlineRecord(record);
+    std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<long>(offset));
+  });
+}
+
+std::string WriteOnlineFile(const std::string& path, const std::vector<OnlineRecord>& records) {
+  return UpdateOnlineFile(path, [&](std::string& content) {
+    content.clear();
+    for (const OnlineRecord& record : records) {
+      OnlineRecordBytes bytes = EncodeOnlineRecord(record);
+      content.append(bytes.begin(), bytes.end());
+    }
+  });
+}
+
+std::string ClearOnlineFile(const std::string& path) {
+  return UpdateOnlineFile(path, [](std::string& content) {
+    std::fill_n(content.begin(), content.size() / OnlineRecordSize * OnlineRecordSize, '\0');
+  });
+}

@@ -1,0 +1,131 @@
+#include "host/bbs/synchronet_online.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "base/file_bytes.hpp"
+#include "host/bbs/ini_reader.hpp"
+
+namespace {
+
+constexpr uint8_t NodeInUse = 3;
+constexpr uint8_t NodeQuiet = 4;  // in use, hidden from the other nodes' who-is-online
+constexpr size_t NodeUserOffset = 3;
+constexpr size_t AliasLength = 25;
+constexpr char NamePadding = '\x03';
+constexpr size_t UserAliasField = 1;
+constexpr size_t UserRealNameField = 2;
+constexpr size_t UserLocationField = 9;
+// VELDRIN.INI is a handful of lines; more than this is not a settings file.
+
+std::string_view Field(std::string_view record, size_t wanted) {
+  for (size_t index = 0; index < wanted; ++index) {
+    const size_t tab = record.find('\t');
+    if (tab == std::string_view::npos) return {};
+    record.remove_prefix(tab + 1);
+  }
+  return record.substr(0, record.find_first_of("\t\r\n"));
+}
+
+// ---- reading the files --------------------------------------------------------------------
+
+// The `size` bytes at `offset` of a file, or "" when there are fewer or it cannot be read.
+std::string RecordAt(const std::string& path, size_t offset, size_t size) {
+  std::string record;
+  const int descriptor = OpenRegularFile(path);
+  if (descriptor < 0) return record;
+  if (lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) < 0 || !ReadAtMost(descriptor, size, record) ||
+      record.size() != size) {
+    record.clear();
+  }
+  close(descriptor);
+  return record;
+}
+
+SynchronetUser ReadUser(const std::string& userDirectory, uint16_t number) {
+  const size_t index = number - size_t{1};
+  SynchronetUser user = DecodeUserRecord(
+      RecordAt(userDirectory + "user.tab", index * SynchronetUserRecordSize, SynchronetUserRecordSize));
+  std::string alias = DecodeNameRecord(
+      RecordAt(userDirectory + "name.dat", index * SynchronetNameRecordSize, SynchronetNameRecordSize));
+  if (!alias.empty()) user.alias = alias;
+  return user;
+}
+
+std::string SettingOf(const std::string& settings, std::string_view key, const HostOptions& options) {
+  const std::string value = FindIniValue(settings, key);
+  return value.empty() ? value : AbsoluteDirectory(value, options.extensionDirectory);
+}
+
+}  // namespace
+
+// ---- the records --------------------------------------------------------------------------
+
+std::vector<SynchronetNode> DecodeNodeFile(std::string_view bytes) {
+  std::vector<SynchronetNode> nodes;
+  for (size_t offset = 0; offset + SynchronetNodeRecordSize <= bytes.size();
+       offset += SynchronetNodeRecordSize) {
+    const auto byte = [&](size_t at) { return static_cast<uint8_t>(bytes[offset + at]); };
+    nodes.push_back({byte(0), static_cast<uint16_t>(byte(NodeUserOffset) | byte(NodeUserOffset + 1) << 8)});
+  }
+  return nodes;
+}
+
+uint16_t UserOnNode(const SynchronetNode& node) {
+  return (node.status == NodeInUse || node.status == NodeQuiet) ? node.user : 0;
+}
+
+std::string DecodeNameRecord(std::string_view record) {
+  record = record.substr(0, AliasLength);
+  constexpr char Ends[] = {NamePadding, '\0'};
+  return std::string(record.substr(0, record.find_first_of(std::string_view(Ends, sizeof Ends))));
+}
+
+SynchronetUser DecodeUserRecord(std::string_view record) {
+  return {std::string(Field(record, UserAliasField)), std::string(Field(record, UserRealNameField)),
+          std::string(Field(record, UserLocationField))};
+}
+
+OnlineRecord OnlineRecordOfUser(const SynchronetUser& user, HostOptions::Name name) {
+  const bool alias = name == HostOptions::Name::Alias;
+  const std::string& first = alias ? user.alias : user.realName;
+  const std::string& second = alias ? user.realName : user.alias;
+  return {first.empty() ? second : first, user.location};
+}
+
+// ---- the files ----------------------------------------------------------------------------
+
+std::vector<OnlineRecord> ReadSynchronetOnline(const std::string& ctrlDirectory,
+                                               const std::string& dataDirectory, HostOptions::Name name,
+                                               std::string& error) {
+  const std::string nodePath = WithTrailingSlash(ctrlDirectory) + "node.dab";
+  std::string nodeBytes;
+  errno = 0;
+  if (!ReadRegularFile(nodePath, HighestLineLimit * SynchronetNodeRecordSize, nodeBytes)) {
+    error = "cannot read " + WithoutControlCharacters(nodePath) +
+            (errno ? std::string(": ") + std::strerror(errno) : "");
+    return {};
+  }
+  const std::string userDirectory = WithTrailingSlash(dataDirectory) + "user/";
+  std::vector<OnlineRecord> records;
+  for (const SynchronetNode& node : DecodeNodeFile(nodeBytes)) {
+    const uint16_t user = UserOnNode(node);
+    records.push_back(user == 0 ? OnlineRecord{} : OnlineRecordOfUser(ReadUser(userDirectory, user), name));
+  }
+  return records;
+}
+
+std::string RefreshOnlineFromSynchronet(const HostOptions& options, IniFiles& settingsFiles) {
+  const std::string& settings = settingsFiles.text(options.extensionDirectory + "VELDRIN.INI");
+  const std::string ctrl = SettingOf(settings, "SbbsCtrl", options);
+  const std::string data = SettingOf(settings, "SbbsData", options);
+  if (ctrl.empty() && data.empty()) return "";
+  if (ctrl.empty() || data.empty()) return "VELDRIN.INI names only one of SbbsCtrl and SbbsData";
+  std::string error;
+  std::vector<OnlineRecord> records = ReadSynchronetOnline(ctrl, data, options.name, error);
+  if (!error.empty()) return error;
+  return WriteOnlineFile(options.systemDirectory + "ONLINE.PRO", records);
+}

@@ -1,0 +1,65 @@
+// The host of a real run: the local terminal, a remote caller's connection, or both (the
+// local terminal then shows the caller's screen and its keyboard is the local keyboard).
+// Each connected terminal has its own encoder; empty polls wait briefly in poll(), and a
+// signal that asks for the end makes the next service call end the door.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "host/core/host_core.hpp"
+#include "host/line/local_terminal.hpp"
+#include "host/line/remote_line.hpp"
+#include "host/process/poll_pacer.hpp"
+#include "host/terminal/terminal_encoder.hpp"
+
+// Thrown by the real host to leave the door's code; only the door runner catches it.
+struct RealHostExit {};
+
+class RealHost : public HostCore {
+ public:
+  struct Connections {
+    int localInputFd = -1;   // -1: no local keyboard
+    int localOutputFd = -1;  // -1: no local screen
+    TerminalCharset localCharset = TerminalCharset::Utf8;
+    std::optional<RemoteLine::Settings> remote;  // absent: a local login
+    TerminalCharset remoteCharset = TerminalCharset::Cp437;
+    bool screenLinesFromWindow = false;  // a telnet caller's window rows set the screen lines
+  };
+
+  explicit RealHost(const Connections& connections);
+  ~RealHost() override;
+
+  // The last flush of the run and a plain attribute for whatever the terminals show next.
+  void finish();
+  void restoreTerminals();
+
+  // The probes answer as plain DOS: no OS/2, no Windows, no DESQview.
+  HostProbeAnswers probeAnswers() override { return {}; }
+
+ protected:
+  uint16_t pollLocalKey() override;
+  int16_t pollRemoteByte() override;
+  bool carrierPresent() override;
+  uint64_t clockMicroseconds() override;
+  void emptyPoll() override;
+  void waitForInput(uint64_t timeoutMicroseconds) override;
+  void sleepMilliseconds(uint32_t milliseconds) override;
+  [[noreturn]] void endRun() override;
+
+ private:
+  void endOnSignal();
+  bool inputWaiting() const;
+  uint64_t nearestDeadline(uint64_t timeoutMicroseconds) const;
+  void noteInput(bool arrived);
+  void pumpRemote();
+
+  std::unique_ptr<LocalTerminal> local;
+  std::unique_ptr<RemoteLine> remote;
+  TerminalEncoder localEncoder;
+  TerminalEncoder remoteEncoder;
+  PollPacer pacer;
+  bool screenLinesFromWindow = false;
+  uint64_t pollsAfterLoneEscape = 0;  // empty polls that need not wait (see emptyPoll)
+};

@@ -1,0 +1,182 @@
+#include "host/line/remote_line.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string>
+
+namespace {
+
+bool IsSocket(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+bool TransientError(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+// A pipe or a terminal: a write may wait for its reader (a regular file never does).
+bool MayBlock(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
+}
+
+// A second open of the same pipe or terminal, not blocking; -1 where it cannot be opened (a
+// pipe of another user's).
+int OpenWithoutBlocking(int fd) {
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  return open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+bool Readable(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return fd >= 0 && poll(&ready, 1, 0) > 0;
+}
+
+}  // namespace
+
+RemoteLine::RemoteLine(const Settings& lineSettings)
+    : settings(lineSettings),
+      terminalMode(lineSettings.inputFd),
+      inputIsSocket(IsSocket(lineSettings.inputFd)),
+      outputIsSocket(IsSocket(lineSettings.outputFd)),
+      rewriter(lineSettings.keys),
+      cp437MayBeUtf8(!lineSettings.utf8 && lineSettings.keys == KeyDialect::Auto) {
+  if (!outputIsSocket && MayBlock(settings.outputFd)) {
+    ownOutputFd = OpenWithoutBlocking(settings.outputFd);
+    int flags = ownOutputFd < 0 ? fcntl(settings.outputFd, F_GETFL) : -1;
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0 &&
+        fcntl(settings.outputFd, F_SETFL, flags | O_NONBLOCK) == 0) {
+      sharedFlags = flags;  // the only way left not to block; put back at the end
+    }
+  }
+  if (settings.telnet) send(telnetFilter.openingOffer());
+  if (settings.telnet && settings.askTerminalType) send(telnetFilter.askTerminalType());
+}
+
+RemoteLine::~RemoteLine() {
+  restore();
+  if (ownOutputFd >= 0) close(ownOutputFd);
+}
+
+void RemoteLine::restore() {
+  terminalMode.restore();
+  if (sharedFlags >= 0) fcntl(settings.outputFd, F_SETFL, sharedFlags);
+  sharedFlags = -1;
+}
+
+// ---- receiving ----------------------------------------------------------------------------
+
+// At most one read of what is there; 0 at the end of the connection, -1 when nothing came.
+long RemoteLine::readSome(char* buffer, size_t size) {
+  if (inputIsSocket) {
+    long count = recv(settings.inputFd, buffer, size, MSG_DONTWAIT);
+    if (count < 0 && TransientError(errno)) return -1;
+    return count < 0 ? 0 : count;
+  }
+  pollfd ready{settings.inputFd, POLLIN, 0};
+  if (poll(&ready, 1, 0) <= 0) return -1;
+  if ((ready.revents & POLLIN) == 0) return 0;  // hung up or failed with nothing left to read
+  long count = read(settings.inputFd, buffer, size);
+  if (count < 0 && TransientError(errno)) return -1;
+  return count < 0 ? 0 : count;
+}
+
+// Bytes still waiting are taken first: the line is read again once they are gone, in reads
+// of a few KB up to the backlog, rather than a read for each byte the door takes.
+bool RemoteLine::pump(uint64_t nowMilliseconds) {
+  bool received = false;
+  char buffer[4096];
+  bool reading = doorBytes.empty();
+  while (reading && carrier && doorBytes.size() < BacklogBytes) {
+    long count = readSome(buffer, std::min(sizeof buffer, BacklogBytes - doorBytes.size()));
+    if (count < 0) break;
+    if (count == 0) {
+      carrier = false;
+      break;
+    }
+    received = true;
+    takeReceived(std::string_view(buffer, static_cast<size_t>(count)), nowMilliseconds);
+  }
+  if (cp437MayBeUtf8) takeData(cp437Input.release(nowMilliseconds), nowMilliseconds);
+  std::string released = rewriter.release(nowMilliseconds);
+  doorBytes.insert(doorBytes.end(), released.begin(), released.end());
+  return received;
+}
+
+void RemoteLine::takeReceived(std::string_view bytes, uint64_t nowMilliseconds) {
+  lastReceived = nowMilliseconds;
+  std::string data(bytes);
+  if (settings.telnet) {
+    data = telnetFilter.receive(bytes);
+    std::string answer = telnetFilter.takeAnswer();
+    if (!answer.empty()) send(answer);
+    if (std::optional<std::string> name = telnetFilter.takeTerminalType()) {
+      if (std::optional<KeyDialect> dialect = KeyDialectOfTerminal(*name)) rewriter.setDialect(*dialect);
+    }
+  }
+  if (settings.utf8) data = utf8Input.feed(data);
+  if (cp437MayBeUtf8) data = cp437Input.feed(data, nowMilliseconds);
+  takeData(data, nowMilliseconds);
+}
+
+void RemoteLine::takeData(std::string_view data, uint64_t nowMilliseconds) {
+  if (data.empty()) return;
+  std::string rewritten = rewriter.rewrite(data, nowMilliseconds);
+  doorBytes.insert(doorBytes.end(), rewritten.begin(), rewritten.end());
+}
+
+int16_t RemoteLine::takeByte() {
+  if (doorBytes.empty()) return -1;
+  uint8_t byte = doorBytes.front();
+  doorBytes.pop_front();
+  return byte;
+}
+
+std::optional<uint64_t> RemoteLine::heldUntilMilliseconds() const {
+  if (cp437Input.holding()) return cp437Input.deadline();
+  if (!rewriter.holding()) return std::nullopt;
+  return lastReceived + KeyDialectRewriter::HoldMilliseconds;
+}
+
+// ---- sending ------------------------------------------------------------------------------
+
+long RemoteLine::writeSome(std::string_view bytes) {
+  if (outputIsSocket)
+    return ::send(settings.outputFd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  return write(ownOutputFd >= 0 ? ownOutputFd : settings.outputFd, bytes.data(), bytes.size());
+}
+
+bool RemoteLine::abandoned() const { return Readable(settings.abandonFd); }
+
+// Waits a moment for room to write (or for the run's end); false once the peer has stalled
+// too long.
+bool RemoteLine::waitWritable(int& stalledMilliseconds) {
+  constexpr int Step = 100;
+  std::array<pollfd, 2> ready{{{settings.outputFd, POLLOUT, 0}, {settings.abandonFd, POLLIN, 0}}};
+  if (poll(ready.data(), settings.abandonFd >= 0 ? 2 : 1, Step) == 0) stalledMilliseconds += Step;
+  if ((ready[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+  return stalledMilliseconds < StallLimitMilliseconds;
+}
+
+void RemoteLine::send(std::string_view bytes) {
+  int stalledMilliseconds = 0;
+  while (carrier && !bytes.empty()) {
+    long written = writeSome(bytes);
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && TransientError(errno)) {
+      if (abandoned()) return;  // the run ends: what is left is not worth waiting for
+      if (!waitWritable(stalledMilliseconds)) carrier = false;
+    } else {
+      carrier = false;  // EPIPE, ECONNRESET, EIO: the caller has gone
+    }
+  }
+}

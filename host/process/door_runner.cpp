@@ -1,0 +1,158 @@
+#include "host/process/door_runner.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/program_flow.hpp"
+#include "base/file_bytes.hpp"
+#include "host/bbs/online_file.hpp"
+#include "host/bbs/synchronet_online.hpp"
+#include "host/core/real_host.hpp"
+#include "host/line/local_charset.hpp"
+#include "host/process/run_setup.hpp"
+#include "host/process/signal_watch.hpp"
+
+namespace {
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+int Refuse(const std::string& error) {
+  std::fprintf(stderr, "veldrin: %s\n", error.c_str());
+  return RefusedRunStatus;
+}
+
+// A caller without ANSI could read none of the screens: one plain line says why, and the
+// run ends as a finished one.
+constexpr const char* NeedsAnsiLine = "Veldrin needs an ANSI terminal; please call again with ANSI on.\r\n";
+
+bool CallerWithoutAnsi(const HostOptions& options) {
+  return options.plainTerminal || options.charset == HostOptions::Charset::Ascii;
+}
+
+int TellNeedsAnsi(const HostOptions& options) {
+  const int fd = options.remoteFd.value_or(STDOUT_FILENO);
+  WriteAllBytes(fd, NeedsAnsiLine);
+  return 0;
+}
+
+// ---- connections --------------------------------------------------------------------------
+
+TerminalCharset RemoteCharset(const HostOptions& options) {
+  return options.charset == HostOptions::Charset::Utf8 ? TerminalCharset::Utf8 : TerminalCharset::Cp437;
+}
+
+KeyDialect RemoteKeys(const HostOptions& options) {
+  switch (EffectiveKeys(options)) {
+    case HostOptions::Keys::AnsiBbs:
+      return KeyDialect::AnsiBbs;
+    case HostOptions::Keys::Xterm:
+      return KeyDialect::Xterm;
+    case HostOptions::Keys::Auto:
+      break;
+  }
+  return KeyDialect::Auto;
+}
+
+// A terminal of the process's own that is not the caller's connection.
+int OwnTerminal(int fd, int remoteFd) { return fd != remoteFd && isatty(fd) ? fd : -1; }
+
+// The signal watch is installed first: a send to a caller who has stopped reading gives up
+// when a signal comes.
+RealHost::Connections ConnectionsFor(const HostOptions& options) {
+  RealHost::Connections connections;
+  connections.localCharset = LocalCharset();
+  connections.remoteCharset = RemoteCharset(options);
+  connections.screenLinesFromWindow = options.telnet && !options.screenLinesFixed;
+  bool utf8 = connections.remoteCharset == TerminalCharset::Utf8;
+  bool askTerminalType = !options.keys.has_value();
+  if (options.stdio) {
+    connections.remote =
+        RemoteLine::Settings{STDIN_FILENO, STDOUT_FILENO,         options.telnet, RemoteKeys(options),
+                             utf8,         SignalWatch::wakeFd(), askTerminalType};
+  } else if (options.remoteFd) {
+    int fd = *options.remoteFd;
+    connections.remote = RemoteLine::Settings{
+        fd, fd, options.telnet, RemoteKeys(options), utf8, SignalWatch::wakeFd(), askTerminalType};
+    connections.localInputFd = OwnTerminal(STDIN_FILENO, fd);
+    connections.localOutputFd = OwnTerminal(STDOUT_FILENO, fd);
+  } else {
+    connections.localInputFd = STDIN_FILENO;
+    connections.localOutputFd = STDOUT_FILENO;
+  }
+  return connections;
+}
+
+// ---- the run's own end --------------------------------------------------------------------
+
+// A value of the door's VELDRIN.INI, where the door reads its settings: through the host,
+// which reads the file once for the run.
+std::string DoorSetting(RealHost& host, const char* key) {
+  char value[16] = {};
+  host.readIniValue((host.data().config.extensionDirectory + "VELDRIN.INI").c_str(), key, value,
+                    sizeof value - 1);
+  return value;
+}
+
+// The caller's time from the drop file and IdleMinutes; the notices in the door's Language,
+// which is English when the setting is missing, as the door reads it.
+void StartRunLimits(RealHost& host, const HostOptions& options) {
+  const std::string language = DoorSetting(host, "Language");
+  const int languageValue = language.empty() ? 1 : std::atoi(language.c_str());
+  host.startRunLimits(options.secondsLeft, IdleMicroseconds(DoorSetting(host, "IdleMinutes")), languageValue);
+}
+
+// ---- the door's call ----------------------------------------------------------------------
+
+void CallDoor(const HostOptions& options, const char* programName) {
+  std::vector<std::string> words{programName};
+  words.insert(words.end(), options.doorArguments.begin(), options.doorArguments.end());
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  VeldrinEntry(static_cast<int>(words.size()), arguments.data());
+}
+
+}  // namespace
+
+int RunDoor(HostOptions options, const char* programName) {
+  std::string error = CompleteHostOptions(options, CurrentDirectory());
+  if (!error.empty()) return Refuse(error);
+  if (CallerWithoutAnsi(options)) return TellNeedsAnsi(options);
+  // Under Synchronet the list comes from its node file; a failure leaves the last list.
+  IniFiles settings;  // VELDRIN.INI is read once for the whole run
+  const std::string online = RefreshOnlineFromSynchronet(options, settings);
+  if (!online.empty()) options.sysopNotes.push_back(online);
+  const int onlineRecords = static_cast<int>(ReadOnlineFile(options.systemDirectory + "ONLINE.PRO").size());
+  for (const std::string& note : SysopNotes(options, onlineRecords, settings))
+    std::fprintf(stderr, "veldrin: warning: %s\n", note.c_str());
+  HostDataBlock block = MakeDataBlock(options, onlineRecords);
+  RunDirectory workingDirectory;
+  if (!workingDirectory.error().empty()) return Refuse(workingDirectory.error());
+
+  SignalWatch signals;
+  RealHost host(ConnectionsFor(options));
+  host.data() = block;
+  host.shareIniFiles(settings);
+  StartRunLimits(host, options);
+  Host* previous = HostInstall(&host);
+  try {
+    CallDoor(options, programName);
+  } catch (const RealHostExit&) {
+  }
+  host.finish();
+  host.restoreTerminals();
+  HostInstall(previous);
+  return 0;
+}

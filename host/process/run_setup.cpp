@@ -1,0 +1,163 @@
+#include "host/process/run_setup.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "base/file_bytes.hpp"
+#include "host/bbs/demo_bbs.hpp"
+#include "host/bbs/drop_file.hpp"
+#include "host/bbs/ini_reader.hpp"
+
+namespace {
+
+constexpr const char* DefaultCallerName = "Sysop";
+
+bool IsSocket(int fd) {
+  struct stat status {};
+  return fd >= 0 && fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The node a BBS gives its doors in the environment (Synchronet: SBBSNNUM).
+std::optional<int16_t> NodeFromEnvironment() {
+  const char* text = std::getenv("SBBSNNUM");
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  char* end = nullptr;
+  const long node = std::strtol(text, &end, 10);
+  if (*end != '\0' || node < 1 || node > HighestLineLimit) return std::nullopt;
+  return static_cast<int16_t>(node);
+}
+
+// The places a run directory may go: $TMPDIR when it is an absolute path, then /tmp.
+std::vector<std::string> TemporaryDirectories() {
+  std::vector<std::string> places;
+  const char* temporary = std::getenv("TMPDIR");
+  if (temporary != nullptr && temporary[0] == '/') places.push_back(WithTrailingSlash(temporary));
+  if (places.empty() || places[0] != "/tmp/") places.push_back("/tmp/");
+  return places;
+}
+
+// Removes every entry of a directory that only this process can write; the windows' files
+// are all plain files.
+void RemoveEntries(const std::string& path) {
+  DIR* handle = opendir(path.c_str());
+  if (handle == nullptr) return;
+  while (dirent* entry = readdir(handle)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") unlinkat(dirfd(handle), entry->d_name, 0);
+  }
+  closedir(handle);
+}
+
+}  // namespace
+
+std::string CompleteHostOptions(HostOptions& options, const std::string& workingDirectory) {
+  // A door entry may keep its options in a VELDRIN.INI where the BBS starts the door.
+  std::string startSettings;
+  if (ReadRegularFile(WithTrailingSlash(workingDirectory) + "VELDRIN.INI", IniFileLimit, startSettings)) {
+    ApplyIniOptions(startSettings, options);
+  }
+  if (options.demo) {
+    ApplyDemoDefaults(options);
+    options.systemDirectory = AbsoluteDirectory(options.systemDirectory, workingDirectory);
+    std::string error = PrepareDemoBbs(options.systemDirectory);
+    if (!error.empty()) return error;
+  }
+  options.screenLinesFixed = options.screenLines.has_value();
+  if (!options.dropFile.empty()) {
+    DropFileResult read = ReadDropFile(options.dropFile);
+    if (!read.error.empty()) return read.error;
+    std::string error = MergeDropFile(read.dropFile, IsSocket(read.dropFile.handle), options);
+    if (!error.empty()) return error;
+  }
+  if (!options.node) options.node = NodeFromEnvironment();
+  if (options.remoteFd && !IsOpen(*options.remoteFd)) {
+    return "--remote-fd " + std::to_string(*options.remoteFd) + " is not an open file descriptor";
+  }
+  options.systemDirectory = AbsoluteDirectory(options.systemDirectory, workingDirectory);
+  options.extensionDirectory = options.extensionDirectory.empty()
+                                   ? options.systemDirectory
+                                   : AbsoluteDirectory(options.extensionDirectory, workingDirectory);
+  return "";
+}
+
+std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecords, IniFiles& settingsFiles) {
+  std::vector<std::string> notes = options.sysopNotes;
+  const std::string systemDirectory = options.systemDirectory.empty() ? "./" : options.systemDirectory;
+  for (const std::string& directory : {systemDirectory, systemDirectory + "VELDRIN/"}) {
+    const std::string shown = WithoutControlCharacters(directory);
+    if (!IsDirectory(directory)) {
+      notes.push_back("the directory " + shown + " is missing");
+    } else if (access(directory.c_str(), W_OK | X_OK) != 0) {
+      notes.push_back("the directory " + shown + " is not writable");
+    }
+  }
+  const std::string extensionDirectory =
+      options.extensionDirectory.empty() ? systemDirectory : options.extensionDirectory;
+  const std::string& settings = settingsFiles.text(extensionDirectory + "VELDRIN.INI");
+  if (const int line = FirstLineThatIsNoSetting(settings); line != 0)
+    notes.push_back(WithoutControlCharacters(extensionDirectory) + "VELDRIN.INI line " +
+                    std::to_string(line) + " is no \"Key = Value\" setting");
+  if (options.lines && onlineRecords > 0 && *options.lines != onlineRecords)
+    notes.push_back("--lines " + std::to_string(*options.lines) + " but ONLINE.PRO holds " +
+                    std::to_string(onlineRecords) + " records");
+  return notes;
+}
+
+HostDataBlock MakeDataBlock(const HostOptions& options, int onlineRecords) {
+  HostDataBlock block;
+  block.lineNumber = options.node.value_or(1);
+  block.systemDirectory = options.systemDirectory;
+  block.remoteIndicator = (options.stdio || options.remoteFd) ? 1 : 0;
+  block.user.name = CallerName(options.user.value_or(DefaultCallerName));
+  block.user.level = options.level.value_or(0);
+  block.user.screenLines = std::clamp<int16_t>(options.screenLines.value_or(24), 23, 25);
+  int highest =
+      std::min(std::max({onlineRecords, static_cast<int>(block.lineNumber), 1}), int{HighestLineLimit});
+  block.config.highestLine = options.lines.value_or(static_cast<int16_t>(highest));
+  block.config.extensionDirectory =
+      options.extensionDirectory.empty() ? options.systemDirectory : options.extensionDirectory;
+  return block;
+}
+
+RunDirectory::RunDirectory() {
+  for (const std::string& place : TemporaryDirectories()) {
+    std::string pattern = place + "veldrin-XXXXXX";
+    // mkdtemp makes the directory 0700 whatever the umask, under a name nobody could guess.
+    if (mkdtemp(pattern.data()) == nullptr) {
+      failure += (failure.empty() ? "cannot make a working directory in " : ", nor in ") +
+                 WithoutControlCharacters(place) + ": " + std::strerror(errno);
+      continue;
+    }
+    if (chdir(pattern.c_str()) != 0) {
+      rmdir(pattern.c_str());
+      continue;
+    }
+    directory = pattern + "/";
+    failure.clear();
+    return;
+  }
+  if (failure.empty()) failure = "cannot make a working directory";
+}
+
+RunDirectory::~RunDirectory() {
+  if (directory.empty()) return;
+  if (chdir("/") != 0) return;
+  RemoveEntries(directory);
+  rmdir(directory.c_str());
+}

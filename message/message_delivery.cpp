@@ -1,0 +1,56 @@
+#include "message/message_delivery.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "message/exchange_lock.hpp"
+
+bool SameCaller(const std::string& left, const std::string& right) {
+  return left.size() == right.size() &&
+         std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+namespace {
+
+// A recipient file holds one name; anything longer is cut here.
+constexpr size_t RecipientFileLimit = 256;
+
+// The name in a line's recipient file; false when there is none or it cannot be read.
+bool ReadRecipient(const std::string& systemDirectory, int lineNumber, std::string& name) {
+  std::optional<std::string> path = RecipientFilePath(systemDirectory, lineNumber);
+  if (!path || !MessageFileExists(*path)) return false;
+  std::string bytes;
+  if (!ReadFileWhole(*path, RecipientFileLimit, bytes)) return false;
+  name = RecipientName(bytes);
+  return !name.empty();
+}
+
+}  // namespace
+
+int FindMessageFor(const MessageReader& reader) {
+  const bool ownWaits = MessageWaits(reader.systemDirectory, reader.ownLine);
+  if (!reader.byName) return ownWaits ? reader.ownLine : 0;
+  std::string name;
+  if (ownWaits &&
+      (!ReadRecipient(reader.systemDirectory, reader.ownLine, name) || SameCaller(name, reader.callerName)))
+    return reader.ownLine;
+  for (int line = 1; line <= reader.highestLine; ++line) {
+    if (line == reader.ownLine || !MessageWaits(reader.systemDirectory, line)) continue;
+    if (ReadRecipient(reader.systemDirectory, line, name) && SameCaller(name, reader.callerName)) return line;
+  }
+  return 0;
+}
+
+void RemoveRecipientOfRemoved(const std::string& systemDirectory, int lineNumber) {
+  std::optional<std::string> path = MessageFilePath(systemDirectory, lineNumber);
+  std::optional<std::string> recipientPath = RecipientFilePath(systemDirectory, lineNumber);
+  if (!path || !recipientPath || !MessageFileExists(*recipientPath)) return;
+  // Senders place a message and its recipient file under the lock: while it is held, no
+  // message in the place means the recipient file is the shown one's.
+  ExchangeLock lock(MessageDirectoryOf(*path));
+  if (!MessageFileExists(*path)) unlink(recipientPath->c_str());
+}
