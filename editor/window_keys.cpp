@@ -10,8 +10,6 @@ namespace {
 // message text (a body loses it at its end when loaded).
 constexpr uint16_t FirstTypedCode = 32;
 constexpr uint16_t LastTypedCode = 254;
-constexpr uint8_t CtrlT = 0x14;
-constexpr uint8_t CtrlY = 0x19;
 
 struct KeyOperation {
   uint16_t key;
@@ -20,7 +18,7 @@ struct KeyOperation {
 
 constexpr KeyOperation KeyOperations[] = {
     {Key::Backspace, &EditWindow::backspace}, {Key::Enter, &EditWindow::enterKey},
-    {CtrlT, &EditWindow::deleteWord},         {CtrlY, &EditWindow::deleteLine},
+    {Key::CtrlT, &EditWindow::deleteWord},    {Key::CtrlY, &EditWindow::deleteLine},
     {Key::Home, &EditWindow::cursorHome},     {Key::Up, &EditWindow::cursorUp},
     {Key::PageUp, &EditWindow::pageUp},       {Key::Left, &EditWindow::cursorLeft},
     {Key::Right, &EditWindow::cursorRight},   {Key::End, &EditWindow::cursorEnd},

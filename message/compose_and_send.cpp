@@ -1,4 +1,5 @@
 #include "message/compose_and_send.hpp"
+#include "base/bbs_files.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -94,7 +95,8 @@ void BuildComposeScreen(ComposeScreen& screen) {
   SetUpMessageWindow(screen.window, screen.colors);
   // The list sits beside VELDRIN.INI, joined the same way; a missing list only means no
   // replacements.
-  screen.window.loadReplacements((data.config.extensionDirectory + "VELDRIN.LST").c_str());
+  screen.window.loadReplacements(
+      PathInDirectory(data.config.extensionDirectory, ReplacementListName).value_or("").c_str());
   screen.window.redraw();
 }
 

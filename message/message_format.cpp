@@ -1,4 +1,5 @@
 #include "message/message_format.hpp"
+#include "base/bbs_files.hpp"
 
 #include <cstdio>
 
@@ -26,8 +27,9 @@ std::string TakeLine(const std::string& text, size_t& position) {
 // ---- paths and bytes ----------------------------------------------------------------------
 
 std::optional<std::string> MessageFilePath(const std::string& systemDirectory, int lineNumber) {
-  if (systemDirectory.find('\0') != std::string::npos) return std::nullopt;
-  return systemDirectory + "VELDRIN/VELDRIN." + std::to_string(lineNumber);
+  std::optional<std::string> path = PathInDirectory(systemDirectory, MessageFolderName);
+  if (path) *path += "VELDRIN." + std::to_string(lineNumber);
+  return path;
 }
 
 std::optional<std::string> RecipientFilePath(const std::string& systemDirectory, int lineNumber) {

@@ -13,6 +13,8 @@ namespace Key {
 constexpr uint16_t None = 0;
 constexpr uint16_t Backspace = 0x08;
 constexpr uint16_t Enter = 0x0D;
+constexpr uint16_t CtrlT = 0x14;  // delete word
+constexpr uint16_t CtrlY = 0x19;  // delete line
 constexpr uint16_t Escape = 0x1B;
 constexpr uint16_t CtrlUnderscore = 0x1F;
 constexpr uint16_t F1 = 0x3B00;

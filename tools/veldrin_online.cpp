@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "base/bbs_files.hpp"
 
 #include "host/bbs/online_file.hpp"
 #include "host/line/local_charset.hpp"
@@ -26,7 +27,7 @@ constexpr const char* Usage =
 
 struct ToolArguments {
   std::string command;
-  std::string file = "ONLINE.PRO";
+  std::string file = OnlineFileName;
   std::optional<int> node;
   bool allLines = false;
   std::optional<std::string> name;
@@ -44,7 +45,7 @@ std::optional<int> LineNumber(const std::string& text) {
 // ---- the table of options ---------------------------------------------------------------
 
 std::string SetSystemDirectory(ToolArguments& parsed, const std::string& value) {
-  parsed.file = WithTrailingSlash(value) + "ONLINE.PRO";
+  parsed.file = WithTrailingSlash(value) + OnlineFileName;
   return "";
 }
 

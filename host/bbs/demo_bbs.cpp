@@ -1,4 +1,5 @@
 #include "host/bbs/demo_bbs.hpp"
+#include "base/bbs_files.hpp"
 
 #include <sys/stat.h>
 
@@ -71,13 +72,13 @@ std::string WriteOnlineIfMissing(const std::string& path) {
 }  // namespace
 
 std::string PrepareDemoBbs(const std::string& directory) {
-  for (const std::string& folder : {directory, directory + "VELDRIN/"}) {
+  for (const std::string& folder : {directory, directory + MessageFolderName}) {
     std::string error = MakeDirectory(folder);
     if (!error.empty()) return error;
   }
-  std::string error = WriteOnlineIfMissing(directory + "ONLINE.PRO");
-  if (error.empty()) error = WriteIfMissing(directory + "VELDRIN.INI", DemoSettings);
-  if (error.empty()) error = WriteIfMissing(directory + "VELDRIN.LST", DemoReplacements);
+  std::string error = WriteOnlineIfMissing(directory + OnlineFileName);
+  if (error.empty()) error = WriteIfMissing(directory + SettingsFileName, DemoSettings);
+  if (error.empty()) error = WriteIfMissing(directory + ReplacementListName, DemoReplacements);
   return error;
 }
 

@@ -1,4 +1,5 @@
 #include "host/bbs/synchronet_online.hpp"
+#include "base/bbs_files.hpp"
 
 #include <unistd.h>
 
@@ -119,7 +120,8 @@ std::vector<OnlineRecord> ReadSynchronetOnline(const std::string& ctrlDirectory,
 }
 
 std::string RefreshOnlineFromSynchronet(const HostOptions& options, IniFiles& settingsFiles) {
-  const std::string& settings = settingsFiles.text(options.extensionDirectory + "VELDRIN.INI");
+  const std::string& settings =
+      settingsFiles.text(PathInDirectory(options.extensionDirectory, SettingsFileName).value_or(""));
   const std::string ctrl = SettingOf(settings, "SbbsCtrl", options);
   const std::string data = SettingOf(settings, "SbbsData", options);
   if (ctrl.empty() && data.empty()) return "";
@@ -127,5 +129,5 @@ std::string RefreshOnlineFromSynchronet(const HostOptions& options, IniFiles& se
   std::string error;
   std::vector<OnlineRecord> records = ReadSynchronetOnline(ctrl, data, options.name, error);
   if (!error.empty()) return error;
-  return WriteOnlineFile(options.systemDirectory + "ONLINE.PRO", records);
+  return WriteOnlineFile(PathInDirectory(options.systemDirectory, OnlineFileName).value_or(""), records);
 }

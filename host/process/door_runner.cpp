@@ -1,10 +1,11 @@
 #include "host/process/door_runner.hpp"
+#include "app/settings.hpp"
+#include "base/bbs_files.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,17 +101,17 @@ RealHost::Connections ConnectionsFor(const HostOptions& options) {
 // which reads the file once for the run.
 std::string DoorSetting(RealHost& host, const char* key) {
   char value[16] = {};
-  host.readIniValue((host.data().config.extensionDirectory + "VELDRIN.INI").c_str(), key, value,
-                    sizeof value - 1);
+  host.readIniValue(
+      PathInDirectory(host.data().config.extensionDirectory, SettingsFileName).value_or("").c_str(), key,
+      value, sizeof value - 1);
   return value;
 }
 
 // The caller's time from the drop file and IdleMinutes; the notices in the door's Language,
-// which is English when the setting is missing, as the door reads it.
+// read as the door reads its settings (so with the host installed).
 void StartRunLimits(RealHost& host, const HostOptions& options) {
-  const std::string language = DoorSetting(host, "Language");
-  const int languageValue = language.empty() ? 1 : std::atoi(language.c_str());
-  host.startRunLimits(options.secondsLeft, IdleMicroseconds(DoorSetting(host, "IdleMinutes")), languageValue);
+  host.startRunLimits(options.secondsLeft, IdleMicroseconds(DoorSetting(host, "IdleMinutes")),
+                      ReadSettings().language);
 }
 
 // ---- the door's call ----------------------------------------------------------------------
@@ -134,7 +135,8 @@ int RunDoor(HostOptions options, const char* programName) {
   IniFiles settings;  // VELDRIN.INI is read once for the whole run
   const std::string online = RefreshOnlineFromSynchronet(options, settings);
   if (!online.empty()) options.sysopNotes.push_back(online);
-  const int onlineRecords = static_cast<int>(ReadOnlineFile(options.systemDirectory + "ONLINE.PRO").size());
+  const int onlineRecords = static_cast<int>(
+      ReadOnlineFile(PathInDirectory(options.systemDirectory, OnlineFileName).value_or("")).size());
   for (const std::string& note : SysopNotes(options, onlineRecords, settings))
     std::fprintf(stderr, "veldrin: warning: %s\n", note.c_str());
   HostDataBlock block = MakeDataBlock(options, onlineRecords);
@@ -145,8 +147,8 @@ int RunDoor(HostOptions options, const char* programName) {
   RealHost host(ConnectionsFor(options));
   host.data() = block;
   host.shareIniFiles(settings);
-  StartRunLimits(host, options);
   Host* previous = HostInstall(&host);
+  StartRunLimits(host, options);
   try {
     CallDoor(options, programName);
   } catch (const RealHostExit&) {

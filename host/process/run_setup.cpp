@@ -1,4 +1,5 @@
 #include "host/process/run_setup.hpp"
+#include "base/bbs_files.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -69,7 +70,8 @@ void RemoveEntries(const std::string& path) {
 std::string CompleteHostOptions(HostOptions& options, const std::string& workingDirectory) {
   // A door entry may keep its options in a VELDRIN.INI where the BBS starts the door.
   std::string startSettings;
-  if (ReadRegularFile(WithTrailingSlash(workingDirectory) + "VELDRIN.INI", IniFileLimit, startSettings)) {
+  if (ReadRegularFile(PathInDirectory(WithTrailingSlash(workingDirectory), SettingsFileName).value_or(""),
+                      IniFileLimit, startSettings)) {
     ApplyIniOptions(startSettings, options);
   }
   if (options.demo) {
@@ -99,7 +101,7 @@ std::string CompleteHostOptions(HostOptions& options, const std::string& working
 std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecords, IniFiles& settingsFiles) {
   std::vector<std::string> notes = options.sysopNotes;
   const std::string systemDirectory = options.systemDirectory.empty() ? "./" : options.systemDirectory;
-  for (const std::string& directory : {systemDirectory, systemDirectory + "VELDRIN/"}) {
+  for (const std::string& directory : {systemDirectory, systemDirectory + MessageFolderName}) {
     const std::string shown = WithoutControlCharacters(directory);
     if (!IsDirectory(directory)) {
       notes.push_back("the directory " + shown + " is missing");
@@ -109,7 +111,8 @@ std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecord
   }
   const std::string extensionDirectory =
       options.extensionDirectory.empty() ? systemDirectory : options.extensionDirectory;
-  const std::string& settings = settingsFiles.text(extensionDirectory + "VELDRIN.INI");
+  const std::string& settings =
+      settingsFiles.text(PathInDirectory(extensionDirectory, SettingsFileName).value_or(""));
   if (const int line = FirstLineThatIsNoSetting(settings); line != 0)
     notes.push_back(WithoutControlCharacters(extensionDirectory) + "VELDRIN.INI line " +
                     std::to_string(line) + " is no \"Key = Value\" setting");
