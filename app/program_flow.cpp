@@ -24,11 +24,14 @@ const LanguageText WrongEntry = {"\n\nWrong Entry !! - Press Enter to continue",
 constexpr int16_t RefusalColumn = 27;
 constexpr uint16_t InfoKey = Key::CtrlUnderscore;
 
-void RunShowPath(RunState& run) {
+MessageReader ReaderOf(const Settings& settings) {
   const HostDataBlock& data = HostData();
-  const MessageReader reader{data.systemDirectory, data.lineNumber, data.config.highestLine, data.user.name,
-                             run.settings.deliveryByName};
-  if (FindMessageFor(reader) == 0) HostExit();
+  return {data.systemDirectory, data.lineNumber, data.config.highestLine, data.user.name,
+          settings.deliveryByName};
+}
+
+void RunShowPath(RunState& run) {
+  if (FindMessageFor(ReaderOf(run.settings)) == 0) HostExit();
   ShowWaitingMessage(MessageRunOf(run));
 }
 
@@ -107,6 +110,8 @@ bool HasShowSwitch(int argumentCount, char** arguments) {
 bool IsValidLineChoice(int16_t choice, int16_t highestLine) {
   return (choice >= 1 && choice <= highestLine) || choice == LeaveChoice || choice == AllLinesChoice;
 }
+
+int WaitingMessageCount() { return CountMessagesFor(ReaderOf(ReadSettings())); }
 
 int VeldrinEntry(int argumentCount, char** arguments) {
   RunState run;

@@ -6,6 +6,10 @@
 
 int VeldrinEntry(int argumentCount, char** arguments);
 
+// How many messages wait for the caller of the data block, under the settings of VELDRIN.INI;
+// nothing is drawn and nothing is taken.
+int WaitingMessageCount();
+
 // "        Compiled on %s,  %s         " with the build date ("Aug 18 1996", single blanks)
 // and the build time ("hh:mm:ss"); `date` is in the compiler's __DATE__ form ("Aug  8 1996").
 std::string FormatBuildStamp(const char* date, const char* time);

@@ -2,16 +2,12 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
+#include "base/cp437_case.hpp"
 
 #include "message/exchange_lock.hpp"
 
 bool SameCaller(const std::string& left, const std::string& right) {
-  return left.size() == right.size() &&
-         std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
+  return SameCp437TextIgnoringCase(left, right);
 }
 
 namespace {
@@ -44,6 +40,8 @@ int FindMessageFor(const MessageReader& reader) {
   }
   return 0;
 }
+
+int CountMessagesFor(const MessageReader& reader) { return FindMessageFor(reader) != 0 ? 1 : 0; }
 
 void RemoveRecipientOfRemoved(const std::string& systemDirectory, int lineNumber) {
   std::optional<std::string> path = MessageFilePath(systemDirectory, lineNumber);

@@ -22,6 +22,9 @@ struct MessageReader {
 };
 int FindMessageFor(const MessageReader& reader);
 
+// How many messages wait for the caller: what /L would show, without taking any of them.
+int CountMessagesFor(const MessageReader& reader);
+
 // After a shown message was removed: its recipient file goes too, unless a newer message has
 // taken the place meanwhile (that one keeps its own).
 void RemoveRecipientOfRemoved(const std::string& systemDirectory, int lineNumber);

@@ -127,6 +127,22 @@ void CallDoor(const HostOptions& options, const char* programName) {
 
 }  // namespace
 
+int TellWaiting(HostOptions options) {
+  std::string error = CompleteHostOptions(options, CurrentDirectory());
+  if (!error.empty()) return Refuse(error);
+  IniFiles settings;
+  const int onlineRecords = static_cast<int>(
+      ReadOnlineFile(PathInDirectory(options.systemDirectory, OnlineFileName).value_or("")).size());
+  RealHost host(RealHost::Connections{});  // no terminal: nothing is drawn
+  host.data() = MakeDataBlock(options, onlineRecords);
+  host.shareIniFiles(settings);
+  Host* previous = HostInstall(&host);
+  const int count = WaitingMessageCount();
+  HostInstall(previous);
+  if (options.count) std::printf("%d\n", count);
+  return count > 0 ? MessagesWaitingStatus : NoMessageWaitingStatus;
+}
+
 int RunDoor(HostOptions options, const char* programName) {
   std::string error = CompleteHostOptions(options, CurrentDirectory());
   if (!error.empty()) return Refuse(error);

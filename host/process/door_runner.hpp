@@ -10,3 +10,11 @@ constexpr int RefusedRunStatus = 2;
 
 // The whole run; returns the process's exit status.
 int RunDoor(HostOptions options, const char* programName);
+
+// Exit status of --waiting: a message waits for the caller, or none does.
+constexpr int MessagesWaitingStatus = 0;
+constexpr int NoMessageWaitingStatus = 1;
+
+// --waiting: the run set up as for the door, the door asked how many messages wait for this
+// caller, nothing drawn; with --count the number on standard output. Returns the exit status.
+int TellWaiting(HostOptions options);

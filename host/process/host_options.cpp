@@ -127,7 +127,7 @@ std::string SetKeys(HostOptions& options, const std::string& value) {
   return "";
 }
 
-constexpr std::array<OptionRule<HostOptions>, 18> OptionRules{{
+constexpr std::array<OptionRule<HostOptions>, 20> OptionRules{{
     {"system-dir", true, SetSystemDirectory},
     {"ext-dir", true, SetExtensionDirectory},
     {"lines", true, SetLines},
@@ -143,6 +143,8 @@ constexpr std::array<OptionRule<HostOptions>, 18> OptionRules{{
     {"keys", true, SetKeys},
     {"name", true, SetName},
     {"demo", false, SetFlag<HostOptions, &HostOptions::demo>},
+    {"waiting", false, SetFlag<HostOptions, &HostOptions::waiting>},
+    {"count", false, SetFlag<HostOptions, &HostOptions::count>},
     {"help", false, SetFlag<HostOptions, &HostOptions::help>},
     {"version", false, SetFlag<HostOptions, &HostOptions::version>},
     {"h", false, SetFlag<HostOptions, &HostOptions::help>},
@@ -181,6 +183,7 @@ HostOptionsResult ParseHostOptions(int count, const char* const* arguments) {
   }
   if (result.options.stdio && result.options.remoteFd)
     result.error = "--stdio and --remote-fd exclude each other";
+  if (result.options.count && !result.options.waiting) result.error = "--count needs --waiting";
   return result;
 }
 
@@ -236,6 +239,9 @@ std::string HostUsageText() {
          "                       come; the default, xterm with utf8)\n"
          "  --name real|alias    the caller's name from DOOR32.SYS (default real)\n"
          "  --demo               run on a sample BBS in ./.demo (made on first use)\n"
+         "  --waiting            draw nothing; exit 0 when a message waits for this caller,\n"
+         "                       1 when none (2: bad options)\n"
+         "  --count              with --waiting: print how many wait\n"
          "  --help, --version\n";
 }
 

@@ -34,6 +34,8 @@ struct HostOptions {
   bool plainTerminal = false;           // the drop file says the caller has no ANSI
   std::vector<std::string> sysopNotes;  // problems a sysop can fix, told on stderr at start
   bool demo = false;
+  bool waiting = false;  // only tell, by the exit status, whether a message waits
+  bool count = false;    // with waiting: print how many
   bool help = false;
   bool version = false;
   std::vector<std::string> doorArguments;  // without the program name

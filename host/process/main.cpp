@@ -36,5 +36,6 @@ int main(int argumentCount, char** arguments) {
     std::fputs(HostVersionText().c_str(), stdout);
     return 0;
   }
+  if (parsed.options.waiting) return TellWaiting(parsed.options);
   return RunDoor(parsed.options, argumentCount > 0 ? arguments[0] : "veldrin");
 }
