@@ -34,7 +34,7 @@ class Delivery(BbsTestCase):
         ann.send(b"Private\r")
         ann.wait_for_text("Press <ESC> for menu options")
         ann.send(b"Only for Carl")
-        ann.read_for(0.2)
+        ann.wait_for_text("Only for Carl")
         ann.send(b"\x1b")
         ann.wait_for_text("<I> Info")
         ann.send(b"s")

@@ -289,6 +289,14 @@ class Run:
                 raise AssertionError("not on the screen: %r\n%s" % (text, self.screen.text()))
             self.read_for(0.05)
 
+    def wait_until(self, condition, what, seconds=10):
+        """Reads until `condition()` holds; fails naming `what` when it has not after `seconds`."""
+        end = time.monotonic() + seconds
+        while not condition():
+            if time.monotonic() > end or self.closed:
+                raise AssertionError("never happened: %s\n%s" % (what, self.screen.text()))
+            self.read_for(0.05)
+
     def send(self, data):
         os.write(self.caller_fd, data)
 
