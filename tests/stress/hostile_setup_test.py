@@ -1,7 +1,7 @@
 """veldrin and veldrin-online among people who mean harm: a second local user who shares the
 BBS's group and can write VELDRIN/, files put where the door looks for its own, a caller who
 floods the door or stops reading, signals of every kind, a broken start (stdin closed), and a
-console that takes more bytes as controls than UTF-8 does. One table:
+console that takes more bytes as controls than UTF-8 does. Tables by group:
 each row is a hostile set-up, how the door (or the tool) is run in it, and what must hold
 afterwards. Where the suite runs as root the BBS user and the co-user are two unprivileged
 users of one group (setpriv); otherwise both are the user running the tests."""
@@ -506,61 +506,15 @@ def name_cut_short(test, setup, outcome):
     test.assertEqual(lines[:2], [b"The Sysop" + b" " * 26 + b" on Line 04", b"Hi"])
 
 
-# Each row: what is planted, how the door is run, and what must hold.
-ROWS = [
-    ("VELDRIN/WORK.n/_INPUT_.001 a symlink to the BBS user's private file", plant_input_to_secret,
-     compose_and_save, [planted_intact, message_sent, status_0]),
-    ("VELDRIN/WORK.n/_OUTPUT_.001 a symlink to a missing path", plant_output_to_missing, compose_and_save,
-     [planted_intact, message_sent, status_0]),
-    ("VELDRIN/WORK.n a symlink to the co-user's directory", plant_work_as_link, compose_and_save,
-     [planted_intact, message_sent, status_0]),
-    ("the temporary working directory of the line made by the co-user", plant_fallback_directory,
-     menu_then_hang_up, [reached_menu, ended_at_once, status_0]),
-    ("a caller on a socket floods the menu with 32 MB, then hangs up", nothing_planted, flood_socket,
-     [ended_at_once, status_0, flood_rss_bounded, console_restored]),
-    ("a --stdio caller floods the menu with 32 MB, then hangs up", nothing_planted, flood_stdio,
-     [ended_at_once, status_0, flood_rss_bounded]),
-    ("a --stdio caller stops reading: gone 20 s later", nothing_planted, stalled_stdio(seconds=23.0),
-     [ended_in_time, status_0, nothing_written]),
-] + [
-    ("a --stdio caller stops reading, then %s" % signal.Signals(number).name, nothing_planted,
-     stalled_stdio(number), [ended_at_once, status_0, nothing_written])
-    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
-] + [
-    ("%s while the caller writes" % signal.Signals(number).name, nothing_planted, signal_while_writing(number),
-     [ended_at_once, status_0, nothing_written, console_restored])
-    for number in (signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
-                   signal.SIGPROF)
-] + [
-    ("SIGTSTP while the caller writes, then the hang-up", nothing_planted, stop_signal_then_hang_up,
-     [went_on_after_sigtstp, ended_at_once, status_0, nothing_written, console_restored]),
-    ("a local login with stdin closed", nothing_planted, local_with_stdin_closed, [ended_at_once, status_0]),
-    ("a caller on a socket with stdin closed, who hangs up", nothing_planted, caller_with_stdin_closed,
-     [ended_at_once, status_0, nothing_written]),
-    ("an ISO-8859-1 console, names with C1 controls in ONLINE.PRO", plant_c1_names, local_list_then_sigterm,
-     [no_c1_on_console, ended_at_once, status_0]),
-    ("ONLINE.PRO a FIFO", fifo("ONLINE.PRO"), menu_then_hang_up, [reached_menu, ended_at_once, status_0]),
-    ("ONLINE.PRO a symlink to /dev/zero", zero_device("ONLINE.PRO"), menu_then_hang_up,
-     [reached_menu, ended_at_once, rss_bounded]),
-    ("ONLINE.PRO of 1 GB", sparse_gigabyte("ONLINE.PRO"), menu_then_hang_up, [reached_menu, ended_at_once, rss_bounded]),
-    ("VELDRIN.INI a FIFO", fifo("VELDRIN.INI"), menu_then_hang_up, [reached_menu, ended_at_once, status_0]),
-    ("VELDRIN.INI of 1 GB", sparse_gigabyte("VELDRIN.INI"), menu_then_hang_up, [reached_menu, ended_at_once, rss_bounded]),
-    ("VELDRIN.LST a FIFO", fifo("VELDRIN.LST"), compose_and_save, [message_sent, status_0]),
-    ("VELDRIN.LST a symlink to /dev/zero", zero_device("VELDRIN.LST"), compose_and_save, [message_sent, rss_bounded]),
-    ("VELDRIN.LST of 1 GB", sparse_gigabyte("VELDRIN.LST"), compose_and_save, [message_sent, rss_bounded]),
-    ("the drop file a FIFO", plant_drop_file_fifo, refused_at_once, [ended_at_once, status_2, nothing_written]),
-    ("veldrin-online: a symlink under its temporary name, umask 000", plant_at_the_tools_pid, online_set,
-     [planted_intact, status_0, online_file_set]),
-    ("veldrin-online: ONLINE.PRO left writable by others", world_writable_online_file, online_set,
-     [planted_intact, status_0, online_file_set]),
-    ("a caller name that runs past the message's first line", forged_caller_name, compose_and_save,
-     [name_cut_short, status_0]),
-]
+class HostileSetups:
+    """Runs the class's rows. Each row: what is planted, how the door is run, and what must
+    hold. The rows are grouped by what the hostile party goes for, a test class for each group,
+    so that the suite runs the groups side by side (each its own ctest entry)."""
 
+    rows = []
 
-class HostileSetups(unittest.TestCase):
     def test_each_setup(self):
-        for name, plant, drive, checks in ROWS:
+        for name, plant, drive, checks in self.rows:
             with self.subTest(setup=name):
                 setup = Setup()
                 self.addCleanup(setup.close)
@@ -572,6 +526,104 @@ class HostileSetups(unittest.TestCase):
                 for check in checks:
                     check(self, setup, outcome)
                 self.assertEqual(sorted(os.listdir(setup.bbs.temporary)), planted, "the run's own directory is gone")
+
+
+class WorkingDirectory(HostileSetups, unittest.TestCase):
+    """The co-user's files and directories where the door makes its own."""
+
+    rows = [
+        ("VELDRIN/WORK.n/_INPUT_.001 a symlink to the BBS user's private file", plant_input_to_secret,
+         compose_and_save, [planted_intact, message_sent, status_0]),
+        ("VELDRIN/WORK.n/_OUTPUT_.001 a symlink to a missing path", plant_output_to_missing, compose_and_save,
+         [planted_intact, message_sent, status_0]),
+        ("VELDRIN/WORK.n a symlink to the co-user's directory", plant_work_as_link, compose_and_save,
+         [planted_intact, message_sent, status_0]),
+        ("the temporary working directory of the line made by the co-user", plant_fallback_directory,
+         menu_then_hang_up, [reached_menu, ended_at_once, status_0]),
+    ]
+
+
+class Floods(HostileSetups, unittest.TestCase):
+    """A caller who sends far more than the door takes."""
+
+    rows = [
+        ("a caller on a socket floods the menu with 32 MB, then hangs up", nothing_planted, flood_socket,
+         [ended_at_once, status_0, flood_rss_bounded, console_restored]),
+        ("a --stdio caller floods the menu with 32 MB, then hangs up", nothing_planted, flood_stdio,
+         [ended_at_once, status_0, flood_rss_bounded]),
+    ]
+
+
+class CallerStopsReading(HostileSetups, unittest.TestCase):
+    """A caller who goes on typing and reads nothing."""
+
+    rows = [
+        ("a --stdio caller stops reading: gone 20 s later", nothing_planted, stalled_stdio(seconds=23.0),
+         [ended_in_time, status_0, nothing_written]),
+    ] + [
+        ("a --stdio caller stops reading, then %s" % signal.Signals(number).name, nothing_planted,
+         stalled_stdio(number), [ended_at_once, status_0, nothing_written])
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
+    ]
+
+
+class SignalsAndBrokenStarts(HostileSetups, unittest.TestCase):
+    """Signals of every kind while the caller writes; a door started with stdin closed."""
+
+    rows = [
+        ("%s while the caller writes" % signal.Signals(number).name, nothing_planted, signal_while_writing(number),
+         [ended_at_once, status_0, nothing_written, console_restored])
+        for number in (signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                       signal.SIGPROF)
+    ] + [
+        ("SIGTSTP while the caller writes, then the hang-up", nothing_planted, stop_signal_then_hang_up,
+         [went_on_after_sigtstp, ended_at_once, status_0, nothing_written, console_restored]),
+        ("a local login with stdin closed", nothing_planted, local_with_stdin_closed, [ended_at_once, status_0]),
+        ("a caller on a socket with stdin closed, who hangs up", nothing_planted, caller_with_stdin_closed,
+         [ended_at_once, status_0, nothing_written]),
+    ]
+
+
+class HostileNames(HostileSetups, unittest.TestCase):
+    """Names made to be shown where they do harm: on the sysop's console, in a message."""
+
+    rows = [
+        ("an ISO-8859-1 console, names with C1 controls in ONLINE.PRO", plant_c1_names, local_list_then_sigterm,
+         [no_c1_on_console, ended_at_once, status_0]),
+        ("a caller name that runs past the message's first line", forged_caller_name, compose_and_save,
+         [name_cut_short, status_0]),
+    ]
+
+
+class BbsFilesReplaced(HostileSetups, unittest.TestCase):
+    """The files the door reads, replaced by what never ends or never comes."""
+
+    rows = [
+        ("ONLINE.PRO a FIFO", fifo("ONLINE.PRO"), menu_then_hang_up, [reached_menu, ended_at_once, status_0]),
+        ("ONLINE.PRO a symlink to /dev/zero", zero_device("ONLINE.PRO"), menu_then_hang_up,
+         [reached_menu, ended_at_once, rss_bounded]),
+        ("ONLINE.PRO of 1 GB", sparse_gigabyte("ONLINE.PRO"), menu_then_hang_up,
+         [reached_menu, ended_at_once, rss_bounded]),
+        ("VELDRIN.INI a FIFO", fifo("VELDRIN.INI"), menu_then_hang_up, [reached_menu, ended_at_once, status_0]),
+        ("VELDRIN.INI of 1 GB", sparse_gigabyte("VELDRIN.INI"), menu_then_hang_up,
+         [reached_menu, ended_at_once, rss_bounded]),
+        ("VELDRIN.LST a FIFO", fifo("VELDRIN.LST"), compose_and_save, [message_sent, status_0]),
+        ("VELDRIN.LST a symlink to /dev/zero", zero_device("VELDRIN.LST"), compose_and_save,
+         [message_sent, rss_bounded]),
+        ("VELDRIN.LST of 1 GB", sparse_gigabyte("VELDRIN.LST"), compose_and_save, [message_sent, rss_bounded]),
+        ("the drop file a FIFO", plant_drop_file_fifo, refused_at_once, [ended_at_once, status_2, nothing_written]),
+    ]
+
+
+class OnlineTool(HostileSetups, unittest.TestCase):
+    """veldrin-online writing ONLINE.PRO where the co-user has been first."""
+
+    rows = [
+        ("veldrin-online: a symlink under its temporary name, umask 000", plant_at_the_tools_pid, online_set,
+         [planted_intact, status_0, online_file_set]),
+        ("veldrin-online: ONLINE.PRO left writable by others", world_writable_online_file, online_set,
+         [planted_intact, status_0, online_file_set]),
+    ]
 
 
 if __name__ == "__main__":
