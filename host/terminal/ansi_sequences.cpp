@@ -9,7 +9,6 @@ constexpr std::array<int, 8> AnsiColor = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr uint8_t Bold = 0x08;
 constexpr uint8_t Blink = 0x80;
-constexpr uint8_t ResetAttribute = 0x07;  // what SGR 0 leaves: white on black
 
 std::string Csi(const std::string& parameters, char final) {
   std::string sequence = "\x1b[";
@@ -26,25 +25,27 @@ void AddParameter(std::string& parameters, const std::string& parameter) {
   parameters += parameter;
 }
 
+std::string Foreground(uint8_t attribute) { return std::to_string(30 + AnsiColor[attribute & 0x07]); }
+std::string Background(uint8_t attribute) { return std::to_string(40 + AnsiColor[(attribute >> 4) & 0x07]); }
+
 // The parameters that add `to`'s parts to `from` without a reset.
 std::string Additions(uint8_t from, uint8_t to) {
   std::string parameters;
   if ((to & Bold) && !(from & Bold)) AddParameter(parameters, "1");
   if ((to & Blink) && !(from & Blink)) AddParameter(parameters, "5");
-  if ((to & 0x07) != (from & 0x07)) AddParameter(parameters, std::to_string(30 + AnsiColor[to & 0x07]));
-  int fromBackground = (from >> 4) & 0x07;
-  int toBackground = (to >> 4) & 0x07;
-  if (toBackground != fromBackground) AddParameter(parameters, std::to_string(40 + AnsiColor[toBackground]));
+  if ((to & 0x07) != (from & 0x07)) AddParameter(parameters, Foreground(to));
+  if ((to & 0x70) != (from & 0x70)) AddParameter(parameters, Background(to));
   return parameters;
 }
 
+// SGR 0 leaves the terminal's own default colours, which may be anything (black on white on
+// many an xterm): both colours are named after it, whatever they are.
 std::string WithReset(uint8_t to) {
   std::string parameters = "0";
-  std::string additions = Additions(ResetAttribute, to);
-  if (!additions.empty()) {
-    parameters += ';';
-    parameters += additions;
-  }
+  if (to & Bold) AddParameter(parameters, "1");
+  if (to & Blink) AddParameter(parameters, "5");
+  AddParameter(parameters, Foreground(to));
+  AddParameter(parameters, Background(to));
   return Csi(parameters, 'm');
 }
 

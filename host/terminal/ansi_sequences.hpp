@@ -14,7 +14,8 @@ struct CursorPlace {
 };
 
 // SGR from the terminal's attribute (nothing: unknown) to a PC attribute: colours through the
-// PC-to-ANSI map, bright foreground as bold, blink as 5; leaving bold or blink resets first.
+// PC-to-ANSI map, bright foreground as bold, blink as 5; leaving bold or blink resets first,
+// and after a reset both colours are named, so no cell is left to the terminal's defaults.
 std::string SelectGraphicRendition(std::optional<uint8_t> from, uint8_t to);
 
 // The shortest bytes that take the cursor from `from` to (column, row). A LF is used only

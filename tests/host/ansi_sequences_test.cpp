@@ -12,19 +12,19 @@ struct SgrCase {
 
 TEST(SelectGraphicRendition, ShortestSequenceBetweenAttributes) {
   const SgrCase cases[] = {
-      {0x07, 0x07, ""},                 // nothing whose effect is there
-      {std::nullopt, 0x07, "\x1b[0m"},  // unknown terminal: always a reset
-      {std::nullopt, 0x1F, "\x1b[0;1;44m"},
-      {0x07, 0x1F, "\x1b[1;44m"},    // bright white on blue
-      {0x1F, 0x17, "\x1b[0;44m"},    // leaving bold needs a reset
-      {0x07, 0x8C, "\x1b[1;5;31m"},  // blink, bright red
-      {0x8C, 0x0C, "\x1b[0;1;31m"},  // leaving blink needs a reset
-      {0x17, 0x07, "\x1b[0m"},       // a reset is shorter than ESC[40m
-      {0x70, 0x07, "\x1b[0m"},
-      {0x1E, 0x1F, "\x1b[37m"},    // only the foreground
-      {0x4F, 0x1F, "\x1b[44m"},    // only the background
-      {0x0E, 0x06, "\x1b[0;33m"},  // brown is ANSI yellow
-      {0x03, 0x05, "\x1b[35m"},    // cyan to magenta
+      {0x07, 0x07, ""},                       // nothing whose effect is there
+      {std::nullopt, 0x07, "\x1b[0;37;40m"},  // unknown terminal: a reset and both colours
+      {std::nullopt, 0x1F, "\x1b[0;1;37;44m"},
+      {0x07, 0x1F, "\x1b[1;44m"},       // bright white on blue
+      {0x1F, 0x17, "\x1b[0;37;44m"},    // leaving bold needs a reset
+      {0x07, 0x8C, "\x1b[1;5;31m"},     // blink, bright red
+      {0x8C, 0x0C, "\x1b[0;1;31;40m"},  // leaving blink needs a reset
+      {0x17, 0x07, "\x1b[40m"},         // a reset would leave the default colours
+      {0x70, 0x07, "\x1b[37;40m"},
+      {0x1E, 0x1F, "\x1b[37m"},       // only the foreground
+      {0x4F, 0x1F, "\x1b[44m"},       // only the background
+      {0x0E, 0x06, "\x1b[0;33;40m"},  // brown is ANSI yellow
+      {0x03, 0x05, "\x1b[35m"},       // cyan to magenta
       {0x01, 0x10, "\x1b[30;44m"},
       {0x0F, 0x8F, "\x1b[5m"},
   };
@@ -37,7 +37,7 @@ TEST(SelectGraphicRendition, ShortestSequenceBetweenAttributes) {
 TEST(SelectGraphicRendition, PcColoursMapToAnsiColours) {
   const char* foreground[] = {"30", "34", "32", "36", "31", "35", "33", "37"};
   for (int color = 0; color < 8; ++color) {
-    std::string expected = color == 7 ? "\x1b[0m" : "\x1b[0;" + std::string(foreground[color]) + "m";
+    std::string expected = "\x1b[0;" + std::string(foreground[color]) + ";40m";
     EXPECT_EQ(SelectGraphicRendition(std::nullopt, static_cast<uint8_t>(color)), expected) << color;
     std::string background = "\x1b[4" + std::string(foreground[color] + 1) + "m";
     if (color != 0) {

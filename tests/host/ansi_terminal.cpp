@@ -44,7 +44,8 @@ uint8_t Cp437FromUtf8(const std::string& character) {
 AnsiTerminal::AnsiTerminal() : AnsiTerminal(Habits{}) {}
 
 AnsiTerminal::AnsiTerminal(Habits terminalHabits) : habits(terminalHabits) {
-  for (auto& line : cells) line.fill(ScreenModel::Cell{' ', 0x07});
+  attribute = habits.defaultAttribute;
+  for (auto& line : cells) line.fill(ScreenModel::Cell{' ', attribute});
 }
 
 void AnsiTerminal::receive(std::string_view bytes) {
@@ -172,7 +173,7 @@ void AnsiTerminal::selectGraphicRendition(std::string_view parameters) {
     int value = Parameter(parameters, index, index == 0 ? 0 : -1);
     if (value < 0) return;
     if (value == 0) {
-      attribute = 0x07;
+      attribute = habits.defaultAttribute;
     } else if (value == 1) {
       attribute |= 0x08;
     } else if (value == 5) {

@@ -18,6 +18,9 @@ class AnsiTerminal {
                                    // leaving a wrap pending (VT100, xterm)
     bool lineFeedReturns = false;  // LF also returns to column 1 (a connection adding CR)
     bool clearHomes = false;       // ESC[2J also homes the cursor
+    // The colours of a fresh screen and of SGR 0: white on black, or black on white as on
+    // many an xterm. Bold over them brightens the default foreground.
+    uint8_t defaultAttribute = 0x07;
   };
 
   AnsiTerminal();

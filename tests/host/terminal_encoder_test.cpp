@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "tests/host/ansi_terminal.hpp"
@@ -64,7 +65,7 @@ TEST_F(EncoderTest, NothingBeforeTheFirstChange) { EXPECT_EQ(flush(), ""); }
 
 TEST_F(EncoderTest, FirstChangeClearsTheUnknownScreen) {
   Write(model, "Hi");
-  EXPECT_EQ(flush(), "\x1b[0m\x1b[2J\x1b[HHi");
+  EXPECT_EQ(flush(), "\x1b[0;37;40m\x1b[2J\x1b[HHi");
   EXPECT_TRUE(ShowsModel(terminal, model));
 }
 
@@ -122,7 +123,7 @@ TEST_F(EncoderTest, FormFeedClearsInBlackAfterAColouredAttribute) {
   flush();
   model.putByte(0x0C);
   std::string bytes = flush();
-  EXPECT_EQ(bytes, "\x1b[0m\x1b[2J\x1b[H");
+  EXPECT_EQ(bytes, "\x1b[40m\x1b[2J\x1b[H");
   EXPECT_TRUE(ShowsModel(terminal, model));
 }
 
@@ -198,10 +199,10 @@ TEST(EncoderFullScreen, FramedScreenWithinBudget) {
   std::string bytes = encoder.flush(model);
   terminal.receive(bytes);
   EXPECT_TRUE(ShowsModel(terminal, model));
-  // About 600 characters that must be sent, and per box row a move, three colour changes,
-  // an erase for the blue interior and a move to the right frame (drawing the interior's
-  // blanks instead would take about 2,000 bytes).
-  EXPECT_LE(bytes.size(), 1450u);
+  // About 600 characters that must be sent, and per box row a move, three colour changes
+  // (two of them resets, which name both colours), an erase for the blue interior and a move
+  // to the right frame (drawing the interior's blanks instead would take about 2,000 bytes).
+  EXPECT_LE(bytes.size(), 1600u);
 }
 
 TEST(EncoderFullScreen, EveryCellFilledCostsLittleMoreThanItsCharacters) {
@@ -216,7 +217,7 @@ TEST(EncoderFullScreen, EveryCellFilledCostsLittleMoreThanItsCharacters) {
   std::string bytes = encoder.flush(model);
   terminal.receive(bytes);
   EXPECT_TRUE(ShowsModel(terminal, model));
-  EXPECT_LE(bytes.size(), 2000u + 25 * 5 + 20);
+  EXPECT_LE(bytes.size(), 2000u + 25 * 5 + 30);  // the characters, a move per row, the clear
 }
 
 // ---- text can never act as a control --------------------------------------------------
@@ -259,7 +260,7 @@ TEST(EncoderCharset, EachByteAsItsGlyph) {
     TerminalEncoder encoder(test.charset, test.telnet);
     WriteAt(model, 1, 1, 0x07, test.text);
     std::string bytes = encoder.flush(model);
-    EXPECT_EQ(bytes, "\x1b[0m\x1b[2J\x1b[H" + test.expected) << test.text;
+    EXPECT_EQ(bytes, "\x1b[0;37;40m\x1b[2J\x1b[H" + test.expected) << test.text;
   }
 }
 
@@ -310,7 +311,8 @@ TEST(EncoderProperty, TerminalShowsTheModelAfterEveryFlush) {
                                              {.wrapAtOnce = true},
                                              {.lineFeedReturns = true},
                                              {.clearHomes = true},
-                                             {.utf8 = true, .wrapAtOnce = true}};
+                                             {.utf8 = true, .wrapAtOnce = true},
+                                             {.defaultAttribute = 0x70}};
   for (const AnsiTerminal::Habits& habits : habitsList) {
     std::mt19937 random(1234);
     ScreenModel model;
@@ -345,6 +347,34 @@ TEST(EncoderProperty, TerminalShowsTheModelAfterEveryFlush) {
         terminal.receive(encoder.flush(model));
         ASSERT_TRUE(ShowsModel(terminal, model)) << "step " << step << " utf8 " << habits.utf8 << " wrap "
                                                  << habits.wrapAtOnce << " lf " << habits.lineFeedReturns;
+      }
+    }
+  }
+}
+
+// Every attribute after every kind of state the terminal may be in, on terminals whose own
+// colours are not white on black: each cell, text or blank, shows the model's colours, so
+// nothing was left to the terminal's defaults.
+TEST(EncoderColours, NoCellIsLeftToTheTerminalsDefaultColours) {
+  const uint8_t palettes[] = {0x70, 0x25};  // black on white; green on red
+  const std::optional<uint8_t> priors[] = {std::nullopt, 0x07, 0x0F, 0x1F, 0x17, 0x70, 0x8C, 0x00};
+  for (uint8_t palette : palettes) {
+    for (const std::optional<uint8_t>& prior : priors) {
+      for (int attribute = 0; attribute <= 0xFF; ++attribute) {
+        ScreenModel model;
+        TerminalEncoder encoder;
+        AnsiTerminal terminal({.defaultAttribute = palette});
+        if (prior) {
+          WriteAt(model, 1, 1, *prior, "p");
+          terminal.receive(encoder.flush(model));
+        }
+        WriteAt(model, 2, 1, static_cast<uint8_t>(attribute), "x  y");
+        model.clearToEndOfLine();
+        WriteAt(model, 1, 2, static_cast<uint8_t>(attribute), "z");
+        terminal.receive(encoder.flush(model));
+        ASSERT_TRUE(ShowsModel(terminal, model))
+            << "attribute " << attribute << " after " << (prior ? std::to_string(*prior) : "nothing")
+            << " on default colours " << int(palette);
       }
     }
   }
