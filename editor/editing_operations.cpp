@@ -76,10 +76,13 @@ void EditWindow::enterKey() {
 }
 
 // Home and End stay on the cursor's row: its start entry may be a character of the row
-// above (the newline above an empty row, a dropped blank), and the character before the
-// next row's start may be one of the next row (a blank dropped after a newline).
+// above (the newline above an empty row), and the character before the next row's start
+// may be one of the next row (a blank dropped after a newline). Home goes to the first
+// position the row shows: past the blanks it dropped, which its entry is beyond.
 void EditWindow::cursorHome() {
-  if (!failed) content.moveCursorTo(rowLayout.positionsOf(content, rowLayout.cursorLine()).first);
+  if (failed) return;
+  const RowPositions positions = rowLayout.positionsOf(content, rowLayout.cursorLine());
+  content.moveCursorTo(std::max(positions.first, positions.entry));
 }
 
 void EditWindow::cursorEnd() {

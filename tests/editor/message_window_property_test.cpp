@@ -1,7 +1,8 @@
 // Random key sequences into message windows of several shapes: after every key the window
 // keeps its invariants (text length, cursor within the text and its display row within the
 // window, row starts, row images), Up and Down move by exactly one row, and from the state
-// each key leaves Home and End keep the row while PgDn and PgUp move by one window.
+// each key leaves Home and End keep the row while PgDn and PgUp move by one window, and a
+// letter typed after Home starts the row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +57,35 @@ void CheckRowMoves(MessageWindow& window, const std::string& keys) {
   }
 }
 
+// On the first row of a line, Home and a typed letter: the letter is the row's first shown
+// character, followed by what the row showed (overwriting: in place of its first). Then the
+// text and cursor are put back.
+void CheckTypingAfterHome(MessageWindow& window, const std::string& keys) {
+  const uint16_t width = window.view().width();
+  if (width < 3) return;
+  const std::string text = window.getText();
+  const uint16_t cursor = window.text().cursor();
+  const std::string before(window.view().rowImage(window.rows().cursorRow()), width);
+  window.handleKey(Key::Home);
+  const uint16_t home = window.text().cursor();
+  const uint16_t line = window.rows().cursorLine();
+  // The line starts at most one blank before Home: the blank a row after a newline drops.
+  const size_t lineStart = home == 0 ? 0 : text.rfind('\n', home - 1u) + 1;
+  const bool firstRowOfALine = home == lineStart || (home == lineStart + 1 && text[lineStart] == ' ');
+  const bool inserting = window.text().insertMode();
+  const bool joinsTheNextLine = !inserting && (home == text.size() || text[home] == '\n');
+  window.handleKey('Q');
+  if (firstRowOfALine && !joinsTheNextLine && window.rows().cursorLine() == line) {
+    const std::string expected = "Q" + before.substr(inserting ? 0 : 1);
+    const std::string after(window.view().rowImage(window.rows().cursorRow()), width);
+    ASSERT_EQ(after.substr(0, 2), expected.substr(0, 2))
+        << "row «" << before << "» after keys " << keys << (inserting ? "" : " (overwriting)");
+  }
+  ASSERT_EQ(window.setText(text.c_str()), 0);
+  window.setCursor(cursor);
+  window.refresh();
+}
+
 TEST(MessageWindowProperty, RandomKeysKeepTheInvariants) {
   TestHost host;
   ScratchDirectory directory;
@@ -90,6 +120,7 @@ TEST(MessageWindowProperty, RandomKeysKeepTheInvariants) {
         ASSERT_EQ(window.rows().cursorLine(), rowBefore - 1) << keys;
       }
       CheckRowMoves(window, keys);
+      CheckTypingAfterHome(window, keys);
       if (testing::Test::HasFatalFailure()) return;
     }
   }
