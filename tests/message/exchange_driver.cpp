@@ -6,6 +6,7 @@
 //   W <id> <line>   written            R <id> <line>   replaced by the next write
 //   S <id> 0        opened and shown   T <line> 0      opened and found incomplete
 //   X <id> 0        the screen showed parts of different messages
+//   F <id> <line>   the send reported failed (line 0: a send to all lines); the sender goes on
 // Writers hold <truth>/lock around each send, so that what a send replaced can be told:
 // the message waiting under the line's name, and any that a reader has just moved aside to
 // compare it. Readers take no lock. <truth> is the system directory as its own disk has it
@@ -100,8 +101,8 @@ int Send(const std::string& system, const std::string& truth, const char* target
       }
       int16_t result = allLines ? WriteMessageToAllLines(system, static_cast<int16_t>(highest), bytes)
                                 : WriteMessageFile(*MessageFilePath(system, line), bytes);
-      if (result != 0) return 2;
-      for (int each = 1; each <= highest; ++each) {
+      if (result != 0) log.add("F", id, line);
+      for (int each = 1; each <= highest && result == 0; ++each) {
         if (allLines || each == line) log.add("W", id, each);
       }
     }

@@ -2,9 +2,10 @@
 // processes (one through the message file, one through the show screen) on one BBS, 2,000
 // sends a round (fewer over a mount, in more rounds). Every file a reader opens is a complete message, the
 // screen shows the parts of one message, no message is deleted that was not shown (a newer one may replace
-// it), and no temporary file is left anywhere. On a local disk, and on sshfs mounts of one directory through
-// an sshd on 127.0.0.1, as nodes on two machines would share it: senders and readers on one mount, and
-// senders on one mount with the readers on another.
+// it), no send is reported failed, and no temporary file is left anywhere. On a local disk, and on mounts
+// of one directory through servers of the test's own on 127.0.0.1, as nodes on two machines would share
+// it: sshfs (senders and readers on one mount, and senders on one mount with the readers on another), SMB
+// through smbnetfs and GlusterFS, each with the senders on one mount and the readers on another.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -26,17 +27,20 @@
 
 namespace {
 
-// Every file below `directory` that is not a line's message file or the test's own.
+// Every file below `directory` that is not a line's message file or the test's own (nor a
+// GlusterFS brick's own records).
 std::vector<std::string> LeftOverFiles(const std::string& directory) {
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-    if (entry.is_directory()) continue;
-    const std::string name = entry.path().filename().string();
-    const bool messageFile = entry.path().parent_path().filename() == "VELDRIN" &&
+  for (auto entry = std::filesystem::recursive_directory_iterator(directory);
+       entry != std::filesystem::recursive_directory_iterator(); ++entry) {
+    if (entry->path().filename() == ".glusterfs") entry.disable_recursion_pending();
+    if (entry->is_directory()) continue;
+    const std::string name = entry->path().filename().string();
+    const bool messageFile = entry->path().parent_path().filename() == "VELDRIN" &&
                              name.rfind("VELDRIN.", 0) == 0 &&
                              name.find_first_not_of("0123456789", 8) == std::string::npos;
     const bool testFile = name == "lock" || name == "stop" || name.rfind("log.", 0) == 0;
-    if (!messageFile && !testFile) left.push_back(entry.path().string());
+    if (!messageFile && !testFile) left.push_back(entry->path().string());
   }
   return left;
 }
@@ -60,8 +64,9 @@ constexpr Sender Senders[] = {{"1", 1, 300}, {"1", 2, 300}, {"1", 3, 300},   {"2
 // Where the senders and the readers reach the system directory.
 struct Filesystem {
   const char* name;
-  int mounts;           // 0: the local disk; 1: everyone on one mount; 2: senders and readers apart
-  const char* options;  // the mounts' sshfs options
+  const char* loopback;  // the script that serves and mounts the directory (see each for its options)
+  int mounts;            // 0: the local disk; 1: everyone on one mount; 2: senders and readers apart
+  const char* options;   // the script's options, as words of a shell command
   int rounds;
   int percent;  // of the 2,000 sends in each round: a send over a mount takes 10-20 ms
 };
@@ -76,18 +81,24 @@ int SendsPercent(const Filesystem& filesystem) {
 void PrintTo(const Filesystem& filesystem, std::ostream* out) { *out << filesystem.name; }
 
 const Filesystem Filesystems[] = {
-    {"LocalDisk", 0, "", 1, 100},
-    {"OneSshfsMount", 1, "", 2, 30},
-    {"TwoSshfsMounts", 2, "", 3, 30},
-    {"TwoSshfsMountsWithoutCaches", 2, "-o dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0", 2,
-     30},
+    {"LocalDisk", "", 0, "", 1, 100},
+    {"OneSshfsMount", LOOPBACK_SSHFS, 1, "", 2, 30},
+    {"TwoSshfsMounts", LOOPBACK_SSHFS, 2, "", 3, 30},
+    {"TwoSshfsMountsWithoutCaches", LOOPBACK_SSHFS, 2,
+     "-o dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0", 2, 30},
+    // Samba as Debian sets it up: a file another client has open can be neither replaced nor removed
+    // for a moment.
+    {"TwoSmbMounts", LOOPBACK_SMB, 2, "", 2, 10},
+    {"TwoGlusterfsMounts", LOOPBACK_GLUSTERFS, 2, "", 2, 10},
 };
 
 // The counts of one reader over a round.
 struct Tally {
-  size_t torn = 0;           // opened and found incomplete
-  size_t mixed = 0;          // the screen showed parts of different messages
-  size_t deletedUnseen = 0;  // written, then gone without being shown or replaced
+  size_t torn = 0;             // opened and found incomplete
+  size_t mixed = 0;            // the screen showed parts of different messages
+  size_t deletedUnseen = 0;    // written, then gone without being shown or replaced
+  size_t failedSends = 0;      // to this reader's line, or to all lines
+  size_t failedDelivered = 0;  // reported failed, and yet shown or replaced
   size_t shownTwice = 0;
   size_t shown = 0;
   size_t written = 0;
@@ -103,8 +114,10 @@ Tally TallyReader(const std::string& logs, const Reader& reader) {
   }
   std::set<long long> replaced;
   std::vector<long long> written;
+  std::vector<long long> failed;
   for (const Sender& sender : Senders) {
     for (const ExchangeEvent& event : ReadExchangeLog(logs + "log.writer" + std::to_string(sender.writer))) {
+      if (event.kind == "F" && (event.extra == reader.line || event.extra == 0)) failed.push_back(event.id);
       if (event.extra != reader.line) continue;
       if (event.kind == "R") replaced.insert(event.id);
       if (event.kind == "W") written.push_back(event.id);
@@ -113,6 +126,10 @@ Tally TallyReader(const std::string& logs, const Reader& reader) {
   for (long long id : written) {
     if (shown.count(id) == 0 && replaced.count(id) == 0) ++tally.deletedUnseen;
   }
+  for (long long id : failed) {
+    if (shown.count(id) != 0 || replaced.count(id) != 0) ++tally.failedDelivered;
+  }
+  tally.failedSends = failed.size();
   for (const auto& [id, times] : shown) tally.shownTwice += times > 1 ? 1 : 0;
   tally.shown = shown.size();
   tally.written = written.size();
@@ -129,7 +146,7 @@ class ConcurrencySoak : public ::testing::TestWithParam<Filesystem> {
     std::string pattern = (std::filesystem::temp_directory_path() / "veldrin-mounts-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     mountRoot = pattern + "/";
-    std::string command = std::string(LOOPBACK_SSHFS) + " start " + mountRoot + "state " + root;
+    std::string command = std::string(filesystem.loopback) + " start " + mountRoot + "state " + root;
     for (int mount = 1; mount <= filesystem.mounts; ++mount)
       command += " " + mountRoot + "m" + std::to_string(mount);
     if (filesystem.options[0] != '\0') command += std::string(" -- ") + filesystem.options;
@@ -137,7 +154,7 @@ class ConcurrencySoak : public ::testing::TestWithParam<Filesystem> {
     const int status = std::system(command.c_str());
     mounted = true;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
-      GTEST_SKIP() << "no sshfs mounts here: " << ReadBytes(mountRoot + "why");
+      GTEST_SKIP() << "no such mounts here: " << ReadBytes(mountRoot + "why");
     }
     ASSERT_EQ(status, 0) << ReadBytes(mountRoot + "why");
     senderSystem = mountRoot + "m1/";
@@ -146,7 +163,7 @@ class ConcurrencySoak : public ::testing::TestWithParam<Filesystem> {
 
   void TearDown() override {
     if (!mounted) return;
-    std::system((std::string(LOOPBACK_SSHFS) + " stop " + mountRoot + "state").c_str());
+    std::system((std::string(GetParam().loopback) + " stop " + mountRoot + "state").c_str());
     std::error_code error;
     std::filesystem::remove_all(mountRoot, error);
   }
@@ -206,11 +223,13 @@ TEST_P(ConcurrencySoak, EightSendersTwoReaders) {
       EXPECT_EQ(tally.mixed, 0u) << "parts of different messages shown together";
       EXPECT_EQ(tally.deletedUnseen, 0u) << "messages deleted without being shown";
       EXPECT_EQ(tally.shownTwice, 0u) << "messages shown twice";
+      EXPECT_EQ(tally.failedSends, 0u) << "sends reported failed";
+      EXPECT_EQ(tally.failedDelivered, 0u) << "sends reported failed that were delivered";
       std::printf(
           "soak %s round %d: %s reader on line %d showed %zu of %zu; torn %zu, mixed %zu, deleted unseen "
-          "%zu\n",
+          "%zu, failed sends %zu (delivered %zu)\n",
           filesystem.name, round, Readers[i].kind, Readers[i].line, tally.shown, tally.written, tally.torn,
-          tally.mixed, tally.deletedUnseen);
+          tally.mixed, tally.deletedUnseen, tally.failedSends, tally.failedDelivered);
     }
     const std::string lastOfLine3 = ReadBytes(*MessageFilePath(root, 3));
     EXPECT_EQ(lastOfLine3, ExchangeMessageBytes(ExchangeMessageId(lastOfLine3)));
