@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/file_bytes.hpp"
+#include "message/exchange_calls.hpp"
 
 std::string UniqueSuffix() {
   static uint32_t counter = 0;
@@ -59,5 +60,5 @@ ExchangeLock::ExchangeLock(const std::string& directory)
 // Not read back first: on a network mount that costs more round trips than the whole hold,
 // and only a holder stalled past StaleAfter could find another's lock there.
 ExchangeLock::~ExchangeLock() {
-  if (held) unlink(path.c_str());
+  if (held) RemoveFile(path);
 }

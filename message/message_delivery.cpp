@@ -4,6 +4,7 @@
 
 #include "base/cp437_case.hpp"
 
+#include "message/exchange_calls.hpp"
 #include "message/exchange_lock.hpp"
 
 bool SameCaller(const std::string& left, const std::string& right) {
@@ -28,6 +29,8 @@ bool ReadRecipient(const std::string& systemDirectory, int lineNumber, std::stri
 }  // namespace
 
 int FindMessageFor(const MessageReader& reader) {
+  std::optional<std::string> ownPath = MessageFilePath(reader.systemDirectory, reader.ownLine);
+  if (ownPath) RevalidateDirectory(MessageDirectoryOf(*ownPath));
   const bool ownWaits = MessageWaits(reader.systemDirectory, reader.ownLine);
   if (!reader.byName) return ownWaits ? reader.ownLine : 0;
   std::string name;
@@ -50,5 +53,5 @@ void RemoveRecipientOfRemoved(const std::string& systemDirectory, int lineNumber
   // Senders place a message and its recipient file under the lock: while it is held, no
   // message in the place means the recipient file is the shown one's.
   ExchangeLock lock(MessageDirectoryOf(*path));
-  if (!MessageFileExists(*path)) unlink(recipientPath->c_str());
+  if (!MessageFileExists(*path)) RemoveFile(*recipientPath);
 }

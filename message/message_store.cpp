@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/file_bytes.hpp"
+#include "message/exchange_calls.hpp"
 #include "message/exchange_lock.hpp"
 
 namespace {
@@ -72,9 +73,8 @@ bool FinishFile(PendingFile& pending, bool flushed) {
   if (pending.descriptor < 0) return false;
   bool closed = ::close(pending.descriptor) == 0;
   pending.descriptor = -1;
-  if (pending.written && flushed && closed && std::rename(pending.newPath.c_str(), pending.path.c_str()) == 0)
-    return true;
-  unlink(pending.newPath.c_str());
+  if (pending.written && flushed && closed && RenameIntoPlace(pending.newPath, pending.path)) return true;
+  RemoveFile(pending.newPath);
   return false;
 }
 
@@ -110,7 +110,7 @@ int WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, 
     for (PendingFile& pending : batch) {
       if (pending.descriptor < 0) continue;
       if (FinishFile(pending, flushed)) {
-        unlink((pending.path + ".TO").c_str());
+        RemoveFile(pending.path + ".TO");
       } else {
         allWritten = false;
       }
@@ -153,8 +153,7 @@ int16_t WriteMessageToLine(const std::string& systemDirectory, int lineNumber, c
   bool finished = false;
   if (flushed) {
     ExchangeLock lock(MessageDirectoryOf(*path));
-    bool recipientPlaced =
-        recipient ? FinishFile(named, true) : unlink(recipientPath->c_str()) == 0 || errno == ENOENT;
+    bool recipientPlaced = recipient ? FinishFile(named, true) : RemoveFile(*recipientPath);
     finished = FinishFile(message, recipientPlaced);
   } else {
     FinishFile(message, false);
@@ -275,23 +274,46 @@ int SystemRenameNoReplace(const char* from, const char* to) {
 const NoReplaceOperations SystemOperations = {SystemRenameNoReplace, ::link};
 const NoReplaceOperations* activeOperations = &SystemOperations;
 
-// Puts the message at `claimed` back under `path` unless something has taken the place
-// meanwhile: then that is newer, and the newest wins, as with any two sends. Nothing is
-// ever replaced: a rename that refuses to replace, or a link; where the filesystem has
-// neither, a rename under the exchange lock, which senders hold while they rename, after
-// looking that the place is still empty.
-void PutBack(const std::string& claimed, const std::string& path) {
-  if (activeOperations->renameNoReplace(claimed.c_str(), path.c_str()) == 0) return;
-  if (errno != EEXIST) {
-    if (activeOperations->link(claimed.c_str(), path.c_str()) != 0 && errno != EEXIST) {
-      ExchangeLock lock(MessageDirectoryOf(path));
-      struct stat status;
-      if (lstat(path.c_str(), &status) != 0 && errno == ENOENT &&
-          std::rename(claimed.c_str(), path.c_str()) == 0)
-        return;
-    }
+// Puts the message at `claimed` under `path` unless something stands there; true when it was
+// put there. Nothing is ever replaced: a rename that refuses to replace, or a link; where the
+// filesystem has neither, a rename under the exchange lock, which senders hold while they
+// rename, after looking that the place is still empty.
+bool PlaceWithoutReplacing(const std::string& claimed, const std::string& path) {
+  if (activeOperations->renameNoReplace(claimed.c_str(), path.c_str()) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (activeOperations->link(claimed.c_str(), path.c_str()) == 0) {
+    RemoveFile(claimed);
+    return true;
   }
-  unlink(claimed.c_str());
+  if (errno == EEXIST) return false;
+  ExchangeLock lock(MessageDirectoryOf(path));
+  struct stat status;
+  return lstat(path.c_str(), &status) != 0 && errno == ENOENT && RenameIntoPlace(claimed, path);
+}
+
+// How long a reader keeps trying to put a newer message back while its client's view of the
+// place says taken and a fresh look finds nothing there.
+constexpr auto PutBackBound = std::chrono::milliseconds(3000);
+constexpr auto PutBackPause = std::chrono::milliseconds(10);
+
+// Puts the message at `claimed` back under `path` unless something has taken the place
+// meanwhile: then that is newer, and the newest wins, as with any two sends. A client may
+// refuse for a name that another machine has removed (GlusterFS decides on the name it last
+// saw), so a refusal counts only when a look past the caches finds a file there; the claimed
+// message is never dropped on the client's word alone, and where it can be neither put back
+// nor shown to be replaced it stays under its private name.
+void PutBack(const std::string& claimed, const std::string& path) {
+  const auto giveUp = std::chrono::steady_clock::now() + PutBackBound;
+  for (;;) {
+    if (PlaceWithoutReplacing(claimed, path)) return;
+    RevalidateDirectory(MessageDirectoryOf(path));
+    std::string newer;
+    struct stat entry;
+    if (TakeWhole(path, WaitingMessage::MaximumBytes, newer, entry) != Taken::Missing) break;
+    if (std::chrono::steady_clock::now() >= giveUp) return;
+    std::this_thread::sleep_for(PutBackPause);
+  }
+  RemoveFile(claimed);
 }
 
 }  // namespace
@@ -346,11 +368,11 @@ WaitingMessage::Removal WaitingMessage::removeIfShown() {
   if (state == Found::Nothing) return Removal::NothingThere;
   if (state == Found::Unreadable && S_ISDIR(entry.st_mode)) return Removal::Failed;
   std::string claimed = PrivateName(path, "old");
-  if (std::rename(path.c_str(), claimed.c_str()) != 0) {
+  if (!ClaimUnderPrivateName(path, claimed)) {
     return errno == ENOENT ? Removal::NothingThere : Removal::Failed;
   }
   if (isWhatWasFound(claimed)) {
-    unlink(claimed.c_str());
+    RemoveFile(claimed);
     return Removal::Removed;
   }
   PutBack(claimed, path);

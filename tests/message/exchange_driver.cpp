@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "host/testing/test_host.hpp"
+#include "message/message_delivery.hpp"
 #include "message/message_store.hpp"
 #include "message/receive_and_show.hpp"
 #include "tests/message/exchange_messages.hpp"
@@ -116,9 +117,19 @@ int Send(const std::string& system, const std::string& truth, const char* target
 // One pass of a reader: false when no message was waiting.
 using ReaderPass = bool (*)(const std::string& system, int line, uint32_t pass, EventLog& log);
 
+// The look of a run started with /L on `line`: whether a message waits there.
+bool MessageWaitsFor(const std::string& system, int line) {
+  MessageReader reader;
+  reader.systemDirectory = system;
+  reader.ownLine = reader.highestLine = line;
+  return FindMessageFor(reader) == line;
+}
+
 bool ReadThroughTheFile(const std::string& system, int line, uint32_t pass, EventLog& log) {
   WaitingMessage message;
-  if (message.open(*MessageFilePath(system, line)) != WaitingMessage::Found::Message) return false;
+  if (!MessageWaitsFor(system, line) ||
+      message.open(*MessageFilePath(system, line)) != WaitingMessage::Found::Message)
+    return false;
   long long id = ExchangeMessageId(message.rawBytes());
   if (id < 0 || message.rawBytes() != ExchangeMessageBytes(id)) {
     log.add("T", line, 0);
@@ -139,7 +150,7 @@ std::string Trimmed(std::string text) {
 // The show screen on a test host: Enter on the announcement, then Esc. Sender, subject and
 // the first body row on the screen must all belong to the message the subject names.
 bool ReadThroughTheScreen(const std::string& system, int line, uint32_t pass, EventLog& log) {
-  if (!MessageFileExists(*MessageFilePath(system, line))) return false;
+  if (!MessageWaitsFor(system, line)) return false;
   TestHost host;
   host.data().systemDirectory = system;
   host.data().lineNumber = static_cast<int16_t>(line);

@@ -256,20 +256,25 @@ TEST_F(MessageFileWrite, RemovesOnlyTheMessageThatWasShown) {
 
 // How a filesystem takes the two ways of putting a file under a name without replacing: as
 // the system does, or refused with an error (sshfs without hard links: EPERM; some network
-// filesystems: EIO; most refuse a rename that must not replace with EINVAL).
+// filesystems: EIO; most refuse a rename that must not replace with EINVAL). A client may also
+// refuse with EEXIST for a name that another machine has removed, as long as it still
+// remembers the name (GlusterFS's FUSE mounts).
 struct PutBackCase {
   const char* name;
-  int renameError;  // 0: the system's rename
-  int linkError;    // 0: the system's link
+  int renameError;    // 0: the system's rename
+  int linkError;      // 0: the system's link
+  int staleRefusals;  // attempts refused with EEXIST first, though nothing is there
 };
 
 void PrintTo(const PutBackCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const PutBackCase PutBackCases[] = {
-    {"RenameWithoutReplacing", 0, 0},
-    {"OnlyLink", EINVAL, 0},
-    {"NeitherRenameNorLinkWithEperm", EINVAL, EPERM},
-    {"NeitherRenameNorLinkWithEio", EINVAL, EIO},
+    {"RenameWithoutReplacing", 0, 0, 0},
+    {"OnlyLink", EINVAL, 0, 0},
+    {"NeitherRenameNorLinkWithEperm", EINVAL, EPERM, 0},
+    {"NeitherRenameNorLinkWithEio", EINVAL, EIO, 0},
+    {"RenameRefusedOnAStaleView", 0, 0, 2},
+    {"LinkRefusedOnAStaleView", EINVAL, 0, 2},
 };
 
 // The stand-ins: before the first attempt to put back, an even newer message may arrive, as
@@ -277,9 +282,19 @@ const PutBackCase PutBackCases[] = {
 const PutBackCase* putBackCase = nullptr;
 std::string arrivingPath;
 std::string arrivingBytes;
+int refusalsLeft = 0;
+
+// A refusal as from a client's stale view: only while nothing is there in truth.
+bool RefusedOnAStaleView(const char* to) {
+  if (refusalsLeft == 0 || MessageFileExists(to)) return false;
+  --refusalsLeft;
+  errno = EEXIST;
+  return true;
+}
 
 int StandInRename(const char* from, const char* to) {
   if (!arrivingBytes.empty()) WriteMessageFile(arrivingPath, arrivingBytes);
+  if (putBackCase->renameError == 0 && RefusedOnAStaleView(to)) return -1;
   if (putBackCase->renameError != 0) {
     errno = putBackCase->renameError;
     return -1;
@@ -288,6 +303,7 @@ int StandInRename(const char* from, const char* to) {
 }
 
 int StandInLink(const char* from, const char* to) {
+  if (putBackCase->linkError == 0 && RefusedOnAStaleView(to)) return -1;
   if (putBackCase->linkError != 0) {
     errno = putBackCase->linkError;
     return -1;
@@ -320,6 +336,7 @@ TEST_P(PutBack, TheNewestMessageWaitsAndNothingIsReplaced) {
     ASSERT_EQ(WriteMessageFile(pathOf(4), "B on Line 02\r\nnewer\r\n"), 0);
     arrivingPath = pathOf(4);
     arrivingBytes = newestArrives ? "C on Line 03\r\nnewest\r\n" : "";
+    refusalsLeft = putBackCase->staleRefusals;
     EXPECT_EQ(reader.removeIfShown(), WaitingMessage::Removal::NewerKept);
     EXPECT_EQ(ReadBytes(pathOf(4)),
               newestArrives ? "C on Line 03\r\nnewest\r\n" : "B on Line 02\r\nnewer\r\n");

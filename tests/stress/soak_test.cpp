@@ -90,6 +90,11 @@ const Filesystem Filesystems[] = {
     // for a moment.
     {"TwoSmbMounts", LOOPBACK_SMB, 2, "", 2, 10},
     {"TwoGlusterfsMounts", LOOPBACK_GLUSTERFS, 2, "", 2, 10},
+    {"TwoGlusterfsMountsWithoutCaches", LOOPBACK_GLUSTERFS, 2,
+     "performance.quick-read=off performance.io-cache=off performance.stat-prefetch=off "
+     "performance.read-ahead=off performance.write-behind=off performance.open-behind=off "
+     "performance.readdir-ahead=off --attribute-timeout=0 --entry-timeout=0 --negative-timeout=0",
+     2, 10},
 };
 
 // The counts of one reader over a round.
