@@ -2,7 +2,8 @@
 
 //  The ENiGMA½ module in share/veldrin/enigma/, loaded as ENiGMA loads it (from
 //  mods/veldrin/ beside a core/ folder) with stand-ins for ENiGMA's events, client list,
-//  configuration and log, and for veldrin-online, which records every call it gets.
+//  configuration, log and node messages (its user interrupt queue), and for
+//  veldrin-online, which records every call it gets.
 //      node --test tests/enigma/veldrin_module.test.js
 
 const { after, test } = require('node:test');
@@ -44,9 +45,18 @@ function enigmaWith(settings) {
     );
     fs.writeFileSync(
         path.join(root, 'core/logger.js'),
-        'exports.warnings = [];\nexports.log = { warn: (...given) => exports.warnings.push(given) };\n'
+        'exports.warnings = [];\nexports.infos = [];\n' +
+            'exports.log = { warn: (...given) => exports.warnings.push(given), ' +
+            'info: (...given) => exports.infos.push(given) };\n'
     );
     fs.writeFileSync(path.join(root, 'core/client_connections.js'), 'exports.clientConnections = [];\n');
+    //  ENiGMA's queue(item, { clients }): each node told and the item it was given.
+    fs.writeFileSync(
+        path.join(root, 'core/user_interrupt_queue.js'),
+        'exports.told = [];\n' +
+            'exports.queue = (item, options) => options.clients.forEach(client => ' +
+            'exports.told.push({ node: client.node, item }));\n'
+    );
 
     const events = new EventEmitter();
     events.getSystemEvents = () => SystemEvents;
@@ -55,6 +65,8 @@ function enigmaWith(settings) {
         events,
         clients: require(path.join(root, 'core/client_connections.js')).clientConnections,
         warnings: require(path.join(root, 'core/logger.js')).warnings,
+        infos: require(path.join(root, 'core/logger.js')).infos,
+        told: require(path.join(root, 'core/user_interrupt_queue.js')).told,
         //  Every call veldrin-online got so far, once there are at least `count`.
         async calls(count) {
             for (let waited = 0; waited < 5000; waited += 10) {
@@ -155,4 +167,142 @@ test('a veldrin-online that cannot run is logged, and the BBS goes on', async ()
     }
     assert.strictEqual(enigma.warnings.length, 2);
     assert.deepStrictEqual(enigma.warnings[1][0].fullArguments.slice(2, 4), ['set', '--node']);
+});
+
+// ---- telling a caller now ---------------------------------------------------------------
+
+//  A system directory with VELDRIN/ in it, and a VELDRIN.INI holding `ini` when given.
+function systemDirectory(ini) {
+    const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrin-system-'));
+    roots.push(directory);
+    fs.mkdirSync(path.join(directory, 'VELDRIN'));
+    if (ini !== undefined) {
+        fs.writeFileSync(path.join(directory, 'VELDRIN.INI'), ini);
+    }
+    return directory;
+}
+
+//  A message placed as the door places it: each file written beside its name and renamed
+//  into place, the recipient file first. The texts are CP437 bytes, given as latin1.
+function send(systemDir, line, senderLine, toName) {
+    const file = path.join(systemDir, 'VELDRIN', `VELDRIN.${line}`);
+    const place = (name, text) => {
+        fs.writeFileSync(`${name}.new`, Buffer.from(text, 'latin1'));
+        fs.renameSync(`${name}.new`, name);
+    };
+    if (toName !== undefined) {
+        place(`${file}.TO`, `${toName}\r\n`);
+    }
+    place(file, `${senderLine}\r\nLunch?\r\nAt noon.`);
+}
+
+//  Waits until `count` nodes were told, then a little longer, so that a notice told twice or
+//  told to a node it is not for shows too.
+async function toldAfter(enigma, count) {
+    for (let waited = 0; enigma.told.length < count && waited < 5000; waited += 10) {
+        await new Promise(resolve => setTimeout(resolve, 10));
+    }
+    await new Promise(resolve => setTimeout(resolve, 150));
+    return enigma.told.map(({ node, item }) => ({ node, text: item.text, pause: item.pause }));
+}
+
+const NoticeTo = (sender, entry) => `|07Veldrin: |15${sender}|07 sent you a message - read it with |15${entry}|07.`;
+
+test('a message to a line tells the caller on that node at once, by line or by the name in its recipient file', async () => {
+    const cases = [
+        //  [what, line written, recipient file, nodes told]
+        ['by line: the caller on the line', 3, undefined, [3]],
+        ['by name: the caller named, on another node than the line', 5, 'CARL DORN', [3]],
+        ['by name: nobody of that name is online', 3, 'Dora Fenn', []],
+        ['by line: nobody is on the line', 6, undefined, []],
+        ["the sender's own line, as a message to all lines writes it", 2, undefined, []],
+    ];
+    for (const [what, line, toName, nodes] of cases) {
+        const systemDir = systemDirectory();
+        const enigma = enigmaWith({ systemDir });
+        await start(enigma);
+        logIn(enigma, 2, user('Ann Walker', 'annw', 'Lyon'));
+        logIn(enigma, 3, user('Carl Dorn', 'carl', 'Cork'));
+        send(systemDir, line, 'Ann Walker on Line 02', toName);
+        const told = await toldAfter(enigma, nodes.length);
+        assert.deepStrictEqual(
+            told,
+            nodes.map(node => ({ node, text: NoticeTo('Ann Walker', 'Veldrin Inbox'), pause: true })),
+            what
+        );
+    }
+});
+
+test('the notice shows the sender as the door stored the name, in the Language of VELDRIN.INI, with the reader entry named in config.hjson', async () => {
+    const cases = [
+        //  [VELDRIN.INI, sender line (CP437 as latin1), readerEntry, expected text]
+        [undefined, 'J\x81rgen Stra\xe1e on Line 01', undefined, NoticeTo('Jürgen Straße', 'Veldrin Inbox')],
+        [
+            'Language = 2\r\n',
+            'Ann Walker on Line 01',
+            'Nachrichten',
+            '|07Veldrin: |15Ann Walker|07 hat dir eine Nachricht geschickt - lies sie mit |15Nachrichten|07.',
+        ],
+        //  A '|' would start one of ENiGMA's colour codes.
+        ['Language = 1\r\n', 'Ann |15Walker on Line 01', undefined, NoticeTo('Ann !15Walker', 'Veldrin Inbox')],
+    ];
+    for (const [ini, senderLine, readerEntry, text] of cases) {
+        const systemDir = systemDirectory(ini);
+        const enigma = enigmaWith(readerEntry ? { systemDir, readerEntry } : { systemDir });
+        await start(enigma);
+        logIn(enigma, 4, user('Carl Dorn', 'carl', 'Cork'));
+        send(systemDir, 4, senderLine);
+        assert.deepStrictEqual(await toldAfter(enigma, 1), [{ node: 4, text, pause: true }], senderLine);
+    }
+});
+
+test('what is no message placed in VELDRIN/ tells nobody: a removal, a recipient file alone, a file without a sender line', async () => {
+    const systemDir = systemDirectory();
+    const enigma = enigmaWith({ systemDir });
+    await start(enigma);
+    logIn(enigma, 3, user('Carl Dorn', 'carl', 'Cork'));
+    const file = path.join(systemDir, 'VELDRIN', 'VELDRIN.3');
+    fs.writeFileSync(`${file}.TO`, 'Carl Dorn\r\n');
+    fs.writeFileSync(path.join(systemDir, 'VELDRIN', 'VELDRIN.LCK'), '');
+    fs.writeFileSync(file, 'no sender line here\r\n');
+    fs.unlinkSync(file);
+    assert.deepStrictEqual(await toldAfter(enigma, 0), []);
+});
+
+test('VELDRIN/ made after the start is watched from the next login on', async () => {
+    const systemDir = systemDirectory();
+    fs.rmdirSync(path.join(systemDir, 'VELDRIN'));
+    const enigma = enigmaWith({ systemDir });
+    await start(enigma);
+    assert.match(enigma.infos[0][1], /not watching for messages yet/);
+    fs.mkdirSync(path.join(systemDir, 'VELDRIN'));
+    logIn(enigma, 3, user('Carl Dorn', 'carl', 'Cork'));
+    send(systemDir, 3, 'Ann Walker on Line 01');
+    assert.deepStrictEqual((await toldAfter(enigma, 1)).map(told => told.node), [3]);
+});
+
+test('linked into mods/ rather than copied, the module finds ENiGMA from where it was started and logs one line when loaded', async () => {
+    const enigma = enigmaWith({ systemDir: systemDirectory() });
+    const mods = path.join(enigma.root, 'mods');
+    fs.rmSync(path.join(mods, 'veldrin'), { recursive: true });
+    fs.symlinkSync(path.dirname(Module), path.join(mods, 'veldrin'));
+    //  ENiGMA's main.js loads every module of mods/ and starts it.
+    fs.writeFileSync(
+        path.join(enigma.root, 'main.js'),
+        "const EventEmitter = require('events');\n" +
+            'const events = new EventEmitter();\n' +
+            'events.getSystemEvents = () => ({});\n' +
+            "require('./mods/veldrin/veldrin.js').moduleInitialize({ events }, error => {\n" +
+            "    const { infos, warnings } = require('./core/logger.js');\n" +
+            '    console.log(JSON.stringify({ error: error ? error.message : null, infos, warnings }));\n' +
+            '});\n'
+    );
+    const { execFileSync } = require('node:child_process');
+    const result = JSON.parse(execFileSync(process.execPath, [path.join(enigma.root, 'main.js')], { encoding: 'utf8' }));
+    assert.strictEqual(result.error, null);
+    assert.deepStrictEqual(result.warnings, []);
+    assert.strictEqual(result.infos.length, 1);
+    assert.strictEqual(result.infos[0][1], 'Veldrin: module loaded');
+    assert.strictEqual(result.infos[0][0].watching, true);
+    assert.strictEqual(result.infos[0][0].module, Module);
 });
