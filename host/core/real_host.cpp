@@ -61,11 +61,21 @@ RealHost::RealHost(const Connections& connections)
   }
   if (connections.remote) {
     remote = std::make_unique<RemoteLine>(*connections.remote);
-    attachTerminal([this](const ScreenModel& shown) { remote->send(remoteEncoder.flush(shown)); });
+    attachTerminal([this](const ScreenModel& shown) { sendToRemote(remoteEncoder.flush(shown)); });
   }
 }
 
 RealHost::~RealHost() { restoreTerminals(); }
+
+// Keys the caller typed before the door's first screen were meant for the BBS (a menu
+// choice's Enter, say): they are dropped as that screen goes out, not taken as the door's.
+void RealHost::sendToRemote(const std::string& bytes) {
+  if (!firstScreenSent && !bytes.empty()) {
+    remote->discardTypeAhead(clockMicroseconds() / 1000);
+    firstScreenSent = true;
+  }
+  remote->send(bytes);
+}
 
 void RealHost::finish() {
   flushTerminals();

@@ -53,6 +53,7 @@ class RealHost : public HostCore {
   bool inputWaiting() const;
   uint64_t nearestDeadline(uint64_t timeoutMicroseconds) const;
   void noteInput(bool arrived);
+  void sendToRemote(const std::string& bytes);
   void pumpRemote();
 
   std::unique_ptr<LocalTerminal> local;
@@ -61,5 +62,6 @@ class RealHost : public HostCore {
   TerminalEncoder remoteEncoder;
   PollPacer pacer;
   bool screenLinesFromWindow = false;
+  bool firstScreenSent = false;       // to the remote caller
   uint64_t pollsAfterLoneEscape = 0;  // empty polls that need not wait (see emptyPoll)
 };

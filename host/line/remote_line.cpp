@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -107,6 +109,21 @@ bool RemoteLine::pump(uint64_t nowMilliseconds) {
   std::string released = rewriter.release(nowMilliseconds);
   doorBytes.insert(doorBytes.end(), released.begin(), released.end());
   return received;
+}
+
+void RemoteLine::discardTypeAhead(uint64_t nowMilliseconds) {
+  // A caller who keeps typing cannot hold the door here: a bounded number of full reads.
+  constexpr int MostReads = 16;
+  if (isatty(settings.inputFd)) tcflush(settings.inputFd, TCIFLUSH);
+  for (int read = 0; read < MostReads; ++read) {
+    doorBytes.clear();
+    if (!pump(nowMilliseconds)) break;
+  }
+  // A key cut in two by the discard goes with the rest.
+  utf8Input.finish();
+  cp437Input.release(UINT64_MAX);
+  rewriter.release(UINT64_MAX);
+  doorBytes.clear();
 }
 
 void RemoteLine::takeReceived(std::string_view bytes, uint64_t nowMilliseconds) {

@@ -42,6 +42,10 @@ class RemoteLine {
 
   // Reads whatever has arrived; true when any byte came (commands included).
   bool pump(uint64_t nowMilliseconds);
+  // Reads away and drops every key that has arrived so far (a terminal's input queue is
+  // flushed first), so that what a caller typed for the BBS before the door's first screen
+  // answers nothing in the door; telnet commands among it are still answered.
+  void discardTypeAhead(uint64_t nowMilliseconds);
   int16_t takeByte();  // the next byte for the door, or -1
   bool hasBytes() const { return !doorBytes.empty(); }
   bool connected() const { return carrier; }

@@ -11,6 +11,7 @@ import struct
 import subprocess
 import tempfile
 import termios
+import tty
 import time
 import unittest
 
@@ -352,9 +353,11 @@ def start_in_pty(arguments, environment=None, pass_fds=()):
     return run, slave
 
 
-def start_on_socket(arguments, charset="cp437", telnet=True):
-    """veldrin with a connected socket, as a telnet listener starts it."""
+def start_on_socket(arguments, charset="cp437", telnet=True, typed_before=b""):
+    """veldrin with a connected socket, as a telnet listener starts it; `typed_before` is on
+    the line before the door starts."""
     caller, door = socket.socketpair()
+    caller.sendall(typed_before)
     command = [VELDRIN] + arguments + ["--remote-fd", str(door.fileno())]
     if telnet:
         command.append("--telnet")
@@ -368,9 +371,13 @@ def start_on_socket(arguments, charset="cp437", telnet=True):
     return run
 
 
-def start_on_stdio_pty(arguments, charset="cp437"):
-    """veldrin behind --stdio on a pty that the test bridges, as a BBS runs a stdio door."""
+def start_on_stdio_pty(arguments, charset="cp437", typed_before=b""):
+    """veldrin behind --stdio on a pty that the test bridges, as a BBS runs a stdio door;
+    `typed_before` waits in the pty's input queue (raw, as a bridge keeps it) when it starts."""
     master, slave = os.openpty()
+    if typed_before:
+        tty.setraw(slave)
+        os.write(master, typed_before)
     command = [VELDRIN] + arguments + ["--stdio"]
     if charset == "utf8":
         command += ["--charset", "utf8"]
