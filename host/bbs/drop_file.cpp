@@ -111,6 +111,14 @@ std::optional<int32_t> SecondsLeft(const std::string& text, long unitSeconds) {
   return static_cast<int32_t>(std::min(*value, 1000000L) * unitSeconds);
 }
 
+// The BBS a DOOR32.SYS's line 4 names ("Synchronet BBS for Linux Version 3.22", "WWIV 5.9.0").
+DropFile::Software SoftwareNamed(const std::string& line) {
+  const std::string name = LowerCaseAscii(line);
+  if (name.starts_with("synchronet")) return DropFile::Software::Synchronet;
+  if (name.starts_with("wwiv")) return DropFile::Software::Wwiv;
+  return DropFile::Software::Other;
+}
+
 // ---- the two formats --------------------------------------------------------------------
 
 DropFileResult ParseDoor32(const std::vector<std::string>& lines) {
@@ -135,8 +143,10 @@ DropFileResult ParseDoor32(const std::vector<std::string>& lines) {
     if (result.error.empty()) result.error = ReadNode(lines[10], file.node);
     if (result.error.empty()) result.error = ReadName(lines[5], lines[6], file.name);
     if (!result.error.empty()) result.error = "DOOR32.SYS: " + result.error;
+    file.software = SoftwareNamed(lines[3]);
     file.alias = AliasOrName(lines[5], lines[6]);
-    file.secondsLeft = SecondsLeft(lines[8], 60);
+    file.aliasIsRealName = !lines[5].empty() && LowerCaseAscii(lines[5]) == LowerCaseAscii(lines[6]);
+    file.secondsLeft = SecondsLeft(lines[8], file.software == DropFile::Software::Wwiv ? 1 : 60);
     file.ansi = Number(lines[9]) != 0L;
   }
   return result;
@@ -241,8 +251,21 @@ DropFileResult ReadDropFile(const std::string& path) {
   return result;
 }
 
+std::optional<HostOptions::Name> NameConvention(const DropFile& dropFile) {
+  switch (dropFile.software) {
+    case DropFile::Software::Synchronet:
+      return dropFile.aliasIsRealName ? HostOptions::Name::Real : HostOptions::Name::Alias;
+    case DropFile::Software::Wwiv:
+      return HostOptions::Name::Alias;
+    case DropFile::Software::Other:
+      break;
+  }
+  return std::nullopt;
+}
+
 std::string MergeDropFile(const DropFile& dropFile, bool handleIsSocket, HostOptions& options) {
   if (!options.node) options.node = dropFile.node;
+  if (!options.name) options.name = NameConvention(dropFile);
   if (!options.user) options.user = options.name == HostOptions::Name::Alias ? dropFile.alias : dropFile.name;
   if (!options.level) options.level = dropFile.level;
   if (!options.screenLines && dropFile.screenLines) options.screenLines = dropFile.screenLines;
@@ -253,7 +276,8 @@ std::string MergeDropFile(const DropFile& dropFile, bool handleIsSocket, HostOpt
     options.stdio = dropFile.commType != 0;
   } else if (handleIsSocket && dropFile.handle > 0) {
     options.remoteFd = dropFile.handle;
-    options.telnet = options.telnet || dropFile.commType == 2;
+    options.telnet =
+        options.telnet || dropFile.commType == 2 || dropFile.software == DropFile::Software::Wwiv;
   } else if (dropFile.commType == 2) {
     return "DOOR32.SYS names a telnet connection, but its handle " + std::to_string(dropFile.handle) +
            " is no open socket here (a stdio door needs --stdio)";

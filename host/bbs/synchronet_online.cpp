@@ -15,6 +15,8 @@ namespace {
 constexpr uint8_t NodeInUse = 3;
 constexpr uint8_t NodeQuiet = 4;  // in use, hidden from the other nodes' who-is-online
 constexpr size_t NodeUserOffset = 3;
+constexpr size_t NodeMiscOffset = 7;
+constexpr uint16_t NodeAnonymous = 0x0001;
 constexpr size_t AliasLength = 25;
 constexpr char NamePadding = '\x03';
 constexpr size_t UserAliasField = 1;
@@ -70,13 +72,18 @@ std::vector<SynchronetNode> DecodeNodeFile(std::string_view bytes) {
   for (size_t offset = 0; offset + SynchronetNodeRecordSize <= bytes.size();
        offset += SynchronetNodeRecordSize) {
     const auto byte = [&](size_t at) { return static_cast<uint8_t>(bytes[offset + at]); };
-    nodes.push_back({byte(0), static_cast<uint16_t>(byte(NodeUserOffset) | byte(NodeUserOffset + 1) << 8)});
+    const auto word = [&](size_t at) { return static_cast<uint16_t>(byte(at) | byte(at + 1) << 8); };
+    nodes.push_back({byte(0), word(NodeUserOffset), word(NodeMiscOffset)});
   }
   return nodes;
 }
 
 uint16_t UserOnNode(const SynchronetNode& node) {
   return (node.status == NodeInUse || node.status == NodeQuiet) ? node.user : 0;
+}
+
+uint16_t ListedUserOnNode(const SynchronetNode& node) {
+  return (node.status == NodeInUse && (node.misc & NodeAnonymous) == 0) ? node.user : 0;
 }
 
 std::string DecodeNameRecord(std::string_view record) {
@@ -113,7 +120,7 @@ std::vector<OnlineRecord> ReadSynchronetOnline(const std::string& ctrlDirectory,
   const std::string userDirectory = WithTrailingSlash(dataDirectory) + "user/";
   std::vector<OnlineRecord> records;
   for (const SynchronetNode& node : DecodeNodeFile(nodeBytes)) {
-    const uint16_t user = UserOnNode(node);
+    const uint16_t user = ListedUserOnNode(node);
     records.push_back(user == 0 ? OnlineRecord{} : OnlineRecordOfUser(ReadUser(userDirectory, user), name));
   }
   return records;
@@ -127,7 +134,8 @@ std::string RefreshOnlineFromSynchronet(const HostOptions& options, IniFiles& se
   if (ctrl.empty() && data.empty()) return "";
   if (ctrl.empty() || data.empty()) return "VELDRIN.INI names only one of SbbsCtrl and SbbsData";
   std::string error;
-  std::vector<OnlineRecord> records = ReadSynchronetOnline(ctrl, data, options.name, error);
+  std::vector<OnlineRecord> records =
+      ReadSynchronetOnline(ctrl, data, options.name.value_or(HostOptions::Name::Alias), error);
   if (!error.empty()) return error;
   return WriteOnlineFile(PathInDirectory(options.systemDirectory, OnlineFileName).value_or(""), records);
 }

@@ -202,7 +202,7 @@ void ApplyIniOptions(const std::string& iniText, HostOptions& options) {
       {"ScreenLines", "screen-lines", [](const HostOptions& o) { return o.screenLines.has_value(); }},
       {"Charset", "charset", [](const HostOptions& o) { return o.charset.has_value(); }},
       {"Keys", "keys", [](const HostOptions& o) { return o.keys.has_value(); }},
-      {"Name", "name", [](const HostOptions& o) { return o.name != HostOptions::Name::Real; }},
+      {"Name", "name", [](const HostOptions& o) { return o.name.has_value(); }},
   };
   for (const IniOption& entry : IniOptions) {
     const std::string value = FindIniValue(iniText, entry.key);
@@ -237,7 +237,8 @@ std::string HostUsageText() {
          "                       petscii callers are told that the door needs ANSI\n"
          "  --keys DIALECT       the caller's keys: ansi-bbs, xterm, or auto (told apart as they\n"
          "                       come; the default, xterm with utf8)\n"
-         "  --name real|alias    the caller's name from DOOR32.SYS (default real)\n"
+         "  --name real|alias    the names of the caller and the list (default: as the BBS\n"
+         "                       shows them, aliases under Synchronet and WWIV, else real)\n"
          "  --demo               run on a sample BBS in ./.demo (made on first use)\n"
          "  --waiting            draw nothing; exit 0 when a message waits for this caller,\n"
          "                       1 when none (2: bad options)\n"

@@ -29,7 +29,8 @@ struct HostOptions {
   bool telnet = false;
   std::optional<Charset> charset;  // of the remote caller
   std::optional<Keys> keys;        // absent: follows the charset
-  Name name = Name::Real;
+  // Absent: as the BBS shows names, which the drop file tells (NameConvention).
+  std::optional<Name> name;
   std::optional<int32_t> secondsLeft;   // the caller's time, from the drop file
   bool plainTerminal = false;           // the drop file says the caller has no ANSI
   std::vector<std::string> sysopNotes;  // problems a sysop can fix, told on stderr at start

@@ -249,6 +249,93 @@ TEST(DropFile, NameOptionPicksTheRealNameOrTheAlias) {
   }
 }
 
+// Line 4 names the BBS, and each has its ways: Synchronet puts the alias on line 7 unless the
+// program is set to real names; WWIV shows aliases, writes comm type 0 for a telnet caller
+// on a socket and seconds on line 9.
+TEST(DropFile, TheBbsOnLineFourDecidesNamesTimeAndConnection) {
+  using Name = HostOptions::Name;
+  const std::string synchronet = "Synchronet BBS for Linux Version 3.22";
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::optional<Name> option;  // --name
+    bool handleIsSocket;
+    std::string user;
+    std::optional<Name> convention;
+    std::optional<int32_t> secondsLeft;
+    std::optional<int> remoteFd;
+    bool telnet;
+  } cases[] = {
+      {"Synchronet: the alias",
+       {"0", "-1", "38400", synchronet, "1", "Ann Walker", "annw", "90", "60", "1", "1"},
+       std::nullopt,
+       false,
+       "annw",
+       Name::Alias,
+       3600,
+       std::nullopt,
+       false},
+      {"Synchronet: the program set to real names",
+       {"0", "-1", "38400", synchronet, "1", "Ann Walker", "Ann Walker", "90", "60", "1", "1"},
+       std::nullopt,
+       false,
+       "Ann Walker",
+       Name::Real,
+       3600,
+       std::nullopt,
+       false},
+      {"Synchronet: --name real",
+       {"0", "-1", "38400", synchronet, "1", "Ann Walker", "annw", "90", "60", "1", "1"},
+       Name::Real,
+       false,
+       "Ann Walker",
+       Name::Real,
+       3600,
+       std::nullopt,
+       false},
+      {"WWIV on the caller's socket",
+       {"0", "4", "38400", "WWIV 5.9.0", "2", "Carl Dorn", "CARL DORN", "10", "480", "1", "2"},
+       std::nullopt,
+       true,
+       "CARL DORN",
+       Name::Alias,
+       480,
+       4,
+       true},
+      {"WWIV on a pty, --name real",
+       {"0", "4", "38400", "WWIV 5.9.0", "2", "Carl Dorn", "CARL DORN", "10", "480", "1", "2"},
+       Name::Real,
+       false,
+       "Carl Dorn",
+       Name::Real,
+       480,
+       std::nullopt,
+       false},
+      {"any other BBS",
+       {"0", "4", "38400", "Mystic BBS v1.12", "2", "Carl Dorn", "carl", "10", "8", "1", "2"},
+       std::nullopt,
+       true,
+       "Carl Dorn",
+       std::nullopt,
+       480,
+       4,
+       false},
+  };
+  for (const auto& c : cases) {
+    DropFileResult result = ParseDropFile(Join(c.lines, "\r\n"));
+    ASSERT_EQ(result.error, "") << c.what;
+    HostOptions options;
+    options.name = c.option;
+    EXPECT_EQ(MergeDropFile(result.dropFile, c.handleIsSocket, options), "") << c.what;
+    EXPECT_EQ(options.user, c.user) << c.what;
+    EXPECT_EQ(options.name, c.convention) << c.what;
+    EXPECT_EQ(options.secondsLeft, c.secondsLeft) << c.what;
+    EXPECT_EQ(options.remoteFd, c.remoteFd) << c.what;
+    EXPECT_EQ(options.telnet, c.telnet) << c.what;
+    EXPECT_EQ(options.stdio, !c.remoteFd) << c.what;
+  }
+}
+
 TEST(DropFile, OptionsBesideItWin) {
   DropFileResult result = ParseDropFile(Join(DoorSys("COM1:", "4", "Carl", "50", "23", ""), "\n"));
   ASSERT_EQ(result.error, "");

@@ -16,7 +16,7 @@ using namespace std::string_literals;
 
 // ---- Synchronet's records, as a running board writes them ---------------------------------
 
-std::string NodeRecord(uint8_t status, uint16_t user) {
+std::string NodeRecord(uint8_t status, uint16_t user, uint16_t misc = 0) {
   std::string record(SynchronetNodeRecordSize, '\0');
   record[0] = static_cast<char>(status);
   record[1] = '\x05';  // errors
@@ -24,6 +24,8 @@ std::string NodeRecord(uint8_t status, uint16_t user) {
   record[3] = static_cast<char>(user & 0xFF);
   record[4] = static_cast<char>(user >> 8);
   record[5] = '\x10';  // connection
+  record[7] = static_cast<char>(misc & 0xFF);
+  record[8] = static_cast<char>(misc >> 8);
   return record;
 }
 
@@ -53,6 +55,26 @@ TEST(SynchronetRecords, OnlyANodeInUseOrQuietHasItsUserOnline) {
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0], (SynchronetNode{status, 0x0102})) << "the user number is little-endian";
     EXPECT_EQ(UserOnNode(nodes[0]), online) << "status " << int{status};
+  }
+}
+
+// Synchronet's own list shows callers a quiet node as waiting for a call, and an anonymous
+// caller as nobody; the list does the same.
+TEST(SynchronetRecords, TheListShowsOnlyANodeInUseThatIsNotAnonymous) {
+  const struct {
+    uint8_t status;
+    uint16_t misc;
+    uint16_t listed;
+  } cases[] = {
+      {3, 0x0000, 0x0102}, {3, 0x0008, 0x0102},  // in use; with a telegram waiting
+      {3, 0x0001, 0},      {3, 0x0009, 0},       // anonymous
+      {4, 0x0000, 0},      {0, 0x0000, 0},       // quiet; waiting for a call
+  };
+  for (const auto& [status, misc, listed] : cases) {
+    std::vector<SynchronetNode> nodes = DecodeNodeFile(NodeRecord(status, 0x0102, misc));
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].misc, misc) << "misc is little-endian";
+    EXPECT_EQ(ListedUserOnNode(nodes[0]), listed) << "status " << int{status} << " misc " << misc;
   }
 }
 
@@ -110,14 +132,19 @@ class SynchronetBoard : public ScratchDirectoryTest {
     Write("sbbs/data/user/user.tab", UserRecord("annw", "Ann Walker", "Lyon") +
                                          UserRecord("boris", "Boris Keller", "Hamburg") +
                                          UserRecord("cleo", "Cleo Martin", "Oslo"));
-    // Node 1: Boris; 2: Ann logged off (useron kept); 3: Cleo, quiet; 4: a user with no record.
-    Write("sbbs/ctrl/node.dab", NodeRecord(3, 2) + NodeRecord(0, 1) + NodeRecord(4, 3) + NodeRecord(3, 9));
+    // Node 1: Boris; 2: Ann logged off (useron kept); 3: Cleo, quiet; 4: a user with no
+    // record; 5: Ann, anonymous; 6: Cleo.
+    Write("sbbs/ctrl/node.dab", NodeRecord(3, 2) + NodeRecord(0, 1) + NodeRecord(4, 3) + NodeRecord(3, 9) +
+                                    NodeRecord(3, 1, 0x0001) + NodeRecord(3, 3));
     options.systemDirectory = directory + "bbs/";
     options.extensionDirectory = directory + "bbs/";
   }
 
   HostOptions options;
-  const std::vector<OnlineRecord> online{{"Boris Keller", "Hamburg"}, {}, {"Cleo Martin", "Oslo"}, {}};
+  const std::vector<OnlineRecord> online{{"Boris Keller", "Hamburg"}, {}, {}, {}, {},
+                                         {"Cleo Martin", "Oslo"}};
+  // As Synchronet shows its callers, by default.
+  const std::vector<OnlineRecord> onlineByAlias{{"boris", "Hamburg"}, {}, {}, {}, {}, {"cleo", "Oslo"}};
 };
 
 TEST_F(SynchronetBoard, ReadsWhoIsOnEveryNode) {
@@ -137,8 +164,11 @@ TEST_F(SynchronetBoard, RefreshReplacesOnlineProWhenTheSettingsNameTheBoard) {
         "Language = 1\r\nSbbsCtrl = ../sbbs/ctrl\r\nSbbsData = " + directory + "sbbs/data\r\n");
   IniFiles run;
   EXPECT_EQ(RefreshOnlineFromSynchronet(options, run), "");
-  EXPECT_EQ(ReadOnlineFile(directory + "bbs/ONLINE.PRO"), online)
+  EXPECT_EQ(ReadOnlineFile(directory + "bbs/ONLINE.PRO"), onlineByAlias)
       << "one record per node, the stale ones gone";
+  options.name = HostOptions::Name::Real;
+  EXPECT_EQ(RefreshOnlineFromSynchronet(options, run), "");
+  EXPECT_EQ(ReadOnlineFile(directory + "bbs/ONLINE.PRO"), online) << "--name real";
 }
 
 TEST_F(SynchronetBoard, RefreshLeavesOnlineProAloneOtherwise) {
