@@ -72,3 +72,15 @@ bool WriteAllBytes(int descriptor, const std::string& bytes) {
   }
   return true;
 }
+
+std::string ReadRecordAt(const std::string& path, size_t offset, size_t size) {
+  std::string record;
+  const int descriptor = OpenRegularFile(path);
+  if (descriptor < 0) return record;
+  if (lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) < 0 || !ReadAtMost(descriptor, size, record) ||
+      record.size() != size) {
+    record.clear();
+  }
+  close(descriptor);
+  return record;
+}

@@ -23,6 +23,10 @@ bool ReadAtMost(int descriptor, size_t maxBytes, std::string& content);
 // read fails (then `content` is left empty).
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& content);
 
+// The `size` bytes at `offset` of the regular file at `path`, or "" when it has fewer or
+// cannot be read: one record of a file of fixed-size records.
+std::string ReadRecordAt(const std::string& path, size_t offset, size_t size);
+
 // Writes all of `bytes` to a file descriptor, resuming after interrupted writes; false when
 // a write fails or writes nothing.
 bool WriteAllBytes(int descriptor, const std::string& bytes);

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FuzzFailure("a user on a node not in use");
   }
   if (DecodeNameRecord(userRecord).size() > 25) FuzzFailure("an alias longer than its field");
-  const SynchronetUser user = DecodeUserRecord(userRecord);
+  const BbsUser user = DecodeUserRecord(userRecord);
   if (HoldsSeparator(user.alias) || HoldsSeparator(user.realName) || HoldsSeparator(user.location))
     FuzzFailure("a field past its separator");
   const OnlineRecord shown = OnlineRecordOfUser(user, HostOptions::Name::Real);

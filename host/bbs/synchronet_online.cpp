@@ -1,8 +1,6 @@
 #include "host/bbs/synchronet_online.hpp"
 #include "base/bbs_files.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -34,29 +32,6 @@ std::string_view Field(std::string_view record, size_t wanted) {
 }
 
 // ---- reading the files --------------------------------------------------------------------
-
-// The `size` bytes at `offset` of a file, or "" when there are fewer or it cannot be read.
-std::string RecordAt(const std::string& path, size_t offset, size_t size) {
-  std::string record;
-  const int descriptor = OpenRegularFile(path);
-  if (descriptor < 0) return record;
-  if (lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) < 0 || !ReadAtMost(descriptor, size, record) ||
-      record.size() != size) {
-    record.clear();
-  }
-  close(descriptor);
-  return record;
-}
-
-SynchronetUser ReadUser(const std::string& userDirectory, uint16_t number) {
-  const size_t index = number - size_t{1};
-  SynchronetUser user = DecodeUserRecord(
-      RecordAt(userDirectory + "user.tab", index * SynchronetUserRecordSize, SynchronetUserRecordSize));
-  std::string alias = DecodeNameRecord(
-      RecordAt(userDirectory + "name.dat", index * SynchronetNameRecordSize, SynchronetNameRecordSize));
-  if (!alias.empty()) user.alias = alias;
-  return user;
-}
 
 std::string SettingOf(const std::string& settings, std::string_view key, const HostOptions& options) {
   const std::string value = FindIniValue(settings, key);
@@ -92,23 +67,14 @@ std::string DecodeNameRecord(std::string_view record) {
   return std::string(record.substr(0, record.find_first_of(std::string_view(Ends, sizeof Ends))));
 }
 
-SynchronetUser DecodeUserRecord(std::string_view record) {
+BbsUser DecodeUserRecord(std::string_view record) {
   return {std::string(Field(record, UserAliasField)), std::string(Field(record, UserRealNameField)),
           std::string(Field(record, UserLocationField))};
 }
 
-OnlineRecord OnlineRecordOfUser(const SynchronetUser& user, HostOptions::Name name) {
-  const bool alias = name == HostOptions::Name::Alias;
-  const std::string& first = alias ? user.alias : user.realName;
-  const std::string& second = alias ? user.realName : user.alias;
-  return {first.empty() ? second : first, user.location};
-}
-
 // ---- the files ----------------------------------------------------------------------------
 
-std::vector<OnlineRecord> ReadSynchronetOnline(const std::string& ctrlDirectory,
-                                               const std::string& dataDirectory, HostOptions::Name name,
-                                               std::string& error) {
+std::vector<SynchronetNode> ReadSynchronetNodes(const std::string& ctrlDirectory, std::string& error) {
   const std::string nodePath = WithTrailingSlash(ctrlDirectory) + "node.dab";
   std::string nodeBytes;
   errno = 0;
@@ -117,25 +83,49 @@ std::vector<OnlineRecord> ReadSynchronetOnline(const std::string& ctrlDirectory,
             (errno ? std::string(": ") + std::strerror(errno) : "");
     return {};
   }
+  return DecodeNodeFile(nodeBytes);
+}
+
+BbsUser ReadSynchronetUser(const std::string& dataDirectory, uint16_t number) {
   const std::string userDirectory = WithTrailingSlash(dataDirectory) + "user/";
+  const size_t index = number - size_t{1};
+  BbsUser user = DecodeUserRecord(
+      ReadRecordAt(userDirectory + "user.tab", index * SynchronetUserRecordSize, SynchronetUserRecordSize));
+  std::string alias = DecodeNameRecord(
+      ReadRecordAt(userDirectory + "name.dat", index * SynchronetNameRecordSize, SynchronetNameRecordSize));
+  if (!alias.empty()) user.alias = alias;
+  return user;
+}
+
+std::vector<OnlineRecord> ReadSynchronetOnline(const std::string& ctrlDirectory,
+                                               const std::string& dataDirectory, HostOptions::Name name,
+                                               std::string& error) {
   std::vector<OnlineRecord> records;
-  for (const SynchronetNode& node : DecodeNodeFile(nodeBytes)) {
+  for (const SynchronetNode& node : ReadSynchronetNodes(ctrlDirectory, error)) {
     const uint16_t user = ListedUserOnNode(node);
-    records.push_back(user == 0 ? OnlineRecord{} : OnlineRecordOfUser(ReadUser(userDirectory, user), name));
+    records.push_back(user == 0 ? OnlineRecord{}
+                                : OnlineRecordOfUser(ReadSynchronetUser(dataDirectory, user), name));
   }
   return records;
 }
 
+SynchronetDirectories SynchronetDirectoriesOf(const std::string& settings, const HostOptions& options) {
+  SynchronetDirectories directories{SettingOf(settings, "SbbsCtrl", options),
+                                    SettingOf(settings, "SbbsData", options), ""};
+  if (directories.ctrl.empty() != directories.data.empty()) {
+    directories = {"", "", "VELDRIN.INI names only one of SbbsCtrl and SbbsData"};
+  }
+  return directories;
+}
+
 std::string RefreshOnlineFromSynchronet(const HostOptions& options, IniFiles& settingsFiles) {
-  const std::string& settings =
-      settingsFiles.text(PathInDirectory(options.extensionDirectory, SettingsFileName).value_or(""));
-  const std::string ctrl = SettingOf(settings, "SbbsCtrl", options);
-  const std::string data = SettingOf(settings, "SbbsData", options);
-  if (ctrl.empty() && data.empty()) return "";
-  if (ctrl.empty() || data.empty()) return "VELDRIN.INI names only one of SbbsCtrl and SbbsData";
+  const SynchronetDirectories sbbs = SynchronetDirectoriesOf(
+      settingsFiles.text(PathInDirectory(options.extensionDirectory, SettingsFileName).value_or("")),
+      options);
+  if (sbbs.ctrl.empty()) return sbbs.error;
   std::string error;
   std::vector<OnlineRecord> records =
-      ReadSynchronetOnline(ctrl, data, options.name.value_or(HostOptions::Name::Alias), error);
+      ReadSynchronetOnline(sbbs.ctrl, sbbs.data, options.name.value_or(HostOptions::Name::Alias), error);
   if (!error.empty()) return error;
   return WriteOnlineFile(PathInDirectory(options.systemDirectory, OnlineFileName).value_or(""), records);
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/bbs/bbs_user.hpp"
 #include "host/bbs/ini_reader.hpp"
 #include "host/bbs/online_file.hpp"
 #include "host/process/host_options.hpp"
@@ -32,13 +33,6 @@ struct SynchronetNode {
   bool operator==(const SynchronetNode&) const = default;
 };
 
-struct SynchronetUser {
-  std::string alias;
-  std::string realName;
-  std::string location;
-  bool operator==(const SynchronetUser&) const = default;
-};
-
 // ---- the records (pure) -------------------------------------------------------------------
 
 // Every whole node record of node.dab's bytes, node 1 first.
@@ -51,13 +45,16 @@ uint16_t ListedUserOnNode(const SynchronetNode& node);
 // The alias of a name.dat record.
 std::string DecodeNameRecord(std::string_view record);
 // The fields the list needs of a user.tab record.
-SynchronetUser DecodeUserRecord(std::string_view record);
-// The caller as the online list shows them: the alias (the real name when there is none), or
-// with Name::Real the real name (the alias when there is none), as the drop file's caller
-// is named; the location as the city.
-OnlineRecord OnlineRecordOfUser(const SynchronetUser& user, HostOptions::Name name);
+BbsUser DecodeUserRecord(std::string_view record);
 
 // ---- the files ----------------------------------------------------------------------------
+
+// Every node's record of `ctrlDirectory`/node.dab; `error` is set (and nothing returned) when
+// it cannot be read.
+std::vector<SynchronetNode> ReadSynchronetNodes(const std::string& ctrlDirectory, std::string& error);
+
+// User `number` of `dataDirectory`/user/, the alias from name.dat; empty when unreadable.
+BbsUser ReadSynchronetUser(const std::string& dataDirectory, uint16_t number);
 
 // One record per node of `ctrlDirectory`/node.dab, from the users in `dataDirectory`/user/;
 // a node whose user cannot be read shows nobody. `error` is set (and nothing returned) when
@@ -65,6 +62,16 @@ OnlineRecord OnlineRecordOfUser(const SynchronetUser& user, HostOptions::Name na
 std::vector<OnlineRecord> ReadSynchronetOnline(const std::string& ctrlDirectory,
                                                const std::string& dataDirectory, HostOptions::Name name,
                                                std::string& error);
+
+// The ctrl and data directories that VELDRIN.INI (its text) names with SbbsCtrl and SbbsData,
+// made absolute against the extension directory: both empty when it names none, and then
+// `error` says so when it names only one.
+struct SynchronetDirectories {
+  std::string ctrl;
+  std::string data;
+  std::string error;
+};
+SynchronetDirectories SynchronetDirectoriesOf(const std::string& settings, const HostOptions& options);
 
 // When VELDRIN.INI in the extension directory names Synchronet's directories (SbbsCtrl and
 // SbbsData), replaces the system directory's ONLINE.PRO with who is online on Synchronet's

@@ -6,13 +6,19 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/program_flow.hpp"
 #include "base/file_bytes.hpp"
+#include "host/bbs/delivery_notice.hpp"
 #include "host/bbs/online_file.hpp"
 #include "host/bbs/synchronet_online.hpp"
+#include "host/bbs/synchronet_telegram.hpp"
+#include "host/bbs/wwiv_message.hpp"
+#include "host/bbs/wwiv_online.hpp"
 #include "host/core/real_host.hpp"
 #include "host/line/local_charset.hpp"
 #include "host/process/run_setup.hpp"
@@ -114,6 +120,44 @@ void StartRunLimits(RealHost& host, const HostOptions& options) {
                       ReadSettings().language);
 }
 
+// ---- telling a caller now -----------------------------------------------------------------
+
+// Under a BBS with its own way of telling a caller at once (Synchronet's directories or
+// WWIV's in VELDRIN.INI), the message files as they are before the run; nothing otherwise.
+std::optional<MessageFiles> WatchDeliveries(const HostOptions& options, IniFiles& settingsFiles,
+                                            const HostDataBlock& block) {
+  const std::string& settings =
+      settingsFiles.text(PathInDirectory(options.extensionDirectory, SettingsFileName).value_or(""));
+  if (SynchronetDirectoriesOf(settings, options).ctrl.empty() && WwivDirectory(settings, options).empty())
+    return std::nullopt;
+  return LookAtMessageFiles(block.systemDirectory, block.config.highestLine);
+}
+
+// Each message the run placed for a caller listed online is told to them with the BBS's own
+// notice; a failure is a line in the BBS's log.
+void TellDeliveries(const MessageFiles& before, const HostOptions& options, IniFiles& settingsFiles,
+                    const HostDataBlock& block) {
+  constexpr size_t LongestReaderEntry = 40;
+  const std::vector<PlacedMessage> placed = MessagesPlacedSince(before, block.user.name, block.lineNumber);
+  if (placed.empty()) return;
+  const std::string& settings =
+      settingsFiles.text(PathInDirectory(options.extensionDirectory, SettingsFileName).value_or(""));
+  std::string readerEntry = FindIniValue(settings, "ReaderEntry").substr(0, LongestReaderEntry);
+  if (readerEntry.empty()) readerEntry = DefaultReaderEntry;
+  const std::string text =
+      DeliveryNoticeText(std::atoi(FindIniValue(settings, "Language").c_str()), block.user.name, readerEntry);
+  const HostOptions::Name name = options.name.value_or(HostOptions::Name::Alias);
+  std::vector<std::string> problems;
+  if (const SynchronetDirectories sbbs = SynchronetDirectoriesOf(settings, options); !sbbs.ctrl.empty())
+    problems.push_back(TellOnSynchronet(sbbs.ctrl, sbbs.data, name, placed, block.lineNumber, text));
+  if (const std::string wwiv = WwivDirectory(settings, options); !wwiv.empty())
+    problems.push_back(TellOnWwiv(wwiv, name, placed, block.lineNumber, text));
+  for (const std::string& problem : problems) {
+    if (!problem.empty())
+      std::fprintf(stderr, "veldrin: warning: cannot tell the caller: %s\n", problem.c_str());
+  }
+}
+
 // ---- the door's call ----------------------------------------------------------------------
 
 void CallDoor(const HostOptions& options, const char* programName) {
@@ -147,10 +191,12 @@ int RunDoor(HostOptions options, const char* programName) {
   std::string error = CompleteHostOptions(options, CurrentDirectory());
   if (!error.empty()) return Refuse(error);
   if (CallerWithoutAnsi(options)) return TellNeedsAnsi(options);
-  // Under Synchronet the list comes from its node file; a failure leaves the last list.
+  // Under Synchronet and WWIV the list comes from their own files; a failure leaves the last list.
   IniFiles settings;  // VELDRIN.INI is read once for the whole run
-  const std::string online = RefreshOnlineFromSynchronet(options, settings);
-  if (!online.empty()) options.sysopNotes.push_back(online);
+  for (const std::string& online :
+       {RefreshOnlineFromSynchronet(options, settings), RefreshOnlineFromWwiv(options, settings)}) {
+    if (!online.empty()) options.sysopNotes.push_back(online);
+  }
   const int onlineRecords = static_cast<int>(
       ReadOnlineFile(PathInDirectory(options.systemDirectory, OnlineFileName).value_or("")).size());
   for (const std::string& note : SysopNotes(options, onlineRecords, settings))
@@ -158,6 +204,7 @@ int RunDoor(HostOptions options, const char* programName) {
   HostDataBlock block = MakeDataBlock(options, onlineRecords);
   RunDirectory workingDirectory;
   if (!workingDirectory.error().empty()) return Refuse(workingDirectory.error());
+  const std::optional<MessageFiles> deliveries = WatchDeliveries(options, settings, block);
 
   SignalWatch signals;
   RealHost host(ConnectionsFor(options));
@@ -172,5 +219,6 @@ int RunDoor(HostOptions options, const char* programName) {
   host.finish();
   host.restoreTerminals();
   HostInstall(previous);
+  if (deliveries) TellDeliveries(*deliveries, options, settings, block);
   return 0;
 }

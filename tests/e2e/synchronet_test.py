@@ -5,7 +5,7 @@ import os
 import struct
 import unittest
 
-from veldrin_e2e import LINE_PROMPT, BbsTestCase, online_record, start_on_socket
+from veldrin_e2e import LINE_PROMPT, MENU, SUBJECT, WRITING, BbsTestCase, online_record, start_on_socket
 
 
 def node(status, user, misc=0):
@@ -79,6 +79,39 @@ class Synchronet(BbsTestCase):
                 with open(self.bbs.directory + "ONLINE.PRO", "rb") as online:
                     self.assertEqual(online.read(), online_record(shown_name, b"Lyon")
                                      + online_record(b"", b"") * 4)
+
+
+    def test_a_message_to_a_caller_online_is_a_telegram_at_once(self):
+        # Ann, on node 1, writes to Carl, whom the list shows on node 3 once he is in use.
+        self.board()
+        sbbs = self.bbs.directory + "sbbs/"
+        os.mkdir(sbbs + "data/msgs")
+        with open(sbbs + "ctrl/node.dab", "r+b") as nodes:
+            nodes.seek(2 * 15)
+            nodes.write(node(3, 1))
+        for delivery, line in ((b"Line", b"3"), (b"Name", b"3")):
+            with self.subTest(delivery=delivery):
+                with open(self.bbs.directory + "VELDRIN.INI", "ab") as settings:
+                    settings.write(b"Delivery = %s\r\n" % delivery)
+                arguments = self.bbs.arguments(node=1)
+                del arguments[2:4]
+                arguments[arguments.index("--user") + 1] = "annw"
+                run = self.keep(start_on_socket(arguments))
+                self.addCleanup(run.socket.close)
+                run.walk([(None, LINE_PROMPT), (line + b"\r", SUBJECT), (b"Lunch?\r", WRITING),
+                          (b"At noon.", None), (b"\x1b", MENU), (b"s", None)])
+                self.assertEqual(run.wait_exit(), 0)
+                with open(sbbs + "data/msgs/0001.msg", "rb") as telegram:
+                    self.assertEqual(telegram.read(),
+                                     b"Veldrin: annw sent you a message - read it with Veldrin Inbox.\r\n")
+                with open(sbbs + "ctrl/node.dab", "rb") as nodes:
+                    records = nodes.read()
+                misc = [struct.unpack_from("<H", records, at * 15 + 7)[0] for at in range(5)]
+                self.assertEqual(misc, [0, 0, 0x0008, 0, 0x0001], "Carl's node flagged, nobody else's")
+                os.unlink(sbbs + "data/msgs/0001.msg")
+                with open(sbbs + "ctrl/node.dab", "r+b") as nodes:
+                    nodes.seek(2 * 15)
+                    nodes.write(node(3, 1))
 
 
 if __name__ == "__main__":

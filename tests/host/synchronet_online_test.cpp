@@ -98,16 +98,16 @@ TEST(SynchronetRecords, NamesAndLocationsComeFromTheirFields) {
   for (const auto& [record, alias] : names) EXPECT_EQ(DecodeNameRecord(record), alias);
 
   EXPECT_EQ(DecodeUserRecord(UserRecord("annw", "Ann Walker", "Lyon")),
-            (SynchronetUser{"annw", "Ann Walker", "Lyon"}));
-  EXPECT_EQ(DecodeUserRecord("7\tboris\tBoris Keller\r\n"), (SynchronetUser{"boris", "Boris Keller", ""}))
+            (BbsUser{"annw", "Ann Walker", "Lyon"}));
+  EXPECT_EQ(DecodeUserRecord("7\tboris\tBoris Keller\r\n"), (BbsUser{"boris", "Boris Keller", ""}))
       << "a short record has no location";
-  EXPECT_EQ(DecodeUserRecord(""), SynchronetUser{});
+  EXPECT_EQ(DecodeUserRecord(""), BbsUser{});
 }
 
 TEST(SynchronetRecords, TheListNamesTheCallerAsTheDropFileDoes) {
   using Name = HostOptions::Name;
   const struct {
-    SynchronetUser user;
+    BbsUser user;
     Name choice;
     OnlineRecord shown;
   } cases[] = {

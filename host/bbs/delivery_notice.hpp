@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// Telling a caller now: a message that a run placed for someone the list shows online is
+// announced to them at once through the BBS's own way of reaching a caller (Synchronet's
+// telegram, WWIV's instance message), with a short notice that names the sender and the
+// entry that reads it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The message files of lines 1 to highestLine as they are at one moment: which file is on
+// each line, so that the ones a run placed are told apart afterwards (every message is a
+// new file renamed into place).
+struct MessageFiles {
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  std::string systemDirectory;
+  std::vector<Identity> lines;  // line n at n - 1; a missing file is all zeros
+};
+MessageFiles LookAtMessageFiles(const std::string& systemDirectory, int highestLine);
+
+// A message on `line` that was not there in `before`, sent by `sender` from `senderLine`;
+// `recipient` is the name its recipient file holds, "" for a message by line.
+struct PlacedMessage {
+  int line = 0;
+  std::string recipient;
+  bool operator==(const PlacedMessage&) const = default;
+};
+std::vector<PlacedMessage> MessagesPlacedSince(const MessageFiles& before, const std::string& sender,
+                                               int16_t senderLine);
+
+// The lines whose callers the placed messages are for, each once, among the names the list
+// shows (`listed`, line n at n - 1, "" for a free line): the caller the recipient file names
+// (without regard to letter case), else the caller on the message's line; never the sender's
+// own line, whose caller wrote them.
+std::vector<int> LinesToTell(const std::vector<PlacedMessage>& placed, const std::vector<std::string>& listed,
+                             int senderLine);
+
+// The notice in the door's Language (German for 2, else English). The names are shown as the
+// door keeps them (CP437), without control characters and with no '|' that a BBS could read
+// as the start of a colour code.
+std::string DeliveryNoticeText(int language, const std::string& sender, const std::string& readerEntry);
+
+// The reader entry's name a notice gives unless VELDRIN.INI's ReaderEntry names another.
+constexpr const char* DefaultReaderEntry = "Veldrin Inbox";

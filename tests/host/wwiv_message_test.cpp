@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include "host/bbs/wwiv_message.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "host/bbs/wwiv_online.hpp"
+#include "tests/host/scratch_directory.hpp"
+
+namespace {
+
+TEST(WwivMessages, TheFileHoldsTheFieldsAsWwivWritesThem) {
+  const WwivInstanceMessage message{1, 2, 3, 1767000000,
+                                    "Veldrin: J\x81rgen \"JJ\" \\ sent\x1b[2J\t you a message."};
+  EXPECT_EQ(WwivInstanceMessageJson(message),
+            "{\n"
+            "    \"message_type\": \"system\",\n"
+            "    \"from_instance\": 1,\n"
+            "    \"from_user\": 2,\n"
+            "    \"dest_inst\": 3,\n"
+            "    \"daten\": 1767000000,\n"
+            "    \"message\": \"Veldrin: J\x81rgen \\\"JJ\\\" \\\\ sent\\u001b[2J\\u0009 you a message.\"\n"
+            "}");
+}
+
+class WwivBoardMessages : public ScratchDirectoryTest {
+ protected:
+  void SetUp() override {
+    ScratchDirectoryTest::SetUp();
+    for (const char* folder : {"data", "e", "e/1", "e/1/scratch", "e/2", "e/2/scratch", "e/3", "e/3/scratch"})
+      ASSERT_EQ(mkdir((directory + folder).c_str(), 0755), 0);
+    std::string users(WwivUserRecordSize, '\0');
+    for (const char* name : {"ANN WALKER", "CARLOS", "DORA"}) {
+      std::string record(WwivUserRecordSize, '\0');
+      record.replace(0, std::string(name).size(), name);
+      users += record;
+    }
+    Write("data/user.lst", users);
+    // Node 1: Ann (user 1); 2: Carl (user 2); 3: Dora (user 3), invisible.
+    std::string instances(WwivInstanceRecordSize, '\0');
+    for (const auto& [user, flags] : std::vector<std::pair<char, char>>{{1, 1}, {2, 3}, {3, 5}}) {
+      std::string record(WwivInstanceRecordSize, '\0');
+      record[2] = user;
+      record[4] = flags;
+      instances += record;
+    }
+    Write("data/instance.dat", instances);
+  }
+};
+
+TEST_F(WwivBoardMessages, EachMessageIsANewFileInTheNodesScratchDirectory) {
+  Write("e/2/scratch/msg0.json", "an earlier one, not yet read");
+  const WwivInstanceMessage message{1, 1, 2, 1767000000, "hello"};
+  EXPECT_EQ(SendWwivInstanceMessage(directory, message), "");
+  EXPECT_EQ(SendWwivInstanceMessage(directory, message), "");
+  EXPECT_EQ(Content("e/2/scratch/msg0.json"), "an earlier one, not yet read");
+  EXPECT_EQ(Content("e/2/scratch/msg1.json"), WwivInstanceMessageJson(message));
+  EXPECT_EQ(Content("e/2/scratch/msg2.json"), WwivInstanceMessageJson(message));
+  EXPECT_NE(SendWwivInstanceMessage(directory, {1, 1, 7, 0, "x"})
+                .find("cannot make " + directory + "e/7/scratch/msg0.json"),
+            std::string::npos);
+}
+
+TEST_F(WwivBoardMessages, TheCallersTheMessagesAreForAreToldOnTheirNodesFromTheSender) {
+  EXPECT_EQ(TellOnWwiv(directory, HostOptions::Name::Alias, {{3, "carlos"}, {3, ""}, {1, ""}}, 1, "T"), "");
+  const std::string json = Content("e/2/scratch/msg0.json");
+  EXPECT_NE(json.find("\"from_instance\": 1,\n    \"from_user\": 1,\n    \"dest_inst\": 2,"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"message\": \"T\""), std::string::npos) << json;
+  EXPECT_EQ(Content("e/3/scratch/msg0.json"), "") << "an invisible caller is listed as nobody";
+  EXPECT_EQ(Content("e/1/scratch/msg0.json"), "") << "not the sender";
+}
+
+}  // namespace
