@@ -48,11 +48,19 @@ std::string FieldText(const std::string& field) {
   return text;
 }
 
-// The menu fits the 25 rows with the list on rows 4 to 17; a larger board lists only the lines
-// someone is online on and the caller's own, one per row as a small board does while they
-// fit, else in columns of 14 rows: the number and as much of the name as the column holds.
-constexpr int32_t ListRows = 14;
+// The menu fits the caller's screen with the list from row 4 and the instruction lines
+// below the prompt on its last rows: 14 list rows on 25 lines, one fewer for each line less.
+// A larger board lists only the lines someone is online on and the caller's own, one per
+// row as a small board does while they fit, else in columns of the list's rows: the number
+// and as much of the name as the column holds.
 constexpr int16_t FirstListRow = 4;
+constexpr int16_t RowsBelowTheList = 11;  // separator, prompt, a blank, instructions and rules
+
+int32_t ListRows() {
+  const int16_t screenLines = std::clamp<int16_t>(HostData().user.screenLines, 23, 25);
+  return screenLines - RowsBelowTheList;
+}
+
 constexpr int32_t MostColumns = 6;  // 13 columns each: number, blank, eight letters, blank
 const LanguageText MoreOnline = {" more", " weitere"};
 
@@ -85,8 +93,9 @@ void DrawListedRow(const ListedLine& line, int16_t row) {
 // the last place tells how many are left out.
 int16_t ListInColumns(const std::vector<ListedLine>& listed, int16_t language) {
   const int32_t count = static_cast<int32_t>(listed.size());
-  const int32_t columns = std::min<int32_t>(MostColumns, (count + ListRows - 1) / ListRows);
-  const int32_t places = std::min<int32_t>(count, columns * ListRows);
+  const int32_t listRows = ListRows();
+  const int32_t columns = std::min<int32_t>(MostColumns, (count + listRows - 1) / listRows);
+  const int32_t places = std::min<int32_t>(count, columns * listRows);
   const int32_t rows = (places + columns - 1) / columns;
   const int32_t width = 80 / columns;
   HostSetColor(0x0F);
@@ -106,7 +115,7 @@ int16_t ListInColumns(const std::vector<ListedLine>& listed, int16_t language) {
 void ListOccupiedLines(int16_t highestLine, int16_t language) {
   const std::vector<ListedLine> listed = OccupiedLines(highestLine);
   int16_t rows = static_cast<int16_t>(listed.size());
-  if (rows <= ListRows) {
+  if (rows <= ListRows()) {
     for (int16_t index = 0; index < rows; ++index)
       DrawListedRow(listed[static_cast<size_t>(index)], static_cast<int16_t>(FirstListRow + index));
   } else {
@@ -135,7 +144,7 @@ void DrawMenuHead() {
 
 void ListOnlineLines(int16_t language) {
   const int16_t highestLine = HostData().config.highestLine;
-  if (highestLine > ListRows) return ListOccupiedLines(highestLine, language);
+  if (highestLine > ListRows()) return ListOccupiedLines(highestLine, language);
   for (int32_t line = 1; line <= highestLine; ++line) {
     const int16_t lineNumber = static_cast<int16_t>(line);
     DrawListedRow({lineNumber, ReadOnlineRecord(lineNumber)}, static_cast<int16_t>(line + 3));

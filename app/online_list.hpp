@@ -18,8 +18,9 @@ OnlineListing ReadOnlineRecord(int16_t lineNumber);
 // Clears the screen and draws rows 1 to 3.
 void DrawMenuHead();
 // One row per line from row 4 down, lines 1 to the host's highest line number, while they
-// fit above the prompt (14 lines); a larger board lists the lines with someone online and the
-// caller's own, in columns when they are more than 14 (cut short, with a count, beyond 84).
+// fit above the prompt (14 lines on a 25-line screen, 13 on 24, 12 on 23); a larger board
+// lists the lines with someone online and the caller's own, in columns when they are more
+// than fit (cut short, with a count, beyond six columns).
 // The cursor ends at column 1 of the row below the list.
 void ListOnlineLines(int16_t language);
 // The rule below the list at the cursor, ending with a line break.

@@ -14,6 +14,7 @@ namespace {
 using screen_picture::Attributes;
 using screen_picture::Picture;
 using screen_picture::Text;
+using screen_picture::TrimRight;
 
 // The whole menu screen of a BBS with four lines (line 4 has no record), as the caller sees
 // it while the door waits at the prompt.
@@ -94,6 +95,7 @@ struct BigBoardCase {
   int16_t ownLine;
   int callersOnline;  // on every third line from line 2
   int namesShown;     // the rest are counted in the list's last place
+  int16_t screenLines = 25;
 };
 
 // A board with more lines than the menu has rows keeps the title on row 1 and the prompt and
@@ -101,16 +103,22 @@ struct BigBoardCase {
 // callers on the list's last place counts those left out.
 TEST(MenuScreen, BigBoardsKeepTitlePromptAndHintAndListEveryCallerOnline) {
   const BigBoardCase cases[] = {
-      {"FifteenLinesTwoOnline", 15, 1, 2, 2},       {"TwentyLinesFiveOnline", 20, 3, 5, 5},
-      {"FortyLinesFourteenOnline", 40, 40, 13, 13}, {"FortyLinesThirteenOnline", 40, 2, 13, 13},
-      {"SixtyLinesTwentyOnline", 60, 1, 20, 20},    {"NinetyLinesThirtyOnline", 90, 90, 30, 30},
+      {"FifteenLinesTwoOnline", 15, 1, 2, 2},
+      {"TwentyLinesFiveOnline", 20, 3, 5, 5},
+      {"FortyLinesFourteenOnline", 40, 40, 13, 13},
+      {"FortyLinesThirteenOnline", 40, 2, 13, 13},
+      {"SixtyLinesTwentyOnline", 60, 1, 20, 20},
+      {"NinetyLinesThirtyOnline", 90, 90, 30, 30},
       {"AllLinesHundredOnline", 997, 5, 100, 83},
+      {"AllLinesHundredOnlineOn24Lines", 997, 5, 100, 77, 24},  // six columns of 13 rows
+      {"AllLinesHundredOnlineOn23Lines", 997, 5, 100, 71, 23},
   };
   for (const BigBoardCase& c : cases) {
     SCOPED_TRACE(c.name);
     FixtureBbs bbs;
     TestHost host;
     bbs.install(host, c.highestLine, c.ownLine);
+    host.data().user.screenLines = c.screenLines;
     bbs.writeSettings("Language=1\nScrollMode=0\n");
     std::vector<OnlineEntry> entries(static_cast<size_t>(c.highestLine));
     std::vector<std::pair<int, std::string>> online;
@@ -176,12 +184,13 @@ Please Enter Linenumber to write..:
 )"));
 }
 
-// Fourteen lines still fit: every line keeps its row, empty ones too, and the hint stands on
-// row 24.
+// Fourteen lines still fit a 25-line screen: every line keeps its row, empty ones too, and
+// the hint stands on row 24.
 TEST(MenuScreen, FourteenLinesAreTheLargestBoardListedWhole) {
   FixtureBbs bbs;
   TestHost host;
   bbs.install(host, 14, 3);
+  host.data().user.screenLines = 25;
   bbs.writeSettings("Language=1\nScrollMode=0\n");
   std::vector<OnlineEntry> entries(14);
   entries[13] = {"Last Line", "Oslo"};
@@ -195,6 +204,56 @@ TEST(MenuScreen, FourteenLinesAreTheLargestBoardListedWhole) {
   EXPECT_EQ(host.textRow(17).substr(0, 19), "  14    Last Line  ");
   EXPECT_EQ(host.textRow(20).substr(0, 35), "Please Enter Linenumber to write..:");
   EXPECT_EQ(host.textRow(24).substr(0, 22), "  ENTER without entry ");
+}
+
+struct ShortScreenCase {
+  const char* name;
+  int16_t screenLines;
+  int16_t highestLine;
+  bool listedWhole;  // every line on a row of its own, else only the occupied ones
+};
+
+// On 23 and 24 lines the whole menu stays on the caller's screen: the title on row 1, the
+// list, the prompt with the cursor in its field, the instructions on the last rows, and the
+// wrong-entry text between the prompt and them; nothing below the last line.
+TEST(MenuScreen, FitsShortScreens) {
+  const ShortScreenCase cases[] = {
+      {"ThirteenLinesOn24", 24, 13, true},  {"FourteenLinesOn24", 24, 14, false},
+      {"FifteenLinesOn24", 24, 15, false},  {"TwelveLinesOn23", 23, 12, true},
+      {"ThirteenLinesOn23", 23, 13, false}, {"FourteenLinesOn23", 23, 14, false},
+      {"FifteenLinesOn23", 23, 15, false},  {"FourteenLinesOn25", 25, 14, true},
+      {"FifteenLinesOn25", 25, 15, false},
+  };
+  for (const ShortScreenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureBbs bbs;
+    TestHost host;
+    bbs.install(host, c.highestLine, 2);
+    host.data().user.screenLines = c.screenLines;
+    bbs.writeSettings("Language=1\nScrollMode=0\n");
+    std::vector<OnlineEntry> entries(static_cast<size_t>(c.highestLine));
+    entries[0] = {"First Caller", "Bern"};
+    entries[static_cast<size_t>(c.highestLine - 1)] = {"Last Caller", "Oslo"};
+    bbs.writeOnline(entries);
+    host.addLocalKeys("777\r");
+    ASSERT_EQ(RunEntry(host, {}), TestHost::Outcome::ScriptExhausted);
+
+    EXPECT_EQ(host.textRow(1).substr(10, 13), "Veldrin V1.00");
+    const int listed = c.listedWhole ? c.highestLine : 3;  // lines 1, 2 (the caller's) and the last
+    EXPECT_EQ(host.textRow(3 + listed).substr(0, 19),
+              "  " + std::to_string(c.highestLine) + "    Last Caller");
+    const int promptRow = 6 + listed;
+    EXPECT_EQ(host.textRow(promptRow).substr(0, 35), "Please Enter Linenumber to write..:");
+    EXPECT_EQ(host.textRow(promptRow + 2).substr(0, 40), "Wrong Entry !! - Press Enter to continue");
+    EXPECT_EQ(host.textRow(promptRow + 3), std::string(78, '\xC4') + "  ") << "the rule above the hint";
+    EXPECT_EQ(host.textRow(promptRow + 4).substr(0, 22), "  ENTER without entry ");
+    EXPECT_LE(promptRow + 5, c.screenLines) << "the rule below the hint";
+    // (The cursor's park mark stays in column 79 of row 24.)
+    for (int row = c.screenLines + 1; row <= 25; ++row) {
+      EXPECT_EQ(TrimRight(host.textRow(row).substr(0, 78)), "")
+          << "row " << row << " is below the caller's screen";
+    }
+  }
 }
 
 }  // namespace
