@@ -17,7 +17,8 @@ class Install(unittest.TestCase):
             subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
             for path in ("bin/veldrin", "bin/veldrin-online", "share/man/man1/veldrin.1.gz",
                          "share/man/man1/veldrin-online.1.gz", "share/veldrin/VELDRIN.INI",
-                         "share/veldrin/VELDRIN.LST", "share/veldrin/enigma/veldrin/veldrin.js"):
+                         "share/veldrin/VELDRIN.LST", "share/veldrin/enigma/veldrin/veldrin.js",
+                         "share/veldrin/synchronet/install-xtrn.ini"):
                 self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
             for program in ("bin/veldrin", "bin/veldrin-online"):
                 self.assertTrue(os.access(os.path.join(prefix, program), os.X_OK), program)
@@ -31,6 +32,31 @@ class Install(unittest.TestCase):
             for program in ("veldrin", "veldrin-online"):
                 version = subprocess.run([os.path.join(prefix, "bin", program), "--version"], capture_output=True)
                 self.assertEqual((version.returncode, version.stdout), (0, b"%s %s\n" % (program.encode(), VERSION)))
+
+    def test_synchronets_installer_makes_the_writer_the_reader_and_the_logon_event(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
+            with open(os.path.join(prefix, "share/veldrin/synchronet/install-xtrn.ini")) as installer:
+                sections, section = {}, None
+                for line in installer:
+                    line = line.strip()
+                    if line.startswith("[prog:"):
+                        section = sections.setdefault(line[6:-1], {})
+                    elif section is not None and "=" in line and not line.startswith(";"):
+                        key, value = line.split("=", 1)
+                        section[key.strip()] = value.strip()
+        self.assertEqual(sorted(sections), ["VELDRIN", "VELDRINL", "VELDRINR"])
+        for code, entry in sections.items():
+            # Synchronet cuts a longer command line without a word.
+            self.assertLessEqual(len(entry["cmd"]), 100, code)
+            self.assertIn("XTRN_BIN", entry["settings"], code)
+            self.assertIn("--charset %>", entry["cmd"], code)
+        self.assertFalse(sections["VELDRIN"]["cmd"].endswith("/L"))
+        self.assertTrue(sections["VELDRINR"]["cmd"].endswith(" /L"))
+        logon = sections["VELDRINL"]
+        self.assertEqual(logon["event"], "EVENT_LOGON")
+        self.assertIn("XTRN_SH", logon["settings"], "the shell runs the test before /L")
+        self.assertRegex(logon["cmd"], r"^veldrin --waiting .*&& veldrin .* /L$")
 
 
 if __name__ == "__main__":
