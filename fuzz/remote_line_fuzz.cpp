@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.telnet = (choice & 0x01) != 0;
   settings.utf8 = (choice & 0x02) != 0;
   settings.keys = dialects[(choice >> 2) % 3];
-  settings.askTerminalType = (data[1] & 0x80) != 0;
+  settings.identifyTerminal = (data[1] & 0x80) != 0;
   const size_t chunk = 1 + (choice >> 4) * 37u;
   const std::string body(reinterpret_cast<const char*>(data + 2), size - 2);
   std::string stream;

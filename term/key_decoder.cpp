@@ -123,10 +123,6 @@ void KeyDecoder::ground(uint8_t byte) {
     case DeleteByteValue:
       emit(deleteKey());
       break;
-    case Key::Backspace:
-      ansiBbs = true;  // only SyncTERM-class terminals send BS for Backspace
-      emit(byte);
-      break;
     default:
       emit(byte);
       break;

@@ -13,7 +13,8 @@ class KeyDecoder {
  public:
   // What DEL (0x7F) is: Backspace (Linux terminals, xterm-class callers), Delete (the
   // ANSI-BBS forms of SyncTERM-class callers and of the door's stream), or Backspace until
-  // the caller shows it is SyncTERM-class (it sends BS, or a form only those terminals send).
+  // the caller shows it is SyncTERM-class by a form only those terminals send (never by BS,
+  // which is also Ctrl-H on a Linux terminal).
   enum class DeleteByte : uint8_t { Backspace, Delete, Auto };
 
   struct Rules {

@@ -16,35 +16,7 @@ KeyDecoder::DeleteByte DeleteByteOf(KeyDialect dialect) {
   return KeyDecoder::DeleteByte::Auto;
 }
 
-// Names by the start of the name, without regard to case: "xterm" is also xterm-256color.
-struct TerminalName {
-  std::string_view start;
-  KeyDialect dialect;
-};
-constexpr TerminalName TerminalNames[] = {
-    {"syncterm", KeyDialect::AnsiBbs}, {"ansi", KeyDialect::AnsiBbs}, {"netrunner", KeyDialect::AnsiBbs},
-    {"xterm", KeyDialect::Xterm},      {"linux", KeyDialect::Xterm},  {"vt1", KeyDialect::Xterm},
-    {"vt2", KeyDialect::Xterm},        {"screen", KeyDialect::Xterm}, {"tmux", KeyDialect::Xterm},
-    {"rxvt", KeyDialect::Xterm},       {"putty", KeyDialect::Xterm},  {"konsole", KeyDialect::Xterm},
-};
-
-bool StartsWithoutCase(std::string_view text, std::string_view start) {
-  if (text.size() < start.size()) return false;
-  for (size_t index = 0; index < start.size(); ++index) {
-    char character = text[index];
-    if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
-    if (character != start[index]) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-std::optional<KeyDialect> KeyDialectOfTerminal(std::string_view terminalName) {
-  for (const TerminalName& known : TerminalNames)
-    if (StartsWithoutCase(terminalName, known.start)) return known.dialect;
-  return std::nullopt;
-}
 
 std::optional<KeyDialect> KeyDialectFromName(std::string_view name) {
   if (name == "ansi-bbs") return KeyDialect::AnsiBbs;

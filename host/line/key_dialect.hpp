@@ -12,15 +12,12 @@
 
 // The key forms a caller's terminal sends: SyncTERM-class (Backspace 0x08, Delete 0x7F),
 // xterm-class (Backspace 0x7F, Delete ESC[3~), or not known yet: 0x7F is Backspace until the
-// caller shows it is SyncTERM-class. All send the escape sequences of the key table.
+// caller sends a key only SyncTERM-class terminals send. All send the escape sequences of the
+// key table.
 enum class KeyDialect { AnsiBbs, Xterm, Auto };
 
 // "ansi-bbs", "xterm" or "auto"; anything else gives nothing.
 std::optional<KeyDialect> KeyDialectFromName(std::string_view name);
-
-// The dialect of a terminal that telnet named (TERMINAL-TYPE), for the names known to send
-// one or the other; nothing for any other name.
-std::optional<KeyDialect> KeyDialectOfTerminal(std::string_view terminalName);
 
 // Stateful across reads: an escape sequence split between reads is kept until it is complete,
 // and a lone ESC is handed on once no byte has followed it for HoldMilliseconds.
@@ -37,7 +34,7 @@ class KeyDialectRewriter {
   bool holding() const { return decoder.partial(); }
   // When a kept sequence is due, or KeyDecoder::NoDeadline.
   uint64_t deadline() const { return decoder.deadline(); }
-  // The caller's terminal is known now (from its name): its keys from the next byte on.
+  // The caller's terminal is known now (it said what it is): its keys from the next byte on.
   void setDialect(KeyDialect dialect);
   // The caller has shown it is SyncTERM-class.
   bool ansiBbsShown() const { return decoder.ansiBbsShown(); }

@@ -48,7 +48,7 @@ RemoteLine::RemoteLine(const Settings& lineSettings)
       inputIsSocket(IsSocket(lineSettings.inputFd)),
       outputIsSocket(IsSocket(lineSettings.outputFd)),
       rewriter(lineSettings.keys),
-      cp437MayBeUtf8(!lineSettings.utf8 && lineSettings.keys == KeyDialect::Auto) {
+      cp437MayBeUtf8(!lineSettings.utf8) {
   if (!outputIsSocket && MayBlock(settings.outputFd)) {
     ownOutputFd = OpenWithoutBlocking(settings.outputFd);
     int flags = ownOutputFd < 0 ? fcntl(settings.outputFd, F_GETFL) : -1;
@@ -58,7 +58,8 @@ RemoteLine::RemoteLine(const Settings& lineSettings)
     }
   }
   if (settings.telnet) send(telnetFilter.openingOffer());
-  if (settings.telnet && settings.askTerminalType) send(telnetFilter.askTerminalType());
+  if (settings.telnet && settings.identifyTerminal) send(telnetFilter.askTerminalType());
+  if (settings.identifyTerminal) send(TerminalIdentification::Query);
 }
 
 RemoteLine::~RemoteLine() {
@@ -105,6 +106,7 @@ bool RemoteLine::pump(uint64_t nowMilliseconds) {
     received = true;
     takeReceived(std::string_view(buffer, static_cast<size_t>(count)), nowMilliseconds);
   }
+  if (settings.identifyTerminal) takeCallerBytes(identification.release(nowMilliseconds), nowMilliseconds);
   if (cp437MayBeUtf8) takeData(cp437Input.release(nowMilliseconds), nowMilliseconds);
   std::string released = rewriter.release(nowMilliseconds);
   doorBytes.insert(doorBytes.end(), released.begin(), released.end());
@@ -133,13 +135,29 @@ void RemoteLine::takeReceived(std::string_view bytes, uint64_t nowMilliseconds) 
     data = telnetFilter.receive(bytes);
     std::string answer = telnetFilter.takeAnswer();
     if (!answer.empty()) send(answer);
-    if (std::optional<std::string> name = telnetFilter.takeTerminalType()) {
-      if (std::optional<KeyDialect> dialect = KeyDialectOfTerminal(*name)) rewriter.setDialect(*dialect);
-    }
+    if (std::optional<std::string> name = telnetFilter.takeTerminalType()) identification.nameTold(*name);
   }
+  if (settings.identifyTerminal) data = identification.feed(data, nowMilliseconds);
+  takeCallerBytes(std::move(data), nowMilliseconds);
+}
+
+// The caller's bytes once the terminal is known (or the wait for it is over): as CP437, then
+// as keys in the door's forms.
+void RemoteLine::takeCallerBytes(std::string data, uint64_t nowMilliseconds) {
+  followIdentity();
   if (settings.utf8) data = utf8Input.feed(data);
   if (cp437MayBeUtf8) data = cp437Input.feed(data, nowMilliseconds);
   takeData(data, nowMilliseconds);
+}
+
+// The dialect the terminal said it has, from the next byte on (a name may come after the
+// wait for the answer is over).
+void RemoteLine::followIdentity() {
+  if (!settings.identifyTerminal || identification.waiting()) return;
+  const std::optional<KeyDialect> dialect = identification.dialect();
+  if (!dialect || dialect == identifiedDialect) return;
+  identifiedDialect = dialect;
+  rewriter.setDialect(*dialect);
 }
 
 void RemoteLine::takeData(std::string_view data, uint64_t nowMilliseconds) {
@@ -156,6 +174,7 @@ int16_t RemoteLine::takeByte() {
 }
 
 std::optional<uint64_t> RemoteLine::heldUntilMilliseconds() const {
+  if (settings.identifyTerminal && identification.deadline()) return identification.deadline();
   if (cp437Input.holding()) return cp437Input.deadline();
   if (!rewriter.holding()) return std::nullopt;
   return lastReceived + KeyDialectRewriter::HoldMilliseconds;

@@ -1,6 +1,7 @@
 // The remote caller's connection: an inherited socket, or standard input and output that
 // the BBS bridges to the caller. Reads and writes never block; telnet commands are taken out
-// and answered, the caller's key dialect is rewritten into the ANSI-BBS forms, and what is
+// and answered, the caller's terminal is asked what it is before its keys are read, the
+// caller's key dialect is rewritten into the ANSI-BBS forms, and what is
 // left waits here for the door, up to BacklogBytes: past that the line is not read, and the
 // kernel's flow control holds the caller back. The carrier drops for good once the peer has
 // gone.
@@ -14,6 +15,7 @@
 
 #include "host/line/key_dialect.hpp"
 #include "host/line/telnet_filter.hpp"
+#include "host/line/terminal_identity.hpp"
 #include "host/line/terminal_mode.hpp"
 #include "host/line/utf8_input.hpp"
 
@@ -24,13 +26,13 @@ class RemoteLine {
     int outputFd = 1;
     bool telnet = false;
     KeyDialect keys = KeyDialect::AnsiBbs;
-    // The caller types UTF-8, which becomes CP437 for the door. Without it, and with the
-    // dialect left to be told apart, the caller may still type UTF-8 that a BBS passes on.
+    // The caller types UTF-8, which becomes CP437 for the door. Without it the caller may
+    // still type UTF-8 that a BBS passes on, whatever the key dialect.
     bool utf8 = false;
     int abandonFd = -1;  // readable once the run is to end: a stalled send gives up at once
-    // On telnet: ask the caller's terminal for its name, and take the key dialect from a name
-    // known to send one (when no option named the dialect).
-    bool askTerminalType = false;
+    // Ask the caller's terminal what it is (its device attributes; on telnet its name too),
+    // and take the key dialect from its answer (when no option named the dialect).
+    bool identifyTerminal = false;
   };
 
   static constexpr size_t BacklogBytes = 65536;  // plenty for a paste into the window
@@ -72,6 +74,8 @@ class RemoteLine {
   bool waitWritable(int& stalledMilliseconds);
   bool abandoned() const;
   void takeReceived(std::string_view bytes, uint64_t nowMilliseconds);
+  void takeCallerBytes(std::string data, uint64_t nowMilliseconds);
+  void followIdentity();
   void takeData(std::string_view data, uint64_t nowMilliseconds);
 
   Settings settings;
@@ -86,6 +90,8 @@ class RemoteLine {
   int sharedFlags = -1;  // the shared descriptor's flags before, while they are changed
   bool carrier = true;
   TelnetFilter telnetFilter;
+  TerminalIdentification identification;
+  std::optional<KeyDialect> identifiedDialect;
   KeyDialectRewriter rewriter;
   Utf8InputDecoder utf8Input;
   Cp437LineInput cp437Input;

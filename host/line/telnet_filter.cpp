@@ -13,6 +13,16 @@ constexpr uint8_t CarriageReturn = '\r';
 constexpr uint8_t TerminalTypeIs = 0;
 constexpr uint8_t TerminalTypeSend = 1;
 
+// IAC SB TERMINAL-TYPE SEND IAC SE
+std::string TerminalTypeRequest() {
+  return {static_cast<char>(Iac),
+          static_cast<char>(SubnegotiationBegin),
+          static_cast<char>(TelnetFilter::TerminalType),
+          static_cast<char>(TerminalTypeSend),
+          static_cast<char>(Iac),
+          static_cast<char>(SubnegotiationEnd)};
+}
+
 bool WeSupport(uint8_t option) {
   return option == TelnetFilter::Binary || option == TelnetFilter::Echo ||
          option == TelnetFilter::SuppressGoAhead;
@@ -53,6 +63,7 @@ std::string TelnetFilter::askTerminalType() {
   before.swap(answer);
   askingTerminalType = true;
   request(Do, TerminalType);
+  answer += TerminalTypeRequest();
   std::string ask;
   ask.swap(answer);
   answer.swap(before);
@@ -154,7 +165,8 @@ void TelnetFilter::endSubnegotiation() {
     std::string name;
     for (const char byte : subnegotiation.substr(2))
       if (static_cast<uint8_t>(byte) > 0x20 && static_cast<uint8_t>(byte) < 0x7F) name += byte;
-    terminalType = name;
+    if (!terminalTypeTold) terminalType = name;
+    terminalTypeTold = true;
     return;
   }
   if (subnegotiation.size() != 5 || static_cast<uint8_t>(subnegotiation[0]) != WindowSize) return;
@@ -167,11 +179,9 @@ void TelnetFilter::takeOption(uint8_t option) {
     case Will: {
       const bool wasOn = remoteEnabled(option);
       onOffer(remote, clientMaySupport(option), option, Do, Dont);
-      if (option == TerminalType && !wasOn && remoteEnabled(TerminalType)) {
-        // The client will say its terminal's name: ask for it (IAC SB TTYPE SEND IAC SE).
-        answer += std::string{static_cast<char>(Iac),          static_cast<char>(SubnegotiationBegin),
-                              static_cast<char>(TerminalType), static_cast<char>(TerminalTypeSend),
-                              static_cast<char>(Iac),          static_cast<char>(SubnegotiationEnd)};
+      if (option == TerminalType && !wasOn && remoteEnabled(TerminalType) && !terminalTypeTold) {
+        // The client agrees now: a SEND before its agreement may have gone unanswered.
+        answer += TerminalTypeRequest();
       }
       break;
     }

@@ -25,8 +25,9 @@ class TelnetFilter {
   // sides binary (so 0xFF and CP437 pass), the client suppresses go-ahead and tells the size
   // of its window.
   std::string openingOffer();
-  // Asks the client for its terminal's name (RFC 1091), to send after the opening offer; the
-  // name arrives later through takeTerminalType.
+  // Asks the client for its terminal's name (RFC 1091), to send after the opening offer: DO
+  // and at once SEND too, since a client that had already agreed before the door started does
+  // not answer DO again. The name arrives later through takeTerminalType.
   std::string askTerminalType();
 
   // The caller's data in `bytes`: commands removed, IAC IAC as 0xFF, CR NUL and CR LF as CR.
@@ -36,7 +37,8 @@ class TelnetFilter {
 
   bool localEnabled(uint8_t option) const { return local[option] == Side::Yes; }
   bool remoteEnabled(uint8_t option) const { return remote[option] == Side::Yes; }
-  // The terminal name the client last sent, once; nothing if none came since.
+  // The first terminal name the client sent, once (a client may go on through a list of
+  // names for each SEND); nothing if none came since.
   std::optional<std::string> takeTerminalType();
   // The rows of the caller's window, once the client has told them (0 is "unknown").
   std::optional<int> windowRows() const { return rows; }
@@ -63,5 +65,6 @@ class TelnetFilter {
   std::string subnegotiation;  // the bytes of the one being read
   std::optional<int> rows;
   bool askingTerminalType = false;
+  bool terminalTypeTold = false;
   std::optional<std::string> terminalType;
 };

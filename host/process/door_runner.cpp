@@ -83,15 +83,15 @@ RealHost::Connections ConnectionsFor(const HostOptions& options) {
   connections.remoteCharset = RemoteCharset(options);
   connections.screenLinesFromWindow = options.telnet && !options.screenLinesFixed;
   bool utf8 = connections.remoteCharset == TerminalCharset::Utf8;
-  bool askTerminalType = !options.keys.has_value();
+  bool identifyTerminal = !options.keys.has_value();
   if (options.stdio) {
     connections.remote =
-        RemoteLine::Settings{STDIN_FILENO, STDOUT_FILENO,         options.telnet, RemoteKeys(options),
-                             utf8,         SignalWatch::wakeFd(), askTerminalType};
+        RemoteLine::Settings{STDIN_FILENO, STDOUT_FILENO,         options.telnet,  RemoteKeys(options),
+                             utf8,         SignalWatch::wakeFd(), identifyTerminal};
   } else if (options.remoteFd) {
     int fd = *options.remoteFd;
     connections.remote = RemoteLine::Settings{
-        fd, fd, options.telnet, RemoteKeys(options), utf8, SignalWatch::wakeFd(), askTerminalType};
+        fd, fd, options.telnet, RemoteKeys(options), utf8, SignalWatch::wakeFd(), identifyTerminal};
     connections.localInputFd = OwnTerminal(STDIN_FILENO, fd);
     connections.localOutputFd = OwnTerminal(STDOUT_FILENO, fd);
   } else {

@@ -7,7 +7,7 @@ import signal
 import time
 import unittest
 
-from veldrin_e2e import IAC, BbsTestCase, start_on_socket, start_on_stdio_pty, LINE_PROMPT
+from veldrin_e2e import IAC, BbsTestCase, start_on_socket, start_on_stdio_pty, LINE_PROMPT, SYNCTERM_ATTRIBUTES
 
 
 SUBJECT = "Please enter Msg Subject"
@@ -72,6 +72,8 @@ class MessageExchange(BbsTestCase):
         for dialect, charset in (("xterm", "utf8"), ("ansi-bbs", "cp437")):
             with self.subTest(dialect=dialect):
                 run = self.keep(start_on_stdio_pty(self.bbs.arguments(node=1), charset))
+                if dialect == "ansi-bbs":
+                    run.send(SYNCTERM_ATTRIBUTES)  # SyncTERM answers the door's question at once
                 self.compose(run, b"3", b"keys")
                 for key in EDIT_KEYS[dialect]:
                     run.send(key)
@@ -88,6 +90,8 @@ class MessageExchange(BbsTestCase):
         for dialect in ("xterm", "ansi-bbs"):
             with self.subTest(dialect=dialect):
                 run = self.keep(start_on_stdio_pty(self.bbs.arguments(node=1), "cp437"))
+                if dialect == "ansi-bbs":
+                    run.send(SYNCTERM_ATTRIBUTES)
                 self.compose(run, b"3", b"keys")
                 for key in EDIT_KEYS[dialect]:
                     run.send(key)

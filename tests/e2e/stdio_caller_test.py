@@ -5,7 +5,7 @@ default told apart as the caller types)."""
 import os
 import unittest
 
-from veldrin_e2e import BbsTestCase, start_on_stdio_pty, LINE_PROMPT
+from veldrin_e2e import BbsTestCase, start_on_stdio_pty, LINE_PROMPT, SYNCTERM_ATTRIBUTES
 
 
 class StdioCaller(BbsTestCase):
@@ -23,7 +23,8 @@ class StdioCaller(BbsTestCase):
         cases = [("cp437", "ansi-bbs", b"12\x08", "1"),   # SyncTERM: BS
                  ("cp437", "ansi-bbs", b"12\x7f", "12"),  # SyncTERM: DEL is Delete, not Backspace
                  ("cp437", None, b"12\x7f", "1"),          # auto: DEL is Backspace...
-                 ("cp437", None, b"123\x08\x7f", "12"),    # ...until a BS shows a SyncTERM caller
+                 ("cp437", None, b"123\x08\x7f", "1"),     # ...a BS (a Linux Ctrl-H) shows nothing...
+                 ("cp437", None, SYNCTERM_ATTRIBUTES + b"12\x7f", "12"),  # ...SyncTERM's answer does
                  ("utf8", None, b"12\x7f", "1"),      # xterm: DEL is Backspace
                  ("utf8", None, b"12\x1b[3~3", "123"),  # xterm Delete types nothing
                  ("cp437", "xterm", b"12\x7f", "1"),
@@ -32,6 +33,7 @@ class StdioCaller(BbsTestCase):
             with self.subTest(charset=charset, keys=keys, typed=typed):
                 run = self.start(charset, keys)
                 run.send(typed)
+                run.wait_until(lambda: self.typed(run) == shown, "the prompt shows " + shown)
                 run.read_for(0.3)
                 self.assertEqual(self.typed(run), shown)
                 run.send(b"\x08\x08\x08\r")

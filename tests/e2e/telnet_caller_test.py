@@ -55,10 +55,12 @@ class TelnetCaller(BbsTestCase):
 
     def test_the_terminal_type_telnet_names_gives_the_key_dialect(self):
         self.assertIn(bytes([IAC, DO, 24]), self.start().received, "the door asks for it")
+        cterm = b"\x1b[=67;84;101;114;109;49;46;49;48c"  # SyncTERM's device attributes
         cases = [("SyncTERM", b"12\x7f", "12"),          # DEL is Delete from the first key
                  ("xterm-256color", b"123\x08\x7f", "1"),  # a BS shows no SyncTERM here
-                 ("dumb", b"123\x08\x7f", "12"),          # unknown: told apart as it types
-                 (None, b"12\x7f", "1")]                   # no name: the same
+                 ("dumb", b"123\x08\x7f", "1"),           # unknown: nor here (Ctrl-H on Linux)
+                 ("dumb", b"12" + cterm + b"\x7f", "12"),  # the terminal's own answer tells
+                 (None, b"12\x7f", "1")]                   # no name, no answer: Backspace
         for name, typed, shown in cases:
             with self.subTest(name=name):
                 run = self.start()
@@ -67,6 +69,8 @@ class TelnetCaller(BbsTestCase):
                     run.wait_until(lambda: bytes([IAC, SB, 24, 1, IAC, SE]) in run.received, "SEND asked")
                     run.send(bytes([IAC, SB, 24, 0]) + name.encode() + bytes([IAC, SE]))
                 run.send(typed)
+                run.wait_until(lambda: self.prompt_row(run).endswith(": " + shown),
+                               "the prompt shows " + shown)
                 run.read_for(0.3)
                 self.assertTrue(self.prompt_row(run).endswith(": " + shown), self.prompt_row(run))
                 run.send(b"\x08\x08\x08\r")

@@ -30,6 +30,8 @@ HELP_PAGE = "Help page for"
 SAVE_FAILED = "ERROR: Message could not be saved"
 ANNOUNCEMENT = "Oh, here is a Online Message for you"
 READING = "Press <ESC> to leave"
+# What SyncTERM answers to the door's device-attributes query (CTerm's answer).
+SYNCTERM_ATTRIBUTES = b"\x1b[=67;84;101;114;109;49;46;49;48c"
 
 # ---- the BBS on disk ---------------------------------------------------------------------
 

@@ -63,28 +63,13 @@ TEST(KeyDialect, AutoTable) {
     EXPECT_EQ(RewriteAll(KeyDialect::Auto, test.received), test.door);
   const RewriteCase cases[] = {
       {"ab\x7f\x1b[3~", "ab\x08\x7f"},             // xterm: Backspace, Delete
-      {"ab\x08\x7f", "ab\x08\x7f"},                // SyncTERM: Backspace, Delete
+      {"ab\x08\x7f", "ab\x08\x08"},                // BS is also a Linux terminal's Ctrl-H
       {"\x7f\x1b[K\x7f", "\x08\x1b[K\x7f"},        // Delete once SyncTERM's End came
       {"\x1b[V\x7f", "\x12\x7f"},                  // ... or its PgUp
       {"\x1b[4~\x1b[1~\x7f", "\x1b[K\x1b[H\x08"},  // VT220's End and Home show nothing
   };
   for (const RewriteCase& test : cases)
     EXPECT_EQ(RewriteAll(KeyDialect::Auto, test.received), test.door) << test.received;
-}
-
-TEST(KeyDialect, OfATerminalThatTelnetNamed) {
-  const std::pair<std::string, std::optional<KeyDialect>> cases[] = {
-      {"syncterm", KeyDialect::AnsiBbs},
-      {"SyncTERM", KeyDialect::AnsiBbs},
-      {"ANSI", KeyDialect::AnsiBbs},
-      {"XTERM-256COLOR", KeyDialect::Xterm},
-      {"linux", KeyDialect::Xterm},
-      {"VT220", KeyDialect::Xterm},
-      {"tmux-256color", KeyDialect::Xterm},
-      {"dumb", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& [name, dialect] : cases) EXPECT_EQ(KeyDialectOfTerminal(name), dialect) << name;
 }
 
 // A dialect learnt during the run changes what DEL is from then on.

@@ -62,10 +62,11 @@ TEST_F(RemoteLineOnSocket, TelnetCommandsNeverReachTheDoor) {
             "bc\r");
 }
 
-// A caller whose telnet names a SyncTERM-class terminal has DEL as Delete from the first key.
+// A caller whose telnet names a SyncTERM-class terminal has DEL as Delete from the first key,
+// even where its terminal does not answer the device-attributes query.
 TEST_F(RemoteLineOnSocket, TheDialectOfATerminalTelnetNames) {
   RemoteLine::Settings settings = Settings(true, KeyDialect::Auto);
-  settings.askTerminalType = true;
+  settings.identifyTerminal = true;
   RemoteLine line(settings);
   EXPECT_NE(CallerReceives().find("\xff\xfd\x18"), std::string::npos) << "DO TERMINAL-TYPE";
   CallerSends("\xff\xfb\x18"s);
@@ -73,7 +74,47 @@ TEST_F(RemoteLineOnSocket, TheDialectOfATerminalTelnetNames) {
   EXPECT_EQ(CallerReceives(), "\xff\xfa\x18\x01\xff\xf0"s) << "SEND";
   CallerSends("\xff\xfa\x18\x00SyncTERM\xff\xf0\x7f"s);
   line.pump(0);
+  EXPECT_EQ(DoorReads(line), "") << "the key waits for the terminal's answer";
+  line.pump(TerminalIdentification::AnswerWaitMilliseconds);
   EXPECT_EQ(DoorReads(line), "\x7f");
+}
+
+// The terminal is asked on any line; its answer decides what DEL is for the keys typed before
+// it came, and the door never reads the answer itself.
+TEST_F(RemoteLineOnSocket, TheTerminalsOwnAnswerDecidesItsKeys) {
+  RemoteLine::Settings settings = Settings(false, KeyDialect::Auto);
+  settings.identifyTerminal = true;
+  RemoteLine line(settings);
+  EXPECT_EQ(CallerReceives(), "\x1b[c");
+  CallerSends("a\x7f");
+  line.pump(0);
+  EXPECT_EQ(line.heldUntilMilliseconds(), TerminalIdentification::AnswerWaitMilliseconds);
+  CallerSends("\x1b[=67;84;101;114;109;49;46;49;48c\x7f");
+  line.pump(40);
+  EXPECT_EQ(DoorReads(line), "a\x7f\x7f") << "SyncTERM: DEL is Delete from the first key";
+}
+
+// A Linux caller's terminal that answers nothing: Ctrl-H (BS) is no sign of SyncTERM, so
+// Backspace (DEL) still deletes to the left after it.
+TEST_F(RemoteLineOnSocket, CtrlHFromATerminalThatAnswersNothingLeavesBackspaceAlone) {
+  RemoteLine::Settings settings = Settings(false, KeyDialect::Auto);
+  settings.identifyTerminal = true;
+  RemoteLine line(settings);
+  CallerSends("\x1b[3~\x08\x7f");
+  line.pump(0);
+  EXPECT_EQ(DoorReads(line), "");
+  line.pump(TerminalIdentification::AnswerWaitMilliseconds);
+  EXPECT_EQ(DoorReads(line), "\x7f\x08\x08");
+}
+
+// What a UTF-8 terminal behind a CP437 line types is read as UTF-8 in every key dialect.
+TEST_F(RemoteLineOnSocket, Utf8TypedOnACp437LineWhateverTheKeyDialect) {
+  for (KeyDialect keys : {KeyDialect::AnsiBbs, KeyDialect::Xterm, KeyDialect::Auto}) {
+    RemoteLine line(Settings(false, keys));
+    CallerSends("\xc3\xa9\xc3\xbc");
+    line.pump(0);
+    EXPECT_EQ(DoorReads(line), "\x82\x81") << "é and ü in CP437, dialect " << static_cast<int>(keys);
+  }
 }
 
 TEST_F(RemoteLineOnSocket, WithoutTelnetEveryByteIsData) {

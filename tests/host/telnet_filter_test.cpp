@@ -130,13 +130,13 @@ TEST(TelnetFilter, NegotiationInterleavedWithKeysSplitAtEveryByte) {
   EXPECT_EQ(split.takeAnswer(), whole.takeAnswer());
 }
 
-// RFC 1091: DO TTYPE, the client's WILL, our SEND, its IS and the name.
+// RFC 1091: DO TTYPE with a SEND, the client's WILL, our SEND again, its IS and the name.
 TEST(TelnetFilter, TerminalTypeIsAskedForAndItsNameTakenOnce) {
   const std::string Is = std::string(1, '\0');
   const std::string Send = "\x01";
   TelnetFilter filter;
   filter.openingOffer();
-  EXPECT_EQ(filter.askTerminalType(), Iac + Do + TerminalType);
+  EXPECT_EQ(filter.askTerminalType(), Iac + Do + TerminalType + Iac + Sb + TerminalType + Send + Iac + Se);
   EXPECT_EQ(filter.receive("a" + Iac + Will + TerminalType + "b"), "ab");
   EXPECT_EQ(filter.takeAnswer(), Iac + Sb + TerminalType + Send + Iac + Se);
   filter.receive(Iac + Will + TerminalType);
@@ -148,8 +148,24 @@ TEST(TelnetFilter, TerminalTypeIsAskedForAndItsNameTakenOnce) {
             "c");
   EXPECT_EQ(filter.takeTerminalType(), std::optional<std::string>("XTERM-256COLOR"));
   EXPECT_EQ(filter.takeTerminalType(), std::nullopt);
-  filter.receive(Iac + Sb + TerminalType + Is + std::string(500, 'x') + Iac + Se);
-  EXPECT_EQ(filter.takeTerminalType()->size(), 64u) << "a name no longer than a name";
+  filter.receive(Iac + Sb + TerminalType + Is + "XTERM" + Iac + Se);
+  EXPECT_EQ(filter.takeTerminalType(), std::nullopt) << "the next name of the client's list is not taken";
+  TelnetFilter longName;
+  longName.askTerminalType();
+  longName.receive(Iac + Sb + TerminalType + Is + std::string(500, 'x') + Iac + Se);
+  EXPECT_EQ(longName.takeTerminalType()->size(), 64u) << "a name no longer than a name";
+}
+
+// The option was on before the door started (the BBS asked first): the client does not
+// answer DO again, but the SEND that goes with it gets the name.
+TEST(TelnetFilter, TerminalTypeAlreadyNegotiatedIsAskedForAllTheSame) {
+  const std::string Is = std::string(1, '\0');
+  TelnetFilter filter;
+  filter.openingOffer();
+  EXPECT_NE(filter.askTerminalType().find(Iac + Sb + TerminalType + "\x01" + Iac + Se), std::string::npos);
+  EXPECT_EQ(filter.receive(Iac + Sb + TerminalType + Is + "syncterm" + Iac + Se + "k"), "k");
+  EXPECT_EQ(filter.takeTerminalType(), std::optional<std::string>("syncterm"));
+  EXPECT_EQ(filter.takeAnswer(), "");
 }
 
 TEST(TelnetFilter, ATerminalTypeNobodyAskedForIsRefusedAndIgnored) {

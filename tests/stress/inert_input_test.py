@@ -14,7 +14,8 @@ from veldrin_e2e import Bbs
 
 HOSTILE = b"\x1b[2J\x1b]0;owned\x07\x1b[6n\x9b5m\x0c\r\x0e\x7f\xc3\x28\xff"
 # The encoder's own sequences: cursor moves, colours, line and screen clear, the wrap switch.
-ENCODER_SEQUENCE = re.compile(rb"\x1b\[(?:[0-9]*(?:;[0-9]*)?[HABCDm]|[0-9;]*m|K|2J|\?7[hl])")
+# The encoder's sequences, and the host's device-attributes question (ESC[c) at the start.
+ENCODER_SEQUENCE = re.compile(rb"\x1b\[(?:[0-9]*(?:;[0-9]*)?[HABCDm]|[0-9;]*m|K|2J|\?7[hl]|c)")
 
 
 def hostile_callers():

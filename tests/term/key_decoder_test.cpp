@@ -175,11 +175,13 @@ TEST(KeyDecoder, EveryDoorFormIsReadBackAsItsKey) {
 }
 
 // A caller's terminal that is not yet known: DEL is Backspace until the caller shows it is
-// SyncTERM-class, by a BS or by a sequence only those terminals send.
+// SyncTERM-class by a sequence only those terminals send; a BS shows nothing, as a Linux
+// terminal sends it for Ctrl-H.
 TEST(KeyDecoder, AutoDeleteByteFollowsWhatTheCallerShows) {
   const Case cases[] = {
       {"a\x7f\x1b[3~", {'a', Key::Backspace, Key::Delete}},
-      {"\x7f\x08\x7f", {Key::Backspace, Key::Backspace, Key::Delete}},
+      {"\x7f\x08\x7f", {Key::Backspace, Key::Backspace, Key::Backspace}},
+      {"\x1b[3~\x08\x7f", {Key::Delete, Key::Backspace, Key::Backspace}},  // xterm's Delete, Ctrl-H
       {"\x7f\x1b[K\x7f", {Key::Backspace, Key::End, Key::Delete}},
       {"\x1b[V\x7f", {Key::PageUp, Key::Delete}},
       {"\x1b[U\x7f", {Key::PageDown, Key::Delete}},
