@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/process/signal_watch.hpp"
+#include "host/terminal/screen_size.hpp"
 
 namespace {
 
@@ -78,6 +79,7 @@ void RealHost::sendToRemote(const std::string& bytes) {
 }
 
 void RealHost::finish() {
+  if (windowRefused) return;
   flushTerminals();
   if (local) local->send(LocalClosing(screen()));
   if (remote) remote->send(PlainAttribute);
@@ -100,6 +102,14 @@ void RealHost::endOnSignal() {
 
 void RealHost::endRun() { throw RealHostExit{}; }
 
+// The screens would come out wrapped and cut: the caller reads why on a cleared screen, and
+// the run ends as a finished one.
+void RealHost::refuseSmallWindow(int columns, int rows) {
+  remote->send("\x1b[0m\x1b[2J\x1b[H" + ScreenTooSmallLine(columns, rows) + "\r\n");
+  windowRefused = true;
+  endRun();
+}
+
 // ---- sources ------------------------------------------------------------------------------
 
 void RealHost::noteInput(bool arrived) {
@@ -117,6 +127,9 @@ uint16_t RealHost::pollLocalKey() {
 // The line is read (and the clock asked) only once what it gave before has been taken.
 void RealHost::pumpRemote() {
   if (!remote->hasBytes()) noteInput(remote->pump(clockMicroseconds() / 1000));
+  const int columns = remote->windowColumns().value_or(0);
+  const int rows = remote->windowRows().value_or(0);
+  if (ScreenTooSmall(columns, rows)) refuseSmallWindow(columns, rows);
   // Kept within the 23..25 rows the screens need, as the option is.
   if (screenLinesFromWindow && remote->windowRows())
     data().user.screenLines = static_cast<int16_t>(std::clamp(*remote->windowRows(), 23, 25));

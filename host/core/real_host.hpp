@@ -55,6 +55,7 @@ class RealHost : public HostCore {
   void noteInput(bool arrived);
   void sendToRemote(const std::string& bytes);
   void pumpRemote();
+  void refuseSmallWindow(int columns, int rows);
 
   std::unique_ptr<LocalTerminal> local;
   std::unique_ptr<RemoteLine> remote;
@@ -63,5 +64,6 @@ class RealHost : public HostCore {
   PollPacer pacer;
   bool screenLinesFromWindow = false;
   bool firstScreenSent = false;       // to the remote caller
+  bool windowRefused = false;         // the caller was told the window is too small: nothing more to draw
   uint64_t pollsAfterLoneEscape = 0;  // empty polls that need not wait (see emptyPoll)
 };

@@ -125,6 +125,7 @@ void RemoteLine::discardTypeAhead(uint64_t nowMilliseconds) {
   utf8Input.finish();
   cp437Input.release(UINT64_MAX);
   rewriter.release(UINT64_MAX);
+  identification.discardTyped();
   doorBytes.clear();
 }
 

@@ -53,6 +53,7 @@ class RemoteLine {
   bool connected() const { return carrier; }
   // The rows of the caller's window, as a telnet client tells them.
   std::optional<int> windowRows() const { return telnetFilter.windowRows(); }
+  std::optional<int> windowColumns() const { return telnetFilter.windowColumns(); }
   // When a sequence held back by the key rewriter is due to be released.
   std::optional<uint64_t> heldUntilMilliseconds() const;
 

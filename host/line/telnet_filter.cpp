@@ -170,7 +170,9 @@ void TelnetFilter::endSubnegotiation() {
     return;
   }
   if (subnegotiation.size() != 5 || static_cast<uint8_t>(subnegotiation[0]) != WindowSize) return;
+  const int width = static_cast<uint8_t>(subnegotiation[1]) << 8 | static_cast<uint8_t>(subnegotiation[2]);
   const int height = static_cast<uint8_t>(subnegotiation[3]) << 8 | static_cast<uint8_t>(subnegotiation[4]);
+  if (width > 0) columns = width;
   if (height > 0) rows = height;
 }
 

@@ -42,6 +42,8 @@ class TelnetFilter {
   std::optional<std::string> takeTerminalType();
   // The rows of the caller's window, once the client has told them (0 is "unknown").
   std::optional<int> windowRows() const { return rows; }
+  // Its columns likewise.
+  std::optional<int> windowColumns() const { return columns; }
 
  private:
   enum class Side : uint8_t { No, Yes, WantNo, WantYes };
@@ -64,6 +66,7 @@ class TelnetFilter {
   std::string answer;
   std::string subnegotiation;  // the bytes of the one being read
   std::optional<int> rows;
+  std::optional<int> columns;
   bool askingTerminalType = false;
   bool terminalTypeTold = false;
   std::optional<std::string> terminalType;

@@ -90,6 +90,23 @@ bool TerminalIdentification::takeAnswer() {
   return false;
 }
 
+// Where an answer not yet whole starts at the end of what waits (ESC, ESC [, then "?" or "="
+// and digits and semicolons), or the end.
+size_t TerminalIdentification::unfinishedAnswer() const {
+  const size_t at = held.rfind('\x1b');
+  if (at == std::string::npos) return held.size();
+  for (size_t index = at + 1; index < held.size(); ++index) {
+    const char byte = held[index];
+    const bool fits = index == at + 1   ? byte == '['
+                      : index == at + 2 ? byte == '?' || byte == '='
+                                        : IsAnswerParameter(byte);
+    if (!fits) return held.size();
+  }
+  return at;
+}
+
+void TerminalIdentification::discardTyped() { held.erase(0, unfinishedAnswer()); }
+
 void TerminalIdentification::nameTold(std::string_view name) {
   if (!byName) byName = KeyDialectOfTerminal(name);
 }

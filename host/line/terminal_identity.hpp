@@ -39,6 +39,8 @@ class TerminalIdentification {
   std::string release(uint64_t now);
   // The name the terminal gave through telnet.
   void nameTold(std::string_view name);
+  // Drops what the caller typed so far, but not the start of an answer still arriving.
+  void discardTyped();
 
   bool waiting() const { return !settled; }
   // When the wait ends, once it has started.
@@ -50,6 +52,7 @@ class TerminalIdentification {
  private:
   void start(uint64_t now);
   bool takeAnswer();
+  size_t unfinishedAnswer() const;
 
   bool settled = false;
   std::optional<uint64_t> askedAt;

@@ -2,6 +2,7 @@
 #include "app/settings.hpp"
 #include "base/bbs_files.hpp"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,7 @@
 #include "host/line/local_charset.hpp"
 #include "host/process/run_setup.hpp"
 #include "host/process/signal_watch.hpp"
+#include "host/terminal/screen_size.hpp"
 
 namespace {
 
@@ -52,6 +54,16 @@ int TellNeedsAnsi(const HostOptions& options) {
   const int fd = options.remoteFd.value_or(STDOUT_FILENO);
   WriteAllBytes(fd, NeedsAnsiLine);
   return 0;
+}
+
+// The sysop's own terminal when it is smaller than the screens: one plain line says so.
+bool TellIfLocalScreenTooSmall(const HostOptions& options) {
+  winsize size{};
+  if (options.remoteFd || options.stdio || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
+  if (!ScreenTooSmall(size.ws_col, size.ws_row)) return false;
+  // The terminal is still as the shell left it, turning LF into CR LF.
+  WriteAllBytes(STDOUT_FILENO, ScreenTooSmallLine(size.ws_col, size.ws_row) + "\n");
+  return true;
 }
 
 // ---- connections --------------------------------------------------------------------------
@@ -191,6 +203,7 @@ int RunDoor(HostOptions options, const char* programName) {
   std::string error = CompleteHostOptions(options, CurrentDirectory());
   if (!error.empty()) return Refuse(error);
   if (CallerWithoutAnsi(options)) return TellNeedsAnsi(options);
+  if (TellIfLocalScreenTooSmall(options)) return 0;
   // Under Synchronet and WWIV the list comes from their own files; a failure leaves the last list.
   IniFiles settings;  // VELDRIN.INI is read once for the whole run
   for (const std::string& online :

@@ -11,8 +11,8 @@ from veldrin_e2e import BbsTestCase, Run, start_in_pty, LINE_PROMPT
 
 
 class LocalTerminal(BbsTestCase):
-    def start(self, extra=()):
-        run, slave = start_in_pty(self.bbs.arguments() + list(extra), {"LANG": "C.UTF-8"})
+    def start(self, extra=(), size=(25, 80)):
+        run, slave = start_in_pty(self.bbs.arguments() + list(extra), {"LANG": "C.UTF-8"}, size=size)
         self.keep(run)
         self.addCleanup(os.close, slave)
         self.addCleanup(os.close, run.caller_fd)
@@ -31,6 +31,15 @@ class LocalTerminal(BbsTestCase):
         self.assertEqual(run.wait_exit(), 0)
         self.assertEqual(termios.tcgetattr(slave), before)
         self.assertTrue(run.received.endswith(b"\r\n"), "the shell's prompt starts on a line of its own")
+
+    def test_a_terminal_smaller_than_the_screens_is_told_in_one_plain_line(self):
+        for rows, columns in [(22, 80), (25, 79), (20, 40)]:
+            with self.subTest(rows=rows, columns=columns):
+                run, slave = self.start(size=(rows, columns))
+                self.assertEqual(run.wait_exit(), 0)
+                self.assertEqual(run.received, b"Veldrin needs a terminal of at least 80 x 23; this one is %d x %d.\r\n"
+                                 % (columns, rows))
+                self.assertEqual(self.bbs.run_files(), {})
 
     def test_signals_end_the_run_and_restore_the_modes(self):
         for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):

@@ -53,6 +53,16 @@ class TelnetCaller(BbsTestCase):
                 self.assertIn("Press <ESC> for menu options", run.screen.row_text(status_row))
                 run.process.kill()
 
+    def test_a_window_smaller_than_the_screens_is_told_in_one_line(self):
+        for columns, rows in [(79, 25), (80, 22), (40, 20)]:
+            with self.subTest(columns=columns, rows=rows):
+                run = self.start()
+                run.send(bytes([IAC, WILL, NAWS, IAC, SB, NAWS, 0, columns, 0, rows, IAC, SE]))
+                self.assertEqual(run.wait_exit(), 0)
+                told = b"Veldrin needs a terminal of at least 80 x 23; this one is %d x %d.\r\n" % (columns, rows)
+                self.assertTrue(run.received.endswith(b"\x1b[2J\x1b[H" + told), run.received[-120:])
+                self.assertIn("Veldrin needs a terminal of at least 80 x 23", run.screen.row_text(1))
+
     def test_the_terminal_type_telnet_names_gives_the_key_dialect(self):
         self.assertIn(bytes([IAC, DO, 24]), self.start().received, "the door asks for it")
         cterm = b"\x1b[=67;84;101;114;109;49;46;49;48c"  # SyncTERM's device attributes

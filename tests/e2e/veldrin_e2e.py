@@ -341,10 +341,11 @@ class Run:
                 stream.close()
 
 
-def start_in_pty(arguments, environment=None, pass_fds=()):
-    """veldrin on a pseudo-terminal of its own, as a sysop runs it; returns (run, slave fd)."""
+def start_in_pty(arguments, environment=None, pass_fds=(), size=(25, 80)):
+    """veldrin on a pseudo-terminal of its own (rows, columns), as a sysop runs it; returns
+    (run, slave fd)."""
     master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
     modes = termios.tcgetattr(slave)
     env = dict(os.environ, **(environment or {}))
     process = subprocess.Popen([VELDRIN] + arguments, stdin=slave, stdout=slave, stderr=slave,

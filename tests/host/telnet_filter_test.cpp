@@ -81,20 +81,23 @@ struct WindowCase {
   const char* what;
   std::string received;
   std::optional<int> rows;
+  std::optional<int> columns = std::nullopt;
 };
 
-// NAWS: the client's window size, of which the door keeps the rows.
+// NAWS: the client's window size, its rows and its columns.
 TEST(TelnetFilter, WindowSizeGivesTheRowsOfTheCallersWindow) {
   const WindowCase cases[] = {
-      {"80 x 25", Iac + Sb + WindowSize + std::string("\0\x50\0\x19", 4) + Iac + Se, 25},
+      {"80 x 25", Iac + Sb + WindowSize + std::string("\0\x50\0\x19", 4) + Iac + Se, 25, 80},
       {"a later size replaces it",
        Iac + Sb + WindowSize + std::string("\0\x50\0\x19", 4) + Iac + Se + Iac + Sb + WindowSize +
            std::string("\0\x84\0\x2b", 4) + Iac + Se,
-       43},
+       43, 132},
       {"255 rows, its byte doubled",
-       Iac + Sb + WindowSize + std::string("\0\x50\0", 3) + Iac + Iac + Iac + Se, 255},
-      {"zero rows say nothing", Iac + Sb + WindowSize + std::string("\0\x50\0\0", 4) + Iac + Se,
-       std::nullopt},
+       Iac + Sb + WindowSize + std::string("\0\x50\0", 3) + Iac + Iac + Iac + Se, 255, 80},
+      {"zero rows say nothing", Iac + Sb + WindowSize + std::string("\0\x50\0\0", 4) + Iac + Se, std::nullopt,
+       80},
+      {"40 columns", Iac + Sb + WindowSize + std::string("\0\x28\0\x18", 4) + Iac + Se, 24, 40},
+      {"zero columns say nothing", Iac + Sb + WindowSize + std::string("\0\0\0\x18", 4) + Iac + Se, 24},
       {"too short", Iac + Sb + WindowSize + std::string("\0\x50\0", 3) + Iac + Se, std::nullopt},
       {"another option", Iac + Sb + TerminalType + std::string("\0\x50\0\x19", 4) + Iac + Se, std::nullopt},
   };
@@ -102,9 +105,11 @@ TEST(TelnetFilter, WindowSizeGivesTheRowsOfTheCallersWindow) {
     TelnetFilter whole;
     EXPECT_EQ(whole.receive(test.received + "k"), "k") << test.what;
     EXPECT_EQ(whole.windowRows(), test.rows) << test.what;
+    EXPECT_EQ(whole.windowColumns(), test.columns) << test.what;
     TelnetFilter split;
     for (char byte : test.received) split.receive(std::string(1, byte));
     EXPECT_EQ(split.windowRows(), test.rows) << test.what;
+    EXPECT_EQ(split.windowColumns(), test.columns) << test.what;
   }
 }
 

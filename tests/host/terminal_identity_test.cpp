@@ -92,6 +92,19 @@ TEST(TerminalIdentification, KeysThatLookLikeNoAnswerWaitForTheDeadline) {
   EXPECT_EQ(identification.deadline(), std::nullopt);
 }
 
+// What was typed for the BBS before the door's first screen goes, an answer on its way stays.
+TEST(TerminalIdentification, DiscardingTheTypedKeepsAnAnswerStillArriving) {
+  TerminalIdentification identification;
+  EXPECT_EQ(identification.feed("typed\x1b[A\x1b[=67;84", 0), "");
+  identification.discardTyped();
+  EXPECT_EQ(identification.feed(";101;114;109;49c5", 10), "5");
+  EXPECT_EQ(identification.dialect(), KeyDialect::AnsiBbs);
+  TerminalIdentification silent;
+  silent.feed("typed\x1b[A", 0);
+  silent.discardTyped();
+  EXPECT_EQ(silent.release(Wait), "");
+}
+
 TEST(TerminalIdentification, AFloodEndsTheWait) {
   TerminalIdentification identification;
   const std::string flood(TerminalIdentification::LongestWait + 1, 'x');
