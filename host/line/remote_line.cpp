@@ -116,7 +116,11 @@ bool RemoteLine::pump(uint64_t nowMilliseconds) {
 void RemoteLine::discardTypeAhead(uint64_t nowMilliseconds) {
   // A caller who keeps typing cannot hold the door here: a bounded number of full reads.
   constexpr int MostReads = 16;
-  if (isatty(settings.inputFd)) tcflush(settings.inputFd, TCIFLUSH);
+  if (isatty(settings.inputFd)) {
+    tcflush(settings.inputFd, TCIFLUSH);
+    // The terminal's answer may have gone with it: it is asked again.
+    if (settings.identifyTerminal && identification.waiting()) send(TerminalIdentification::Query);
+  }
   for (int read = 0; read < MostReads; ++read) {
     doorBytes.clear();
     if (!pump(nowMilliseconds)) break;

@@ -7,7 +7,7 @@ import signal
 import time
 import unittest
 
-from veldrin_e2e import IAC, BbsTestCase, start_on_socket, start_on_stdio_pty, LINE_PROMPT, SYNCTERM_ATTRIBUTES
+from veldrin_e2e import IAC, BbsTestCase, start_on_socket, start_on_stdio_pty, answer_as_syncterm, LINE_PROMPT
 
 
 SUBJECT = "Please enter Msg Subject"
@@ -73,7 +73,7 @@ class MessageExchange(BbsTestCase):
             with self.subTest(dialect=dialect):
                 run = self.keep(start_on_stdio_pty(self.bbs.arguments(node=1), charset))
                 if dialect == "ansi-bbs":
-                    run.send(SYNCTERM_ATTRIBUTES)  # SyncTERM answers the door's question at once
+                    answer_as_syncterm(run)
                 self.compose(run, b"3", b"keys")
                 for key in EDIT_KEYS[dialect]:
                     run.send(key)
@@ -91,7 +91,7 @@ class MessageExchange(BbsTestCase):
             with self.subTest(dialect=dialect):
                 run = self.keep(start_on_stdio_pty(self.bbs.arguments(node=1), "cp437"))
                 if dialect == "ansi-bbs":
-                    run.send(SYNCTERM_ATTRIBUTES)
+                    answer_as_syncterm(run)
                 self.compose(run, b"3", b"keys")
                 for key in EDIT_KEYS[dialect]:
                     run.send(key)

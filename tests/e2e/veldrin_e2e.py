@@ -374,6 +374,13 @@ def start_on_socket(arguments, charset="cp437", telnet=True, typed_before=b""):
     return run
 
 
+def answer_as_syncterm(run):
+    """Answers the door's device-attributes question as SyncTERM does, once the door has read
+    away what was typed before its first screen."""
+    run.wait_until(lambda: b"\x1b[2J" in run.received, "the first screen")
+    run.send(SYNCTERM_ATTRIBUTES)
+
+
 def start_on_stdio_pty(arguments, charset="cp437", typed_before=b""):
     """veldrin behind --stdio on a pty that the test bridges, as a BBS runs a stdio door;
     `typed_before` waits in the pty's input queue (raw, as a bridge keeps it) when it starts."""

@@ -269,6 +269,37 @@ TEST(RemoteLineOnPty, StdioPtyIsRawDuringTheRunAndRestoredAfter) {
   close(master);
 }
 
+// Flushing a pty's input before the first screen may take the terminal's answer with it: the
+// terminal is asked again, and that answer counts.
+TEST(RemoteLineOnPty, TheTerminalIsAskedAgainWhenTypeAheadIsDiscarded) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  {
+    RemoteLine::Settings settings{slave, slave, false, KeyDialect::Auto};
+    settings.identifyTerminal = true;
+    RemoteLine line(settings);
+    const std::string answer = "\x1b[=67;84;101;114;109;49c";
+    ASSERT_EQ(write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    line.discardTypeAhead(0);
+    std::string asked;
+    for (pollfd sent{master, POLLIN, 0}; asked.size() < 6 && poll(&sent, 1, 5000) == 1;) {
+      char buffer[16];
+      const ssize_t count = read(master, buffer, sizeof buffer);
+      if (count <= 0) break;
+      asked.append(buffer, static_cast<size_t>(count));
+    }
+    EXPECT_EQ(asked, "\x1b[c\x1b[c") << "asked at the start and again";
+    ASSERT_EQ(write(master, (answer + "\x7f").data(), answer.size() + 1),
+              static_cast<ssize_t>(answer.size() + 1));
+    pollfd ready{slave, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 5000), 1);
+    line.pump(10);
+    EXPECT_EQ(DoorReadsFrom(line), "\x7f") << "SyncTERM's DEL is Delete";
+  }
+  close(slave);
+  close(master);
+}
+
 TEST(RemoteLineOnPty, APtyWhoseOtherSideClosedHasHungUp) {
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
