@@ -1,5 +1,13 @@
 #include "editor/edit_window.hpp"
 
+#include "term/host.hpp"
+
+namespace {
+
+constexpr const char* OutOfMemory = "out of memory allocating index array\n";
+
+}  // namespace
+
 EditWindow::EditWindow(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom,
                        const char* initialText) {
   const bool textCreated = content.create(initialText);
@@ -40,6 +48,15 @@ uint16_t EditWindow::setBounds(int16_t newLeft, int16_t newTop, int16_t newRight
   rowLayout.startAtTop();
   redraw();
   return 0;
+}
+
+uint16_t EditWindow::layout() {
+  const uint16_t displayRow = rowLayout.layout(content);
+  if (rowLayout.outOfMemory()) {
+    HostPrintf("%s", OutOfMemory);
+    HostExit();
+  }
+  return displayRow;
 }
 
 void EditWindow::renderRows() {

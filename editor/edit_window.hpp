@@ -52,14 +52,15 @@ class EditWindow {
   uint8_t getFrameColorBottomRight() const { return windowView.frameColorBottomRight(); }
 
   // ---- row layout ----
-  uint16_t layout() { return rowLayout.layout(content); }
+  // Lays the rows out; ends the door when the row index cannot grow.
+  uint16_t layout();
   void renderRows();  // layout, then the row images from the top row
 
   // ---- drawing ----
   void redraw();   // frame, every row, cursor
   void refresh();  // re-layout, rewrite only what changed, cursor
   void drawFrame() { windowView.drawFrame(); }
-  void placeCursor() { windowView.placeCursor(rowLayout.cursorCol(), rowLayout.cursorRow()); }
+  void placeCursor() { windowView.placeCursor(rowLayout.cursorCol(), rowLayout.cursorWindowRow()); }
   void commitRows() { windowView.commitRows(); }
 
   // ---- editing operations ----

@@ -43,27 +43,29 @@ void EditWindow::moveToRow(uint32_t row, uint32_t column) {
 }
 
 void EditWindow::cursorDown() {
-  if (!failed) moveToRow(rowLayout.cursorLine() + 1u, rowLayout.cursorCol());
+  if (!failed) moveToRow(rowLayout.cursorTextRow() + 1u, rowLayout.cursorCol());
 }
 
 void EditWindow::cursorUp() {
-  if (!failed && rowLayout.cursorLine() > 0) moveToRow(rowLayout.cursorLine() - 1u, rowLayout.cursorCol());
+  if (!failed && rowLayout.cursorTextRow() > 0)
+    moveToRow(rowLayout.cursorTextRow() - 1u, rowLayout.cursorCol());
 }
 
 // The column a page move keeps: the cursor's distance from its row's start.
 uint32_t EditWindow::columnFromRowStart() const {
-  return content.cursor() - std::min<uint32_t>(content.cursor(), rowLayout.rowStart(rowLayout.cursorLine()));
+  return content.cursor() -
+         std::min<uint32_t>(content.cursor(), rowLayout.rowStart(rowLayout.cursorTextRow()));
 }
 
 void EditWindow::pageDown() {
   if (failed) return;
-  const uint32_t line = rowLayout.cursorLine();
+  const uint32_t line = rowLayout.cursorTextRow();
   moveToRow(std::min<uint32_t>(line + rowLayout.height(), rowLayout.lastRow()), columnFromRowStart());
 }
 
 void EditWindow::pageUp() {
   if (failed) return;
-  const uint32_t line = rowLayout.cursorLine();
+  const uint32_t line = rowLayout.cursorTextRow();
   moveToRow(line > rowLayout.height() ? line - rowLayout.height() : 0, columnFromRowStart());
 }
 
@@ -81,17 +83,17 @@ void EditWindow::enterKey() {
 // position the row shows: past the blanks it dropped, which its entry is beyond.
 void EditWindow::cursorHome() {
   if (failed) return;
-  const RowPositions positions = rowLayout.positionsOf(content, rowLayout.cursorLine());
+  const RowPositions positions = rowLayout.positionsOf(content, rowLayout.cursorTextRow());
   content.moveCursorTo(std::max(positions.first, positions.entry));
 }
 
 void EditWindow::cursorEnd() {
-  if (!failed) content.moveCursorTo(rowLayout.positionsOf(content, rowLayout.cursorLine()).end);
+  if (!failed) content.moveCursorTo(rowLayout.positionsOf(content, rowLayout.cursorTextRow()).end);
 }
 
 void EditWindow::deleteLine() {
   if (!canEdit()) return;
-  const uint32_t line = rowLayout.cursorLine();
+  const uint32_t line = rowLayout.cursorTextRow();
   const uint32_t length = content.length();
   uint32_t start = rowLayout.rowStart(line);
   uint32_t end = line == rowLayout.lastRow() ? length : rowLayout.rowStart(line + 1);

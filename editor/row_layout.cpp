@@ -6,12 +6,10 @@
 #include <cstring>
 
 #include "editor/window_memory.hpp"
-#include "term/host.hpp"
 
 namespace {
 
 constexpr uint32_t RowIndexStep = 32;  // the row index grows by this many entries
-constexpr const char* OutOfMemory = "out of memory allocating index array\n";
 
 }  // namespace
 
@@ -24,7 +22,7 @@ struct RowLayout::IndexBuilder {
   bool rowEnds(const RowScan& scan, const RowBreak& end) {
     rows.rowStarts[scan.row()] = static_cast<uint16_t>(scan.entry());
     const uint32_t next = scan.row() + 1;
-    if (rows.capacity <= next) rows.growIndex(rows.capacity + RowIndexStep);
+    if (rows.capacity <= next && !rows.growIndex(rows.capacity + RowIndexStep)) return false;
     if (end.nextFirst <= cursor) cursorRow = next;
     return true;
   }
@@ -35,6 +33,7 @@ RowLayout::~RowLayout() { releaseIndex(); }
 
 bool RowLayout::createIndex(uint32_t entries) {
   releaseIndex();
+  indexFull = false;
   rowStarts = WindowAllocateArray<uint16_t>(entries);
   if (rowStarts == nullptr) return false;
   capacity = entries;
@@ -65,21 +64,23 @@ void RowLayout::startAtTop() {
   topStart = 0;
 }
 
-// Grows the row index or ends the door: without an index no row can be shown or edited.
-void RowLayout::growIndex(uint32_t wantedEntries) {
+// Grows the row index; false, with the index as it was and the layout marked failed, when it
+// cannot grow.
+bool RowLayout::growIndex(uint32_t wantedEntries) {
   uint16_t* grown = WindowReallocateArray(rowStarts, wantedEntries);
   if (grown == nullptr) {
-    HostPrintf("%s", OutOfMemory);
-    HostExit();
+    indexFull = true;
+    return false;
   }
   rowStarts = grown;
   capacity = wantedEntries;
+  return true;
 }
 
 // Row S, at most `height` rows above the cursor's row, from which the scan rebuilds the index.
 uint32_t RowLayout::startRow(const WindowText& text) {
   const uint32_t start = cursorRowNumber > rowCount ? cursorRowNumber - rowCount : 0;
-  if (capacity <= start) growIndex(start + RowIndexStep);
+  if (capacity <= start && !growIndex(start + RowIndexStep)) return 0;
   // A cursor placed before that row (setCursor far back) is found by scanning from the top.
   if (rowStarts[start] > text.length() || text.cursor() < rowStarts[start]) return 0;
   return start;
@@ -87,25 +88,26 @@ uint32_t RowLayout::startRow(const WindowText& text) {
 
 uint16_t RowLayout::layout(const WindowText& text) {
   if (!text.exists() || rowStarts == nullptr) return cursorDisplayRow;
-  if (capacity == 0) growIndex(RowIndexStep);  // an index of no entries
+  if (capacity == 0 && !growIndex(RowIndexStep)) return cursorDisplayRow;  // an index of no entries
   rowStarts[0] = 0;
   const uint32_t start = startRow(text);
+  if (indexFull) return cursorDisplayRow;
   RowScan scan(text.buffer(), rowWidth, start, rowStarts[start]);
   // A newline at the start row's entry ends the row above, and so does a cursor on it.
   IndexBuilder builder{*this, text.cursor(), text.cursor() < scan.first() ? start - 1 : start};
   // Saturates instead of wrapping, so a cursor near the end of a long text still gets its row.
   const uint32_t limit = std::min<uint32_t>(0xFFFF, text.cursor() + uint32_t{rowCount} * rowWidth);
   scan.run(limit, builder);
-  finishRows(text, scan, builder.cursorRow);
+  if (indexFull || !finishRows(text, scan, builder.cursorRow)) return cursorDisplayRow;
   findTopRow();
   return cursorDisplayRow;
 }
 
 // The last row's start, the two markers after it, and the cursor's row and column.
-void RowLayout::finishRows(const WindowText& text, const RowScan& scan, uint32_t cursorRowFound) {
+bool RowLayout::finishRows(const WindowText& text, const RowScan& scan, uint32_t cursorRowFound) {
   const uint32_t row = scan.row();
   rowStarts[row] = static_cast<uint16_t>(scan.entry());
-  if (capacity <= row + 2) growIndex(capacity + RowIndexStep);
+  if (capacity <= row + 2 && !growIndex(capacity + RowIndexStep)) return false;
   rowStarts[row + 1] = NoRow;
   rowStarts[row + 2] = NoRow;
   lastBuilt = row;
@@ -115,6 +117,7 @@ void RowLayout::finishRows(const WindowText& text, const RowScan& scan, uint32_t
   cursorColumn = cursor > start ? cursor - start : 0;
   if (cursor > 0 && text.at(cursor - 1) == '\n' && cursorRowFound > 0 && cursorColumn > 0) --cursorColumn;
   cursorRowNumber = cursorRowFound;
+  return true;
 }
 
 // Scrolls so that the cursor keeps its margins, then gives the cursor's display row.

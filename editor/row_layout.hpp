@@ -42,8 +42,10 @@ class RowLayout {
 
   // Rebuilds the index from at most `height` rows above the cursor's row to one window of
   // characters past the cursor, finds the cursor's row and column, scrolls; gives the
-  // cursor's display row. Ends the door when the index cannot grow.
+  // cursor's display row. When the index cannot grow, the layout stops there and outOfMemory()
+  // says so from then on: without an index no row can be shown or edited.
   uint16_t layout(const WindowText& text);
+  bool outOfMemory() const { return indexFull; }
   // The positions of `row`, from a scan that starts at the row above it.
   RowPositions positionsOf(const WindowText& text, uint16_t row) const;
   // Scans the rows from the top row on for a visitor of RowScan (the rendering).
@@ -56,11 +58,13 @@ class RowLayout {
   uint16_t rowStart(uint32_t row) const { return rowStarts[row]; }
   uint32_t rowCapacity() const { return capacity; }
   uint16_t lastRow() const { return lastBuilt; }
-  uint16_t cursorLine() const { return cursorRowNumber; }
+  // Rows are counted two ways: a text row from the text's first row (0), a window row from
+  // the window's top display row (0). The cursor's column counts from its row's start.
+  uint16_t cursorTextRow() const { return cursorRowNumber; }
   uint16_t cursorCol() const { return cursorColumn; }
-  uint16_t cursorRow() const { return cursorDisplayRow; }
-  uint16_t topOffset() const { return topStart; }
-  uint16_t topRowNumber() const { return topRow; }
+  uint16_t cursorWindowRow() const { return cursorDisplayRow; }
+  uint16_t topTextRow() const { return topRow; }     // the text row on the window's top row
+  uint16_t topRowStart() const { return topStart; }  // and its offset in the text
   uint16_t width() const { return rowWidth; }
   uint16_t height() const { return rowCount; }
   uint16_t scrollUpRow() const { return scrollUp; }
@@ -73,9 +77,9 @@ class RowLayout {
 
  private:
   struct IndexBuilder;
-  void growIndex(uint32_t wantedEntries);
+  bool growIndex(uint32_t wantedEntries);
   uint32_t startRow(const WindowText& text);
-  void finishRows(const WindowText& text, const RowScan& scan, uint32_t cursorRowFound);
+  bool finishRows(const WindowText& text, const RowScan& scan, uint32_t cursorRowFound);
   void findTopRow();
 
   // Row numbers, columns and offsets are counted in 32 bits and stay below 65,536.
@@ -93,4 +97,5 @@ class RowLayout {
   uint32_t scrollDown = 0;  // decides the display row after scrolling down
   uint32_t marginAbove = 0;
   uint32_t marginBelow = 0;
+  bool indexFull = false;  // the index could not grow
 };

@@ -3,6 +3,7 @@
 // nothing and reads no file.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,7 +43,11 @@ class WindowText {
   bool editable() const { return changeable; }
 
   bool setCursor(uint16_t offset);  // false: beyond the text
-  void moveCursorTo(uint32_t offset) { cursorOffset = static_cast<uint16_t>(offset); }
+  // A position the layout found: never past the text's end.
+  void moveCursorTo(uint32_t offset) {
+    assert(offset <= textLength);
+    cursorOffset = static_cast<uint16_t>(offset);
+  }
   void setEditable(bool flag) { changeable = flag; }
   void toggleInsert() { inserting = !inserting; }
 

@@ -114,8 +114,8 @@ void WindowView::blankImages() {
 
 void WindowView::render(const RowLayout& rows, const WindowText& text) {
   blankImages();
-  if (!text.exists() || rows.topOffset() > text.length()) return;
-  RowFiller filler{*this, rows.topRowNumber()};
+  if (!text.exists() || rows.topRowStart() > text.length()) return;
+  RowFiller filler{*this, rows.topTextRow()};
   rows.scanShownRows(text, filler);
 }
 

@@ -48,9 +48,9 @@ TEST_F(EditWindowTest, ANewWindowHasItsDefaultsAndDrawsNothing) {
   EditWindow window(10, 9, 70, 17, "hello");
   EXPECT_FALSE(window.isFailed());
   EXPECT_EQ(window.view().textColor(), 0x75);
-  EXPECT_EQ(window.rows().topOffset(), 0);
+  EXPECT_EQ(window.rows().topRowStart(), 0);
   EXPECT_EQ(window.text().cursor(), 0);
-  EXPECT_EQ(window.rows().cursorLine(), 0);
+  EXPECT_EQ(window.rows().cursorTextRow(), 0);
   EXPECT_EQ(window.text().editable(), 1);
   EXPECT_EQ(window.text().insertMode(), 1);
   EXPECT_EQ(window.getFrameStyle(), -1);
@@ -115,14 +115,14 @@ TEST_F(EditWindowTest, SetBoundsLaysTheTextOutAgainForTheNewWidth) {
   EditWindow window(10, 9, 70, 17, text.c_str());
   window.setCursor(window.text().length());
   window.layout();
-  ASSERT_GT(window.rows().cursorLine(), window.view().height());  // the next layout starts below row 0
+  ASSERT_GT(window.rows().cursorTextRow(), window.view().height());  // the next layout starts below row 0
   ASSERT_EQ(window.setBounds(10, 9, 19, 12, 0), 0);
 
   EditWindow fresh(10, 9, 19, 12, text.c_str());
   fresh.setCursor(fresh.text().length());
   fresh.renderRows();
   EXPECT_EQ(RowStarts(window), RowStarts(fresh));
-  EXPECT_EQ(window.rows().cursorLine(), fresh.rows().cursorLine());
+  EXPECT_EQ(window.rows().cursorTextRow(), fresh.rows().cursorTextRow());
   EXPECT_EQ(window.rows().cursorCol(), fresh.rows().cursorCol());
   EXPECT_EQ(window.invariantViolation(), "");
 }

@@ -217,7 +217,7 @@ TEST_P(EditingScenario, GivesTheTextAndCursor) {
   for (uint16_t key : scenario.keys) {
     window.handleKey(key);
     ASSERT_EQ(window.invariantViolation(), "");
-    ASSERT_LT(window.rows().cursorRow(), window.view().height()) << "the cursor left the window";
+    ASSERT_LT(window.rows().cursorWindowRow(), window.view().height()) << "the cursor left the window";
   }
   EXPECT_EQ(std::string(window.getText()), scenario.after);
   EXPECT_EQ(window.text().cursor(), scenario.cursorAfter);
@@ -236,12 +236,12 @@ TEST(CursorRows, UpAndDownReachTheNeighbouringRowOfWrappedText) {
   const uint16_t downRows[] = {1, 2, 3, 3};
   for (uint16_t expected : downRows) {
     window.handleKey(Key::Down);
-    EXPECT_EQ(window.rows().cursorLine(), expected);
+    EXPECT_EQ(window.rows().cursorTextRow(), expected);
   }
   const uint16_t upRows[] = {2, 1, 0, 0};
   for (uint16_t expected : upRows) {
     window.handleKey(Key::Up);
-    EXPECT_EQ(window.rows().cursorLine(), expected);
+    EXPECT_EQ(window.rows().cursorTextRow(), expected);
   }
 }
 

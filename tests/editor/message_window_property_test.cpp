@@ -36,7 +36,7 @@ const Shape Shapes[] = {{10, 9, 70, 17}, {2, 2, 9, 10}, {5, 5, 7, 7}, {1, 3, 20,
 
 // The row that each of Home, End, PgDn and PgUp must reach from the window's state.
 uint16_t RowAfter(uint16_t key, const MessageWindow& window) {
-  const uint32_t row = window.rows().cursorLine();
+  const uint32_t row = window.rows().cursorTextRow();
   if (key == Key::PageDown)
     return static_cast<uint16_t>(std::min<uint32_t>(window.rows().lastRow(), row + window.view().height()));
   if (key == Key::PageUp)
@@ -50,7 +50,7 @@ void CheckRowMoves(MessageWindow& window, const std::string& keys) {
     const uint16_t cursor = window.text().cursor();
     const uint16_t expected = RowAfter(move, window);
     window.handleKey(move);
-    ASSERT_EQ(window.rows().cursorLine(), expected) << "move " << move << " after keys " << keys;
+    ASSERT_EQ(window.rows().cursorTextRow(), expected) << "move " << move << " after keys " << keys;
     ASSERT_EQ(window.invariantViolation(), "") << "move " << move << " after keys " << keys;
     window.setCursor(cursor);
     window.refresh();
@@ -65,19 +65,19 @@ void CheckTypingAfterHome(MessageWindow& window, const std::string& keys) {
   if (width < 3) return;
   const std::string text = window.getText();
   const uint16_t cursor = window.text().cursor();
-  const std::string before(window.view().rowImage(window.rows().cursorRow()), width);
+  const std::string before(window.view().rowImage(window.rows().cursorWindowRow()), width);
   window.handleKey(Key::Home);
   const uint16_t home = window.text().cursor();
-  const uint16_t line = window.rows().cursorLine();
+  const uint16_t line = window.rows().cursorTextRow();
   // The line starts at most one blank before Home: the blank a row after a newline drops.
   const size_t lineStart = home == 0 ? 0 : text.rfind('\n', home - 1u) + 1;
   const bool firstRowOfALine = home == lineStart || (home == lineStart + 1 && text[lineStart] == ' ');
   const bool inserting = window.text().insertMode();
   const bool joinsTheNextLine = !inserting && (home == text.size() || text[home] == '\n');
   window.handleKey('Q');
-  if (firstRowOfALine && !joinsTheNextLine && window.rows().cursorLine() == line) {
+  if (firstRowOfALine && !joinsTheNextLine && window.rows().cursorTextRow() == line) {
     const std::string expected = "Q" + before.substr(inserting ? 0 : 1);
-    const std::string after(window.view().rowImage(window.rows().cursorRow()), width);
+    const std::string after(window.view().rowImage(window.rows().cursorWindowRow()), width);
     ASSERT_EQ(after.substr(0, 2), expected.substr(0, 2))
         << "row «" << before << "» after keys " << keys << (inserting ? "" : " (overwriting)");
   }
@@ -104,20 +104,20 @@ TEST(MessageWindowProperty, RandomKeysKeepTheInvariants) {
     std::string keys;
     for (int i = 0; i < length; ++i) {
       const uint16_t key = KeyPool[pickKey(random)];
-      const uint16_t rowBefore = window.rows().cursorLine();
+      const uint16_t rowBefore = window.rows().cursorTextRow();
       const bool rowBelow = window.rows().lastRow() > rowBefore;
       window.handleKey(key);
       keys += std::to_string(key) + ' ';
       const std::string violation = window.invariantViolation();
       ASSERT_EQ(violation, "") << "sequence " << sequence << " keys " << keys;
-      ASSERT_LT(window.rows().cursorRow(), window.view().height())
+      ASSERT_LT(window.rows().cursorWindowRow(), window.view().height())
           << "sequence " << sequence << " keys " << keys;
       // Up and Down always reach the neighbouring row when there is one.
       if (key == Key::Down && rowBelow) {
-        ASSERT_EQ(window.rows().cursorLine(), rowBefore + 1) << keys;
+        ASSERT_EQ(window.rows().cursorTextRow(), rowBefore + 1) << keys;
       }
       if (key == Key::Up && rowBefore > 0) {
-        ASSERT_EQ(window.rows().cursorLine(), rowBefore - 1) << keys;
+        ASSERT_EQ(window.rows().cursorTextRow(), rowBefore - 1) << keys;
       }
       CheckRowMoves(window, keys);
       CheckTypingAfterHome(window, keys);

@@ -81,7 +81,7 @@ TEST(RowLayoutProperty, RandomTextsWrapAsTheRulesSayAtEveryWidth) {
       window.setCursor(static_cast<uint16_t>(random() % (text.size() + 1)));
       window.renderRows();
       ASSERT_EQ(window.invariantViolation(), "");
-      ASSERT_EQ(window.rows().topOffset(), 0);
+      ASSERT_EQ(window.rows().topRowStart(), 0);
 
       std::vector<std::string> rows = RowImages(window);
       std::vector<std::string> model = ModelRows(text, width);

@@ -134,7 +134,7 @@ TEST_F(RowLayoutTest, RowsRowStartsAndTheCursorFollowTheWrappingRules) {
       EXPECT_EQ(rows[row], Padded("", c.width)) << row;
     EXPECT_EQ(RowStarts(window), c.rowStarts);
     EXPECT_EQ(window.rows().lastRow(), c.rowStarts.size() - 3);
-    EXPECT_EQ(window.rows().cursorLine(), c.cursorLine);
+    EXPECT_EQ(window.rows().cursorTextRow(), c.cursorLine);
     EXPECT_EQ(window.rows().cursorCol(), c.cursorCol);
     EXPECT_EQ(window.invariantViolation(), "");
   }
@@ -160,9 +160,9 @@ TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
       window.layout();
       ++pressed;
     }
-    EXPECT_EQ(window.rows().cursorLine(), step.presses);
-    EXPECT_EQ(window.rows().topOffset(), window.rows().rowStart(step.topRow)) << step.presses << " presses";
-    EXPECT_EQ(window.rows().cursorRow(), step.cursorRow) << step.presses << " presses";
+    EXPECT_EQ(window.rows().cursorTextRow(), step.presses);
+    EXPECT_EQ(window.rows().topRowStart(), window.rows().rowStart(step.topRow)) << step.presses << " presses";
+    EXPECT_EQ(window.rows().cursorWindowRow(), step.cursorRow) << step.presses << " presses";
   }
   // Up: stepping onto display row 1 scrolls so that the cursor shows on row 3.
   const Step upSteps[] = {{1, 14, 5}, {4, 14, 2}, {5, 12, 3}};
@@ -172,8 +172,8 @@ TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
       window.layout();
       --pressed;
     }
-    EXPECT_EQ(window.rows().topOffset(), window.rows().rowStart(step.topRow)) << step.presses << " up";
-    EXPECT_EQ(window.rows().cursorRow(), step.cursorRow) << step.presses << " up";
+    EXPECT_EQ(window.rows().topRowStart(), window.rows().rowStart(step.topRow)) << step.presses << " up";
+    EXPECT_EQ(window.rows().cursorWindowRow(), step.cursorRow) << step.presses << " up";
   }
 }
 
@@ -185,11 +185,11 @@ TEST_F(RowLayoutTest, ALayoutStartedAtAnEmptyRowBuildsTheSameRows) {
   EditWindow moved(10, 9, 70, 17, text.c_str());
   moved.setCursor(moved.rows().rowStart(0));
   moved.layout();
-  while (moved.rows().cursorLine() < 20) {
+  while (moved.rows().cursorTextRow() < 20) {
     moved.cursorDown();
     moved.layout();
   }
-  uint16_t startRow = static_cast<uint16_t>(moved.rows().cursorLine() - moved.view().height());
+  uint16_t startRow = static_cast<uint16_t>(moved.rows().cursorTextRow() - moved.view().height());
   ASSERT_EQ(moved.getText()[moved.rows().rowStart(startRow)],
             '\n');  // the next layout starts at an empty row
   moved.layout();
@@ -198,14 +198,14 @@ TEST_F(RowLayoutTest, ALayoutStartedAtAnEmptyRowBuildsTheSameRows) {
   fresh.setCursor(moved.text().cursor());
   fresh.layout();
   EXPECT_EQ(RowStarts(moved), RowStarts(fresh));
-  EXPECT_EQ(moved.rows().cursorLine(), fresh.rows().cursorLine());
+  EXPECT_EQ(moved.rows().cursorTextRow(), fresh.rows().cursorTextRow());
   EXPECT_EQ(moved.rows().cursorCol(), fresh.rows().cursorCol());
 
-  uint16_t line = moved.rows().cursorLine();
+  uint16_t line = moved.rows().cursorTextRow();
   uint16_t lastRow = moved.rows().lastRow();
   for (int again = 0; again < 3; ++again) {
     moved.renderRows();
-    EXPECT_EQ(moved.rows().cursorLine(), line);
+    EXPECT_EQ(moved.rows().cursorTextRow(), line);
     EXPECT_EQ(moved.rows().lastRow(), lastRow);
   }
 }
@@ -228,9 +228,9 @@ TEST_F(RowLayoutTest, TheCursorNearTheEndOfTheLargestTextsGetsItsRowAndColumn) {
     EditWindow window(10, 9, 70, 17, text.c_str());
     window.setCursor(c.cursor);
     window.renderRows();
-    EXPECT_EQ(window.rows().cursorLine(), c.cursorLine) << c.cursor;
+    EXPECT_EQ(window.rows().cursorTextRow(), c.cursorLine) << c.cursor;
     EXPECT_EQ(window.rows().cursorCol(), c.cursorCol) << c.cursor;
-    EXPECT_EQ(window.rows().cursorRow(), 6) << c.cursor;  // scrolled down onto display row 6
+    EXPECT_EQ(window.rows().cursorWindowRow(), 6) << c.cursor;  // scrolled down onto display row 6
     EXPECT_EQ(window.invariantViolation(), "");
   }
 }
@@ -258,7 +258,7 @@ TEST_F(RowLayoutTest, TheLongestTextOfEmptyRowsFitsTheIndex) {
   window.setCursor(window.text().length());
   window.renderRows();
   EXPECT_EQ(window.rows().lastRow(), 65534);
-  EXPECT_EQ(window.rows().cursorLine(), 65534);
+  EXPECT_EQ(window.rows().cursorTextRow(), 65534);
   EXPECT_EQ(window.rows().rowStart(65535), NoRow);
   EXPECT_EQ(window.rows().rowStart(65536), NoRow);
   EXPECT_EQ(window.invariantViolation(), "");
@@ -272,7 +272,7 @@ TEST_F(RowLayoutTest, ACursorSetFarBackIsFoundOnItsRow) {
   EditWindow window(10, 9, 70, 17, text.c_str());
   window.setCursor(window.text().length());
   window.layout();
-  ASSERT_EQ(window.rows().cursorLine(), 60);
+  ASSERT_EQ(window.rows().cursorTextRow(), 60);
   struct Case {
     uint16_t cursor;
     uint16_t cursorLine;
@@ -284,9 +284,9 @@ TEST_F(RowLayoutTest, ACursorSetFarBackIsFoundOnItsRow) {
     window.layout();
     window.setCursor(c.cursor);
     window.renderRows();
-    EXPECT_EQ(window.rows().cursorLine(), c.cursorLine) << c.cursor;
+    EXPECT_EQ(window.rows().cursorTextRow(), c.cursorLine) << c.cursor;
     EXPECT_EQ(window.rows().cursorCol(), c.cursorCol) << c.cursor;
-    EXPECT_LT(window.rows().cursorRow(), window.view().height()) << c.cursor;
+    EXPECT_LT(window.rows().cursorWindowRow(), window.view().height()) << c.cursor;
     EXPECT_EQ(window.invariantViolation(), "");
   }
 }
