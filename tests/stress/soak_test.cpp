@@ -69,6 +69,8 @@ struct Filesystem {
   const char* options;   // the script's options, as words of a shell command
   int rounds;
   int percent;  // of the 2,000 sends in each round: a send over a mount takes 10-20 ms
+  // Why the exchange by line is not safe there, for a filesystem it is not safe on.
+  const char* unsafeByLine = nullptr;
 };
 
 // $VELDRIN_SOAK_PERCENT, when set, gives every round over a mount that share of the sends.
@@ -89,7 +91,9 @@ const Filesystem Filesystems[] = {
     // Samba as Debian sets it up: a file another client has open can be neither replaced nor removed
     // for a moment.
     {"TwoSmbMounts", LOOPBACK_SMB, 2, "", 2, 10},
-    {"TwoGlusterfsMounts", LOOPBACK_GLUSTERFS, 2, "", 2, 10},
+    {"TwoGlusterfsMounts", LOOPBACK_GLUSTERFS, 2, "", 2, 10,
+     "the volume's performance translators serve a replaced file's old bytes through the other mount "
+     "for a moment: a message was deleted unseen and an .old left under load"},
     {"TwoGlusterfsMountsWithoutCaches", LOOPBACK_GLUSTERFS, 2,
      "performance.quick-read=off performance.io-cache=off performance.stat-prefetch=off "
      "performance.read-ahead=off performance.write-behind=off performance.open-behind=off "
@@ -214,6 +218,7 @@ class ConcurrencySoak : public ::testing::TestWithParam<Filesystem> {
 
 TEST_P(ConcurrencySoak, EightSendersTwoReaders) {
   const Filesystem& filesystem = GetParam();
+  if (filesystem.unsafeByLine != nullptr) GTEST_SKIP() << "not safe by line: " << filesystem.unsafeByLine;
   int sends = 0;
   for (const Sender& sender : Senders) sends += sender.count * SendsPercent(filesystem) / 100;
   ASSERT_GE(sends * 100 / SendsPercent(filesystem), 2000);
