@@ -10,7 +10,7 @@
 namespace {
 
 // A window's frame draws through its output stream.
-class StreamFrameOutput : public FrameOutput {
+class StreamFrameOutput final : public FrameOutput {
  public:
   explicit StreamFrameOutput(TerminalOutput& stream) : output(stream) {}
   void setColor(uint8_t attribute) override { output.setColor(attribute); }

@@ -15,7 +15,7 @@ constexpr int16_t LastBoxStyle = 5;  // style 6, code 0 everywhere, is no box's
 constexpr int16_t SingleLine = 1;
 
 // A box draws through the host services.
-class HostFrameOutput : public FrameOutput {
+class HostFrameOutput final : public FrameOutput {
  public:
   void setColor(uint8_t attribute) override { HostSetColor(attribute); }
   void gotoXY(int16_t column, int16_t row) override { HostGotoXY(column, row); }

@@ -266,7 +266,7 @@ struct PutBackCase {
   int staleRefusals;  // attempts refused with EEXIST first, though nothing is there
 };
 
-void PrintTo(const PutBackCase& testCase, std::ostream* out) { *out << testCase.name; }
+static void PrintTo(const PutBackCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const PutBackCase PutBackCases[] = {
     {"RenameWithoutReplacing", 0, 0, 0},
@@ -292,7 +292,7 @@ bool RefusedOnAStaleView(const char* to) {
   return true;
 }
 
-int StandInRename(const char* from, const char* to) {
+static int StandInRename(const char* from, const char* to) {
   if (!arrivingBytes.empty()) WriteMessageFile(arrivingPath, arrivingBytes);
   if (putBackCase->renameError == 0 && RefusedOnAStaleView(to)) return -1;
   if (putBackCase->renameError != 0) {
@@ -302,7 +302,7 @@ int StandInRename(const char* from, const char* to) {
   return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 
-int StandInLink(const char* from, const char* to) {
+static int StandInLink(const char* from, const char* to) {
   if (putBackCase->linkError == 0 && RefusedOnAStaleView(to)) return -1;
   if (putBackCase->linkError != 0) {
     errno = putBackCase->linkError;

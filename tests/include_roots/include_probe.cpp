@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: MIT
+// One include, built with the include roots of the library that CMake names.
+#include PROBED_HEADER
