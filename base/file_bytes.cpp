@@ -26,7 +26,7 @@ int OpenPrivateFile(const std::string& path, bool mustBeNew) {
   int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (mustBeNew ? O_EXCL : 0);
   int descriptor = ::open(path.c_str(), flags, 0600);
   if (descriptor < 0) return -1;
-  struct stat status;
+  struct stat status {};
   // Emptied only once it is known to be a regular file: truncating a device is not harmless.
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || ftruncate(descriptor, 0) != 0) {
     ::close(descriptor);

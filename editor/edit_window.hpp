@@ -23,6 +23,7 @@ class EditWindow {
   static constexpr uint16_t MaximumBufferSize = WindowText::MaximumBufferSize;
 
   EditWindow(int16_t left, int16_t top, int16_t right, int16_t bottom, const char* initialText);
+  ~EditWindow() = default;
   EditWindow(const EditWindow&) = delete;
   EditWindow& operator=(const EditWindow&) = delete;
 

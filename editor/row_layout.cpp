@@ -152,7 +152,7 @@ void RowLayout::findTopRow() {
 namespace {
 
 struct RowFinder {
-  uint32_t target;
+  uint32_t target = 0;
   RowPositions found;
   bool ended = false;  // the target row ended before the text did
 

@@ -91,7 +91,8 @@ bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 int WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, const std::string& bytes,
                bool& allWritten) {
   std::vector<PendingFile> batch;
-  batch.reserve(static_cast<size_t>(lastLine - firstLine + 1));
+  int lines = lastLine - firstLine + 1;
+  batch.reserve(static_cast<size_t>(lines));
   int anyDescriptor = -1;
   int line = firstLine;
   for (; line <= lastLine; ++line) {
@@ -177,7 +178,7 @@ int16_t WriteMessageToAllLines(const std::string& systemDirectory, int16_t highe
 // ---- reading ------------------------------------------------------------------------------
 
 bool MessageFileExists(const std::string& path) {
-  struct stat status;
+  struct stat status {};
   return lstat(path.c_str(), &status) == 0;
 }
 
@@ -193,13 +194,13 @@ namespace {
 // The size of an open file as its server has it now: a network mount may keep an old size
 // for a name that another machine has replaced, and a read would stop there.
 bool FreshSize(int descriptor, uint64_t& size) {
-  struct statx status;
+  struct statx status {};
   if (statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &status) == 0 &&
       (status.stx_mask & STATX_SIZE) != 0) {
     size = status.stx_size;
     return true;
   }
-  struct stat plain;
+  struct stat plain {};
   if (fstat(descriptor, &plain) != 0) return false;
   size = static_cast<uint64_t>(plain.st_size);
   return true;
@@ -287,7 +288,7 @@ bool PlaceWithoutReplacing(const std::string& claimed, const std::string& path) 
   }
   if (errno == EEXIST) return false;
   ExchangeLock lock(MessageDirectoryOf(path));
-  struct stat status;
+  struct stat status {};
   return lstat(path.c_str(), &status) != 0 && errno == ENOENT && RenameIntoPlace(claimed, path);
 }
 
@@ -308,7 +309,7 @@ void PutBack(const std::string& claimed, const std::string& path) {
     if (PlaceWithoutReplacing(claimed, path)) return;
     RevalidateDirectory(MessageDirectoryOf(path));
     std::string newer;
-    struct stat entry;
+    struct stat entry {};
     if (TakeWhole(path, WaitingMessage::MaximumBytes, newer, entry) != Taken::Missing) break;
     if (std::chrono::steady_clock::now() >= giveUp) return;
     std::this_thread::sleep_for(PutBackPause);
@@ -349,12 +350,12 @@ WaitingMessage::Found WaitingMessage::open(const std::string& filePath) {
 
 bool WaitingMessage::isWhatWasFound(const std::string& name) const {
   if (state == Found::Unreadable) {
-    struct stat status;
+    struct stat status {};
     return lstat(name.c_str(), &status) == 0 && SameEntry(status, entry);
   }
   // A message: its bytes decide, and the inode as well where a new file means a new inode
   // (on a network mount it may be the node of the name, the same for every file there).
-  struct stat status;
+  struct stat status {};
   std::string now;
   return TakeWhole(name, MaximumBytes, now, status) == Taken::Read && status.st_dev == entry.st_dev &&
          status.st_ino == entry.st_ino && now == bytes;
@@ -382,6 +383,6 @@ WaitingMessage::Removal WaitingMessage::removeIfShown() {
 // ---- small files read whole --------------------------------------------------------------
 
 bool ReadFileWhole(const std::string& path, size_t maxBytes, std::string& bytes) {
-  struct stat entry;
+  struct stat entry {};
   return TakeWhole(path, maxBytes, bytes, entry) == Taken::Read;
 }

@@ -36,12 +36,12 @@ class FrameOutput {
 // edge. `fill`, when given, is written across each inside row in the light colour. The
 // shadow colour is the current one afterwards.
 struct RaisedFrame {
-  int16_t left;
-  int16_t top;
-  int16_t right;
-  int16_t bottom;
-  uint8_t light;
-  uint8_t shadow;
+  int16_t left = 0;
+  int16_t top = 0;
+  int16_t right = 0;
+  int16_t bottom = 0;
+  uint8_t light = 0;
+  uint8_t shadow = 0;
   bool padded = true;
   const char* fill = nullptr;
 };

@@ -14,8 +14,6 @@ uint16_t inputCounter = 0;  // numbers the playback files; separate from the out
 
 TerminalInput::TerminalInput() {
   ++inputCounter;
-  consumed = 0;
-  held = -1;
   std::snprintf(playbackName, sizeof playbackName, "_INPUT_.%03i", inputCounter);
   openPlayback(true);
   if (playback == nullptr) {
@@ -52,10 +50,9 @@ uint16_t TerminalInput::keyWaiting() {
   waitingSource = 0;
   if ((inputFlags & FromKeyboard) != 0 && HostKeyboardStatus()) {
     waitingSource = FromKeyboard;
-  } else if ((inputFlags & FromRemote) != 0 && held != -1) {
-    waitingSource = FromRemote;
-  } else if ((inputFlags & FromRemote) != 0 && HostCarrierDetect() != 0 &&
-             (held = HostRemoteGetChar()) != -1) {
+  } else if ((inputFlags & FromRemote) != 0 &&
+             (held != -1 || (HostCarrierDetect() != 0 && (held = HostRemoteGetChar()) != -1))) {
+    // a key taken from the line earlier and held, or one it has now
     waitingSource = FromRemote;
   } else if ((inputFlags & FromPlayback) != 0 && playbackLength() > consumed) {
     // Only bytes not yet taken count as waiting: getKey advances the consumed count.

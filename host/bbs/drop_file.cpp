@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t LargestDropFile = 64 * 1024;  // the real ones are a few hundred bytes
+constexpr size_t LargestDropFile = size_t{64} * 1024;  // the real ones are a few hundred bytes
 
 // ---- lines and fields -------------------------------------------------------------------
 

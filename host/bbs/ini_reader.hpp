@@ -8,7 +8,7 @@
 #include <string_view>
 
 // A settings file is read up to here; a sysop's file is a few hundred bytes.
-constexpr size_t IniFileLimit = 64 * 1024;
+constexpr size_t IniFileLimit = size_t{64} * 1024;
 
 // The value of `key` in INI text: blanks around key and value trimmed, keys matched without
 // regard to case, the first match wins, ';' and '#' lines are comments, "[Section]" lines

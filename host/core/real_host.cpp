@@ -52,9 +52,9 @@ timespec FromMicroseconds(uint64_t microseconds) {
 
 RealHost::RealHost(const Connections& connections)
     : localEncoder(connections.localCharset, false),
-      remoteEncoder(connections.remoteCharset, connections.remote && connections.remote->telnet) {
+      remoteEncoder(connections.remoteCharset, connections.remote && connections.remote->telnet),
+      screenLinesFromWindow(connections.screenLinesFromWindow) {
   prctl(PR_SET_TIMERSLACK, TimerSlackNanoseconds, 0, 0, 0);
-  screenLinesFromWindow = connections.screenLinesFromWindow;
   if (connections.localInputFd >= 0 || connections.localOutputFd >= 0) {
     local = std::make_unique<LocalTerminal>(connections.localInputFd, connections.localOutputFd,
                                             connections.localCharset == TerminalCharset::Utf8);

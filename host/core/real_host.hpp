@@ -30,6 +30,8 @@ class RealHost : public HostCore {
 
   explicit RealHost(const Connections& connections);
   ~RealHost() override;
+  RealHost(const RealHost&) = delete;  // one owner of the terminals and the line
+  RealHost& operator=(const RealHost&) = delete;
 
   // The last flush of the run and a plain attribute for whatever the terminals show next.
   void finish();

@@ -176,6 +176,7 @@ void CallDoor(const HostOptions& options, const char* programName) {
   std::vector<std::string> words{programName};
   words.insert(words.end(), options.doorArguments.begin(), options.doorArguments.end());
   std::vector<char*> arguments;
+  arguments.reserve(words.size() + 1);
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
   VeldrinEntry(static_cast<int>(words.size()), arguments.data());
