@@ -33,14 +33,14 @@ bool RetriedOverSharing(Change change) {
 }
 
 bool Exists(const std::string& path) {
-  struct stat status;
+  struct stat status {};
   return lstat(path.c_str(), &status) == 0;
 }
 
 }  // namespace
 
 void RevalidateDirectory(const std::string& directory) {
-  struct statx status;
+  struct statx status {};
   statx(AT_FDCWD, directory.c_str(), AT_STATX_FORCE_SYNC, STATX_MTIME | STATX_CTIME, &status);
 }
 

@@ -285,7 +285,7 @@ std::string arrivingBytes;
 int refusalsLeft = 0;
 
 // A refusal as from a client's stale view: only while nothing is there in truth.
-bool RefusedOnAStaleView(const char* to) {
+static bool RefusedOnAStaleView(const char* to) {
   if (refusalsLeft == 0 || MessageFileExists(to)) return false;
   --refusalsLeft;
   errno = EEXIST;
