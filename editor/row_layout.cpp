@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/window_memory.hpp"
+#include "editor/window_array.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct RowLayout::IndexBuilder {
   bool rowEnds(const RowScan& scan, const RowBreak& end) {
     rows.rowStarts[scan.row()] = static_cast<uint16_t>(scan.entry());
     const uint32_t next = scan.row() + 1;
-    if (rows.capacity <= next && !rows.growIndex(rows.capacity + RowIndexStep)) return false;
+    if (rows.rowCapacity() <= next && !rows.growIndex(rows.rowCapacity() + RowIndexStep)) return false;
     if (end.nextFirst <= cursor) cursorRow = next;
     return true;
   }
@@ -34,18 +34,12 @@ RowLayout::~RowLayout() { releaseIndex(); }
 bool RowLayout::createIndex(uint32_t entries) {
   releaseIndex();
   indexFull = false;
-  rowStarts = WindowAllocateArray<uint16_t>(entries);
-  if (rowStarts == nullptr) return false;
-  capacity = entries;
-  std::fill_n(rowStarts, capacity, NoRow);
+  if (!rowStarts.allocate(entries)) return false;
+  std::fill_n(rowStarts.data(), entries, NoRow);
   return true;
 }
 
-void RowLayout::releaseIndex() {
-  WindowRelease(rowStarts);
-  rowStarts = nullptr;
-  capacity = 0;
-}
+void RowLayout::releaseIndex() { rowStarts.release(); }
 
 void RowLayout::setSize(uint16_t newWidth, uint16_t newHeight) {
   rowWidth = newWidth;
@@ -67,28 +61,25 @@ void RowLayout::startAtTop() {
 // Grows the row index; false, with the index as it was and the layout marked failed, when it
 // cannot grow.
 bool RowLayout::growIndex(uint32_t wantedEntries) {
-  uint16_t* grown = WindowReallocateArray(rowStarts, wantedEntries);
-  if (grown == nullptr) {
+  if (!rowStarts.resize(wantedEntries)) {
     indexFull = true;
     return false;
   }
-  rowStarts = grown;
-  capacity = wantedEntries;
   return true;
 }
 
 // Row S, at most `height` rows above the cursor's row, from which the scan rebuilds the index.
 uint32_t RowLayout::startRow(const WindowText& text) {
   const uint32_t start = cursorRowNumber > rowCount ? cursorRowNumber - rowCount : 0;
-  if (capacity <= start && !growIndex(start + RowIndexStep)) return 0;
+  if (rowCapacity() <= start && !growIndex(start + RowIndexStep)) return 0;
   // A cursor placed before that row (setCursor far back) is found by scanning from the top.
   if (rowStarts[start] > text.length() || text.cursor() < rowStarts[start]) return 0;
   return start;
 }
 
 uint16_t RowLayout::layout(const WindowText& text) {
-  if (!text.exists() || rowStarts == nullptr) return cursorDisplayRow;
-  if (capacity == 0 && !growIndex(RowIndexStep)) return cursorDisplayRow;  // an index of no entries
+  if (!text.exists() || !rowStarts.exists()) return cursorDisplayRow;
+  if (rowCapacity() == 0 && !growIndex(RowIndexStep)) return cursorDisplayRow;  // an index of no entries
   rowStarts[0] = 0;
   const uint32_t start = startRow(text);
   if (indexFull) return cursorDisplayRow;
@@ -107,7 +98,7 @@ uint16_t RowLayout::layout(const WindowText& text) {
 bool RowLayout::finishRows(const WindowText& text, const RowScan& scan, uint32_t cursorRowFound) {
   const uint32_t row = scan.row();
   rowStarts[row] = static_cast<uint16_t>(scan.entry());
-  if (capacity <= row + 2 && !growIndex(capacity + RowIndexStep)) return false;
+  if (rowCapacity() <= row + 2 && !growIndex(rowCapacity() + RowIndexStep)) return false;
   rowStarts[row + 1] = NoRow;
   rowStarts[row + 2] = NoRow;
   lastBuilt = row;
@@ -127,7 +118,7 @@ void RowLayout::findTopRow() {
   // tells them apart.
   auto rowStartingAt = [this](uint32_t offset) -> uint32_t {
     if (topRow <= lastBuilt && rowStarts[topRow] == offset) return topRow;
-    const uint16_t* begin = rowStarts;
+    const uint16_t* begin = rowStarts.data();
     const uint16_t* end = begin + lastBuilt + 1;
     const uint16_t* found = std::lower_bound(begin, end, offset);
     return found != end && *found == offset ? static_cast<uint32_t>(found - begin) : lastBuilt + 1;
@@ -192,7 +183,7 @@ RowPositions RowLayout::positionsOf(const WindowText& text, uint16_t row) const 
 }
 
 std::string RowLayout::invariantViolation(const WindowText& text) const {
-  if (lastBuilt + 2u >= capacity) return "row index too small for its markers";
+  if (lastBuilt + 2u >= rowCapacity()) return "row index too small for its markers";
   if (rowStarts[0] != 0) return "row 0 does not start at 0";
   for (uint32_t row = 1; row <= lastBuilt; ++row) {
     // Only a text that begins with a newline has two rows starting at 0.

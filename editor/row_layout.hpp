@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/row_scan.hpp"
+#include "editor/window_array.hpp"
 #include "editor/window_text.hpp"
 
 // The positions that belong to one row as the layout assigns the cursor to rows, the row's
@@ -32,7 +33,7 @@ class RowLayout {
   // An index of `entries` rows, all NoRow; false (and no index) when the allocation fails.
   bool createIndex(uint32_t entries);
   void releaseIndex();
-  bool hasIndex() const { return rowStarts != nullptr; }
+  bool hasIndex() const { return rowStarts.exists(); }
 
   // The text area's size; a new window also takes its scroll values from the height.
   void setSize(uint16_t newWidth, uint16_t newHeight);
@@ -56,7 +57,7 @@ class RowLayout {
   }
 
   uint16_t rowStart(uint32_t row) const { return rowStarts[row]; }
-  uint32_t rowCapacity() const { return capacity; }
+  uint32_t rowCapacity() const { return static_cast<uint32_t>(rowStarts.size()); }
   uint16_t lastRow() const { return lastBuilt; }
   // Rows are counted two ways: a text row from the text's first row (0), a window row from
   // the window's top display row (0). The cursor's column counts from its row's start.
@@ -83,8 +84,7 @@ class RowLayout {
   void findTopRow();
 
   // Row numbers, columns and offsets are counted in 32 bits and stay below 65,536.
-  uint16_t* rowStarts = nullptr;
-  uint32_t capacity = 0;
+  WindowArray<uint16_t> rowStarts;
   uint32_t lastBuilt = 0;
   uint32_t cursorRowNumber = 0;
   uint32_t cursorColumn = 0;

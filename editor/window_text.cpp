@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/window_memory.hpp"
+#include "editor/window_array.hpp"
 
 namespace {
 
@@ -26,23 +26,19 @@ uint16_t BufferSizeFor(size_t length) {
 WindowText::~WindowText() { release(); }
 
 void WindowText::release() {
-  WindowRelease(characters);
-  characters = nullptr;
-  allocated = 0;
+  characters.release();
   textLength = 0;
 }
 
 bool WindowText::allocate(size_t bytes) {
   release();
-  characters = WindowAllocateArray<char>(bytes);
-  if (characters == nullptr) return false;
-  allocated = static_cast<uint32_t>(bytes);
+  if (!characters.allocate(bytes)) return false;
   characters[0] = '\0';
   return true;
 }
 
 void WindowText::copyIn(const char* source, size_t length) {
-  std::memcpy(characters, source, length);
+  std::memcpy(characters.data(), source, length);
   characters[length] = '\0';
   textLength = static_cast<uint16_t>(length);
 }
@@ -71,7 +67,7 @@ std::optional<size_t> WindowText::takeBody(std::string_view body, size_t fileSiz
   // Offsets are 16-bit: at most 65,534 characters, which holds every body a window can write.
   const size_t taken = std::min({body.size(), size_t{countedSize}, size_t{LongestText}});
   copyIn(body.data(), taken);
-  textLength = static_cast<uint16_t>(std::strlen(characters));  // up to a zero byte in the body
+  textLength = static_cast<uint16_t>(std::strlen(characters.data()));  // up to a zero byte in the body
   while (textLength > 0 && static_cast<uint8_t>(characters[textLength - 1]) == Filler)
     characters[--textLength] = '\0';
   return taken;
@@ -89,11 +85,8 @@ bool WindowText::roomForOneMore() {
   if (uint32_t{textLength} + GrowthMargin <= countedSize) return true;
   if (countedSize == MaximumBufferSize) return false;
   const uint32_t grown = countedSize > LastStepBelowCeiling ? MaximumBufferSize : countedSize + GrowthStep;
-  char* block = WindowReallocateArray(characters, grown);
-  if (block == nullptr) return false;
-  characters = block;
+  if (!characters.resize(grown)) return false;
   countedSize = static_cast<uint16_t>(grown);
-  allocated = grown;
   return true;
 }
 
@@ -101,7 +94,7 @@ void WindowText::insert(char character) {
   if (!changeable) return;
   if (inserting) {
     if (!roomForOneMore()) return;
-    std::memmove(characters + cursorOffset + 1, characters + cursorOffset,
+    std::memmove(characters.data() + cursorOffset + 1, characters.data() + cursorOffset,
                  size_t{textLength} - cursorOffset + 1u);
     ++textLength;
   } else if (cursorOffset == textLength) {
@@ -115,7 +108,8 @@ void WindowText::insert(char character) {
 // Removes `count` characters at `offset`, the terminator moving along.
 void WindowText::remove(uint32_t offset, uint32_t count) {
   if (!changeable) return;
-  std::memmove(characters + offset, characters + offset + count, size_t{textLength} - offset - count + 1u);
+  std::memmove(characters.data() + offset, characters.data() + offset + count,
+               size_t{textLength} - offset - count + 1u);
   textLength = static_cast<uint16_t>(textLength - count);
 }
 
@@ -150,8 +144,8 @@ void WindowText::moveRight() {
 }
 
 std::string WindowText::invariantViolation() const {
-  if (std::strlen(characters) != textLength) return "textLength differs from the text's length";
-  if (textLength >= allocated) return "text does not fit its buffer";
+  if (std::strlen(characters.data()) != textLength) return "textLength differs from the text's length";
+  if (textLength >= characters.size()) return "text does not fit its buffer";
   if (cursorOffset > textLength) return "cursor beyond the text";
   return "";
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "editor/window_array.hpp"
+
 class WindowText {
  public:
   static constexpr uint16_t MaximumBufferSize = 65535;
@@ -31,13 +33,13 @@ class WindowText {
   std::optional<size_t> takeBody(std::string_view body, size_t fileSize);
   void release();
 
-  bool exists() const { return characters != nullptr; }
-  char* buffer() { return characters; }
-  const char* buffer() const { return characters; }
+  bool exists() const { return characters.exists(); }
+  char* buffer() { return characters.data(); }
+  const char* buffer() const { return characters.data(); }
   char at(uint32_t offset) const { return characters[offset]; }
   uint16_t length() const { return textLength; }
   uint16_t bufferSize() const { return countedSize; }
-  uint32_t allocatedBytes() const { return allocated; }
+  uint32_t allocatedBytes() const { return static_cast<uint32_t>(characters.size()); }
   uint16_t cursor() const { return cursorOffset; }
   bool insertMode() const { return inserting; }
   bool editable() const { return changeable; }
@@ -69,9 +71,8 @@ class WindowText {
   void copyIn(const char* source, size_t length);
   bool roomForOneMore();
 
-  char* characters = nullptr;
-  uint32_t allocated = 0;    // bytes of `characters`, which the counted size does not always tell
-  uint16_t countedSize = 0;  // the size the growth rule counts with
+  WindowArray<char> characters;  // its size, which the counted size does not always tell
+  uint16_t countedSize = 0;      // the size the growth rule counts with
   uint16_t textLength = 0;
   uint16_t cursorOffset = 0;
   bool inserting = true;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/window_memory.hpp"
 #include "screen/raised_frame.hpp"
 
 namespace {
@@ -24,11 +23,8 @@ class StreamFrameOutput final : public FrameOutput {
 
 constexpr uint16_t QuoteColumns = 11;  // a '>' in one of these first columns quotes a row
 
-bool IsQuoted(const char* row, uint16_t width) {
-  for (uint16_t column = 0; column < QuoteColumns && column < width && row[column] != '\0'; ++column) {
-    if (row[column] == '>') return true;
-  }
-  return false;
+bool IsQuoted(std::string_view row) {
+  return row.substr(0, QuoteColumns).find('>') != std::string_view::npos;
 }
 
 // What a row image holds for a character of the text: the screen acts on a carriage return,
@@ -49,14 +45,15 @@ struct WindowView::RowFiller {
   bool rowEnds(const RowScan& scan, const RowBreak& end) {
     const uint32_t row = scan.row() - topRow;
     if (end.kind == RowEnd::Wrap) {
-      char* moved = view.images[row] + view.areaWidth - end.moved;
-      if (row + 1 < view.areaHeight) std::memcpy(view.images[row + 1], moved, end.moved);
+      char* moved = view.imageRow(static_cast<uint16_t>(row)) + view.areaWidth - end.moved;
+      if (row + 1 < view.areaHeight)
+        std::memcpy(view.imageRow(static_cast<uint16_t>(row + 1)), moved, end.moved);
       std::memset(moved, ' ', end.moved);
     }
     return row + 1 < view.areaHeight;
   }
   void shows(uint32_t row, uint16_t column, char character) {
-    view.images[row - topRow][column] = ShownCharacter(character);
+    view.imageRow(static_cast<uint16_t>(row - topRow))[column] = ShownCharacter(character);
   }
 };
 
@@ -68,49 +65,25 @@ bool WindowView::place(int16_t newLeft, int16_t newTop, int16_t newRight, int16_
   areaTop = newTop;
   areaWidth = static_cast<uint16_t>(newRight - newLeft + 1);
   areaHeight = static_cast<uint16_t>(newBottom - newTop + 1);
-  images = WindowAllocateArray<char*>(areaHeight);
-  shown = WindowAllocateArray<char*>(areaHeight);
-  bool allocated = images != nullptr && shown != nullptr;
-  for (uint32_t row = 0; row < areaHeight; ++row) {
-    if (images != nullptr) {
-      images[row] = WindowAllocateArray<char>(areaWidth + 1u);
-      allocated = allocated && images[row] != nullptr;
-    }
-    if (shown != nullptr) {
-      // Empty at first, so that the first refresh rewrites every row.
-      shown[row] = WindowAllocateArray<char>(areaWidth + 1u);
-      if (shown[row] != nullptr) std::memset(shown[row], 0, areaWidth + 1u);
-      allocated = allocated && shown[row] != nullptr;
-    }
+  const size_t cells = size_t{areaWidth} * areaHeight;
+  const bool allocated = images.allocate(cells) && shown.allocate(cells);
+  if (!allocated) {
+    releaseRows();
+    return false;
   }
-  return allocated;
-}
-
-void WindowView::releaseRows() {
-  for (uint32_t row = 0; row < areaHeight; ++row) {
-    if (images != nullptr) WindowRelease(images[row]);
-    if (shown != nullptr) WindowRelease(shown[row]);
-  }
-  WindowRelease(images);
-  WindowRelease(shown);
-  images = nullptr;
-  shown = nullptr;
-}
-
-bool WindowView::hasRows() const {
-  if (images == nullptr || shown == nullptr) return false;
-  for (uint32_t row = 0; row < areaHeight; ++row) {
-    if (images[row] == nullptr || shown[row] == nullptr) return false;
-  }
+  // Nothing is known to be shown at first, so that the first refresh rewrites every row.
+  std::memset(shown.data(), 0, cells);
   return true;
 }
 
-void WindowView::blankImages() {
-  for (uint32_t row = 0; row < areaHeight; ++row) {
-    std::memset(images[row], ' ', areaWidth);
-    images[row][areaWidth] = '\0';
-  }
+void WindowView::releaseRows() {
+  images.release();
+  shown.release();
 }
+
+bool WindowView::hasRows() const { return images.exists() && shown.exists(); }
+
+void WindowView::blankImages() { std::memset(images.data(), ' ', images.size()); }
 
 void WindowView::render(const RowLayout& rows, const WindowText& text) {
   blankImages();
@@ -119,8 +92,8 @@ void WindowView::render(const RowLayout& rows, const WindowText& text) {
   rows.scanShownRows(text, filler);
 }
 
-uint8_t WindowView::rowColor(const char* image) const {
-  return quoteColor && IsQuoted(image, areaWidth) ? *quoteColor : rowTextColor;
+uint8_t WindowView::rowColor(std::string_view image) const {
+  return quoteColor && IsQuoted(image) ? *quoteColor : rowTextColor;
 }
 
 // The colour is sent only when it switches between written rows; a row whose colour turned
@@ -131,10 +104,10 @@ void WindowView::writeRows(bool everyRow) {
   for (uint16_t row = 0; row < areaHeight; ++row) {
     uint16_t first = 0;
     auto last = static_cast<uint16_t>(areaWidth - 1);
-    const uint8_t color = rowColor(images[row]);
+    const uint8_t color = rowColor(rowImage(row));
     if (!everyRow) {
       if (!changedSpan(row, first, last)) continue;
-      if (color != rowColor(shown[row])) {
+      if (color != rowColor(shownRow(row))) {
         first = 0;
         last = static_cast<uint16_t>(areaWidth - 1);
       }
@@ -147,24 +120,19 @@ void WindowView::writeRows(bool everyRow) {
 
 // Columns first..last bound what differs between row image and shown row; false if nothing.
 bool WindowView::changedSpan(uint16_t row, uint16_t& first, uint16_t& last) const {
-  const char* image = images[row];
-  const char* now = shown[row];
-  if (std::strcmp(image, now) == 0) return false;
+  const std::string_view image = rowImage(row);
+  const std::string_view now = shownRow(row);
+  if (image == now) return false;
   first = 0;
-  while (first < areaWidth && image[first] == now[first]) ++first;
-  last = areaWidth;
-  while (last >= 1 && image[last] == now[last]) --last;
+  while (image[first] == now[first]) ++first;
+  last = static_cast<uint16_t>(areaWidth - 1);
+  while (image[last] == now[last]) --last;
   return true;
 }
 
-// Writes columns first..last of a row image; the row image is cut short for the write only.
 void WindowView::writeRowSpan(uint16_t row, uint16_t first, uint16_t last) {
-  char* image = images[row];
-  const char following = image[last + 1];
-  image[last + 1] = '\0';
   output.gotoXY(static_cast<int16_t>(areaLeft + first), static_cast<int16_t>(areaTop + row));
-  output.putString(image + first);
-  image[last + 1] = following;
+  output.putString(rowImage(row).substr(first, size_t{last} - first + 1u));
 }
 
 void WindowView::drawFrame() {
@@ -189,7 +157,7 @@ void WindowView::placeCursor(uint16_t column, uint16_t row) {
 
 void WindowView::commitRows() {
   if (!hasRows()) return;
-  for (uint32_t row = 0; row < areaHeight; ++row) std::memcpy(shown[row], images[row], areaWidth + 1u);
+  std::memcpy(shown.data(), images.data(), images.size());
 }
 
 void WindowView::clearArea() {
@@ -197,13 +165,12 @@ void WindowView::clearArea() {
   blankImages();
   for (uint16_t row = 0; row < areaHeight; ++row) {
     output.gotoXY(areaLeft, static_cast<int16_t>(areaTop + row));
-    output.putString(images[row]);
+    output.putString(rowImage(row));
   }
 }
 
 std::string WindowView::invariantViolation() const {
-  for (uint32_t row = 0; row < areaHeight; ++row) {
-    if (std::strlen(images[row]) != areaWidth) return "row image not exactly width long";
-  }
+  const std::string_view cells(images.data(), images.size());
+  if (cells.find('\0') != std::string_view::npos) return "a row image holds a NUL byte";
   return "";
 }

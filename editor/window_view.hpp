@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "editor/row_layout.hpp"
+#include "editor/window_array.hpp"
 #include "editor/window_text.hpp"
 #include "term/terminal_output.hpp"
 
@@ -28,8 +30,10 @@ class WindowView {
   int16_t top() const { return areaTop; }
   uint16_t width() const { return areaWidth; }
   uint16_t height() const { return areaHeight; }
-  const char* rowImage(uint16_t row) const { return images[row]; }
-  const char* shownRow(uint16_t row) const { return shown[row]; }
+  // What display row `row` is to show, and what the terminal shows there now (NUL bytes
+  // where nothing is known yet), exactly `width` characters each.
+  std::string_view rowImage(uint16_t row) const { return {images.data() + rowOffset(row), areaWidth}; }
+  std::string_view shownRow(uint16_t row) const { return {shown.data() + rowOffset(row), areaWidth}; }
 
   uint8_t textColor() const { return rowTextColor; }
   void setTextColor(uint8_t attribute) { rowTextColor = attribute; }
@@ -55,13 +59,15 @@ class WindowView {
   void commitRows();
   void clearArea();  // blanks over the text area in the current colour; shown rows stay
 
-  // "" or what is broken: row images exactly `width` long.
+  // "" or what is broken: a NUL byte in a row image, which no text character becomes.
   std::string invariantViolation() const;
 
  private:
   struct RowFiller;
   void blankImages();
-  uint8_t rowColor(const char* image) const;
+  size_t rowOffset(uint16_t row) const { return size_t{row} * areaWidth; }
+  char* imageRow(uint16_t row) { return images.data() + rowOffset(row); }
+  uint8_t rowColor(std::string_view image) const;
   bool changedSpan(uint16_t row, uint16_t& first, uint16_t& last) const;
   void writeRowSpan(uint16_t row, uint16_t first, uint16_t last);
 
@@ -70,8 +76,8 @@ class WindowView {
   int16_t areaTop = 0;
   uint16_t areaWidth = 0;
   uint16_t areaHeight = 0;
-  char** images = nullptr;
-  char** shown = nullptr;
+  WindowArray<char> images;  // height rows of width characters, one after the other
+  WindowArray<char> shown;
   uint8_t rowTextColor = 0x75;
   std::optional<uint8_t> quoteColor;
   int16_t style = -1;  // frame characters: 0-6, anything else no frame

@@ -4,12 +4,10 @@
 #include <cstring>
 
 #include "base/dos_text_file.hpp"
-#include "editor/window_memory.hpp"
 
 namespace {
 
-constexpr size_t ListLineBuffer = 40;  // a list line is read in pieces of at most 39 characters
-constexpr int32_t LongestWord = 39;    // the word before the cursor is at most this long
+constexpr int32_t LongestWord = 39;  // the word before the cursor is at most this long
 
 bool IsUpperCase(char character) { return character >= 'A' && character <= 'Z'; }
 char ToUpperCase(char character) {
@@ -28,14 +26,9 @@ bool SameWord(const char* typed, size_t typedLength, const char* listed) {
   return true;
 }
 
-char* CopyOfLine(const char* line) {
-  const size_t length = std::strlen(line);
-  char* copy = WindowAllocateArray<char>(length + 1);
-  if (copy != nullptr) std::memcpy(copy, line, length + 1);
-  return copy;
-}
+constexpr size_t ListLineBuffer = WordReplacement::ListLineBuffer;
 
-// Reads one list line with the 40-byte buffer, without its line break; "" at the end.
+// Reads one list line with the 40-byte buffer into its slot, without its line break; "" at the end.
 void ReadListLine(DosTextFile& file, char* line) {
   if (!file.readLine(line, ListLineBuffer)) line[0] = '\0';
   const size_t length = std::strlen(line);
@@ -57,14 +50,8 @@ int32_t CountListLines(const char* path) {
 WordReplacement::~WordReplacement() { release(); }
 
 void WordReplacement::release() {
-  for (int16_t i = 0; i < count; ++i) {
-    if (words != nullptr) WindowRelease(words[i]);
-    if (replacements != nullptr) WindowRelease(replacements[i]);
-  }
-  WindowRelease(words);
-  WindowRelease(replacements);
-  words = nullptr;
-  replacements = nullptr;
+  words.release();
+  replacements.release();
   count = 0;
 }
 
@@ -82,25 +69,15 @@ uint16_t WordReplacement::load(const char* path) {
   if (pairs == 0) return 0;
   DosTextFile file(path, DosTextFile::Mode::Read);
   if (!file.isOpen()) return 1;
-  words = WindowAllocateArray<char*>(static_cast<size_t>(pairs));
-  replacements = WindowAllocateArray<char*>(static_cast<size_t>(pairs));
-  if (words == nullptr || replacements == nullptr) {
+  const size_t slots = static_cast<size_t>(pairs) * ListLineBuffer;
+  if (!words.allocate(slots) || !replacements.allocate(slots)) {
     release();
     return 1;
   }
-  std::fill_n(words, pairs, nullptr);
-  std::fill_n(replacements, pairs, nullptr);
   count = pairs;
-  char line[ListLineBuffer];
   for (int16_t i = 0; i < pairs; ++i) {
-    ReadListLine(file, line);
-    words[i] = CopyOfLine(line);
-    ReadListLine(file, line);
-    replacements[i] = CopyOfLine(line);
-    if (words[i] == nullptr || replacements[i] == nullptr) {
-      release();
-      return 1;
-    }
+    ReadListLine(file, words.data() + size_t(i) * ListLineBuffer);
+    ReadListLine(file, replacements.data() + size_t(i) * ListLineBuffer);
   }
   return 0;
 }
@@ -110,7 +87,7 @@ uint16_t WordReplacement::load(const char* path) {
 int16_t WordReplacement::findListedWord(const char* word, size_t length) const {
   if (length == 0) return -1;
   for (int16_t i = 0; i < count; ++i) {
-    if (SameWord(word, length, words[i])) return i;
+    if (SameWord(word, length, this->word(i))) return i;
   }
   return -1;
 }
@@ -126,8 +103,8 @@ void WordReplacement::replaceWordBefore(WindowText& text) const {
   const int16_t match = findListedWord(word, length);
   if (match < 0) return;
   const bool raiseFirstLetter = IsUpperCase(word[0]);
-  const char* replacement = replacements[match];
-  size_t removals = std::strlen(words[match]);
+  const char* replacement = this->replacement(match);
+  size_t removals = std::strlen(this->word(match));
   if (replacement[0] == '\0') ++removals;  // an empty replacement takes the character before
   for (size_t i = 0; i < removals; ++i) text.backspace();
   for (size_t i = 0; replacement[i] != '\0'; ++i)

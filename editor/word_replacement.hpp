@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "editor/window_array.hpp"
 #include "editor/window_text.hpp"
 
 class WordReplacement {
@@ -13,6 +14,9 @@ class WordReplacement {
   // A list longer than this is taken up to here: the pairs a 16-bit count holds, and a read
   // of a few hundred kilobytes at most whatever the file's size.
   static constexpr int16_t ListPairLimit = 4096;
+  // A list line is read in pieces of at most 39 characters: each word and replacement is kept
+  // in a slot of this many bytes, its terminator included.
+  static constexpr size_t ListLineBuffer = 40;
 
   WordReplacement() = default;
   ~WordReplacement();
@@ -30,16 +34,16 @@ class WordReplacement {
   void replaceWordBefore(WindowText& text) const;
 
   int16_t pairCount() const { return count; }
-  const char* word(int16_t pair) const { return words[pair]; }
-  const char* replacement(int16_t pair) const { return replacements[pair]; }
+  const char* word(int16_t pair) const { return words.data() + size_t(pair) * ListLineBuffer; }
+  const char* replacement(int16_t pair) const { return replacements.data() + size_t(pair) * ListLineBuffer; }
 
  private:
   void release();
   bool isDelimiter(char character) const;
   int16_t findListedWord(const char* word, size_t length) const;
 
-  char** words = nullptr;
-  char** replacements = nullptr;
+  WindowArray<char> words;  // a slot of ListLineBuffer bytes per pair
+  WindowArray<char> replacements;
   const char* delimiters = " .,!?\n";
   bool enabled = true;
   int16_t count = 0;

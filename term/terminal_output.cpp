@@ -69,9 +69,9 @@ bool TerminalOutput::recordingActive() const {
   return (outputFlags & ToRecording) != 0 && recording != nullptr;
 }
 
-void TerminalOutput::recordText(const char* textPart) {
+void TerminalOutput::recordText(std::string_view textPart) {
   if (!recordingActive()) return;
-  if (mode() == AnsiMode) std::fprintf(recording, "%s", textPart);
+  if (mode() == AnsiMode) std::fwrite(textPart.data(), 1, textPart.size(), recording);
   std::fflush(recording);
 }
 
@@ -92,8 +92,9 @@ void TerminalOutput::setColor(uint8_t attribute) {
   recordText(sharedColorSequence);
 }
 
-void TerminalOutput::putString(const char* textPart) {
-  if ((outputFlags & ToTerminal) != 0 && DrivesTerminal(mode())) HostPrintf("%s", textPart);
+void TerminalOutput::putString(std::string_view textPart) {
+  if ((outputFlags & ToTerminal) != 0 && DrivesTerminal(mode()))
+    HostPrintf("%.*s", static_cast<int>(textPart.size()), textPart.data());
   recordText(textPart);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "term/terminal_stream.hpp"
 
@@ -22,7 +23,7 @@ class TerminalOutput : public TerminalStream {
   uint8_t flags() const { return outputFlags; }
 
   void setColor(uint8_t attribute);
-  void putString(const char* text);
+  void putString(std::string_view text);
   void putChar(char character);
   void gotoXY(int16_t column, int16_t row);
 
@@ -40,6 +41,6 @@ class TerminalOutput : public TerminalStream {
   char recordingName[128] = {};
 
   bool recordingActive() const;
-  void recordText(const char* textPart);
+  void recordText(std::string_view textPart);
   void recordCharacter(char character);
 };

@@ -145,7 +145,7 @@ TEST_F(EditWindowTest, ClearAreaBlanksTheTextAreaWithoutSettingAColour) {
   const std::vector<std::string> expected = {"HostGotoXY(3,2)", "HostPrintf(\"    \")", "HostGotoXY(3,3)",
                                              "HostPrintf(\"    \")"};
   EXPECT_EQ(host.calls(), expected);
-  EXPECT_STREQ(window.view().shownRow(0), "abcd");  // what a refresh compares with stays
+  EXPECT_EQ(window.view().shownRow(0), "abcd");  // what a refresh compares with stays
 }
 
 TEST_F(EditWindowTest, SetTextReplacesTheTextStartsAtItsTopAndRedraws) {
@@ -188,7 +188,7 @@ TEST_F(EditWindowTest, AFailedAllocationLeavesAFailedWindowThatStaysSafe) {
     });
     EditWindow window(10, 9, 14, 11, "hello");
   }
-  ASSERT_EQ(allocations, 2 + 2 + 2 * 3);  // text, index, two arrays, two buffers per row
+  ASSERT_EQ(allocations, 4);  // text, index, row images, shown rows
   for (int failing = 0; failing < allocations; ++failing) {
     SCOPED_TRACE(failing);
     int seen = 0;

@@ -65,7 +65,7 @@ void CheckTypingAfterHome(MessageWindow& window, const std::string& keys) {
   if (width < 3) return;
   const std::string text = window.getText();
   const uint16_t cursor = window.text().cursor();
-  const std::string before(window.view().rowImage(window.rows().cursorWindowRow()), width);
+  const std::string before(window.view().rowImage(window.rows().cursorWindowRow()));
   window.handleKey(Key::Home);
   const uint16_t home = window.text().cursor();
   const uint16_t line = window.rows().cursorTextRow();
@@ -77,7 +77,7 @@ void CheckTypingAfterHome(MessageWindow& window, const std::string& keys) {
   window.handleKey('Q');
   if (firstRowOfALine && !joinsTheNextLine && window.rows().cursorTextRow() == line) {
     const std::string expected = "Q" + before.substr(inserting ? 0 : 1);
-    const std::string after(window.view().rowImage(window.rows().cursorWindowRow()), width);
+    const std::string after(window.view().rowImage(window.rows().cursorWindowRow()));
     ASSERT_EQ(after.substr(0, 2), expected.substr(0, 2))
         << "row «" << before << "» after keys " << keys << (inserting ? "" : " (overwriting)");
   }

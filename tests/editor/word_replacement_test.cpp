@@ -234,7 +234,15 @@ TEST_F(ListLoading, ALoadReplacesTheWholeList) {
 // Whichever allocation fails, the window ends with no list and goes on reading keys.
 TEST_F(ListLoading, AnAllocationFailureLeavesAnEmptyListAndAWindowThatReadsKeys) {
   WriteBytes(listPath, ListOf({"teh", "the", "um", "", "adn", "and"}));
-  for (int failing = 0; failing < 8; ++failing) {
+  int made = 0;
+  {
+    MessageWindow window(1, Top, 61, Bottom, "");
+    SetWindowAllocationFailure([&](size_t) { return made++ < 0; });
+    ASSERT_EQ(window.loadReplacements(listPath.c_str()), 0);
+    SetWindowAllocationFailure(nullptr);
+  }
+  ASSERT_GT(made, 0);
+  for (int failing = 0; failing < made; ++failing) {
     MessageWindow window(1, Top, 61, Bottom, "");
     window.redraw();
     int allocations = 0;
