@@ -11,12 +11,56 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class WindowDrawingTest : public ::testing::Test {
+// The row images the view renders from a layout, on their own: no window, no host.
+struct RenderCase {
+  const char* name;
+  const char* text;
+  uint16_t cursor;
+  std::vector<std::string> images;  // a view 5 wide and 3 high
+};
+
+TEST(WindowViewRendering, TheRowImagesShowTheLaidOutRowsFromTheTopRow) {
+  const RenderCase cases[] = {
+      {.name = "a moved word leaves blanks behind it",
+       .text = "ab cdef",
+       .cursor = 0,
+       .images = {"ab   ", "cdef ", "     "}},
+      {.name = "controls that would move the terminal's cursor show as blanks",
+       .text = "a\rb\fc",
+       .cursor = 0,
+       .images = {"a b c", "     ", "     "}},
+      {.name = "a cursor below the window scrolls the rows up",
+       .text = "1\n2\n3\n4\n5\n6",
+       .cursor = 11,
+       .images = {"4    ", "5    ", "6    "}},
+  };
+  for (const RenderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowText text;
+    ASSERT_TRUE(text.create(c.text));
+    ASSERT_TRUE(text.setCursor(c.cursor));
+    RowLayout rows;
+    ASSERT_TRUE(rows.createIndex(64));
+    rows.setSize(5, 3);
+    rows.setScrollValuesFromHeight();
+    rows.layout(text);
+    TerminalOutput output;
+    WindowView view(output);
+    ASSERT_TRUE(view.place(1, 1, 5, 3));
+    view.render(rows, text);
+    std::vector<std::string> images;
+    for (uint16_t row = 0; row < view.height(); ++row) images.emplace_back(view.rowImage(row));
+    EXPECT_EQ(images, c.images);
+    EXPECT_EQ(view.invariantViolation(), "");
+  }
+}
+
+class WindowViewTest : public ::testing::Test {
  protected:
   TestHost host;
 };
 
-TEST_F(WindowDrawingTest, TheFirstRefreshWritesEveryRowInFullAndAnUnchangedOneOnlyTheCursor) {
+TEST_F(WindowViewTest, TheFirstRefreshWritesEveryRowInFullAndAnUnchangedOneOnlyTheCursor) {
   EditWindow window(3, 2, 8, 4, "abc def ghi");
   window.refresh();
   const Calls first = {"HostSetColor(0x75)",     "HostGotoXY(3,2)",        "HostPrintf(\"abc   \")",
@@ -30,7 +74,7 @@ TEST_F(WindowDrawingTest, TheFirstRefreshWritesEveryRowInFullAndAnUnchangedOneOn
 
 // What one typed character costs a remote caller: one cursor move and one string per
 // changed row, covering only the changed columns.
-TEST_F(WindowDrawingTest, ARefreshAfterOneCharacterChangesWritesOnlyTheChangedSpans) {
+TEST_F(WindowViewTest, ARefreshAfterOneCharacterChangesWritesOnlyTheChangedSpans) {
   struct Case {
     const char* name;
     const char* text;
@@ -79,7 +123,7 @@ TEST_F(WindowDrawingTest, ARefreshAfterOneCharacterChangesWritesOnlyTheChangedSp
 
 // A message written elsewhere may hold bytes the screen acts on; they must not move the
 // cursor out of the window or clear the screen.
-TEST_F(WindowDrawingTest, CarriageReturnsAndFormFeedsInTheTextShowAsBlanks) {
+TEST_F(WindowViewTest, CarriageReturnsAndFormFeedsInTheTextShowAsBlanks) {
   HostGotoXY(1, 1);
   HostPrintf("%s", "header");
   EditWindow window(10, 5, 29, 6, "ab\rcd\fef\x1b[2J");
@@ -89,7 +133,7 @@ TEST_F(WindowDrawingTest, CarriageReturnsAndFormFeedsInTheTextShowAsBlanks) {
   EXPECT_EQ(window.invariantViolation(), "");
 }
 
-TEST_F(WindowDrawingTest, RedrawDrawsFrameRowsAndCursorInTheirColours) {
+TEST_F(WindowViewTest, RedrawDrawsFrameRowsAndCursorInTheirColours) {
   EditWindow window(4, 3, 8, 4, "ab cdefgh");
   window.setFrameStyle(0);
   window.setCursor(4);
@@ -116,7 +160,7 @@ TEST_F(WindowDrawingTest, RedrawDrawsFrameRowsAndCursorInTheirColours) {
   EXPECT_EQ(host.calls().back(), "HostGotoXY(5,4)");  // "d" of the moved word, row 1 column 1
 }
 
-TEST_F(WindowDrawingTest, TheFrameCornersAndItsBlankBorderLieAtTheirCells) {
+TEST_F(WindowViewTest, TheFrameCornersAndItsBlankBorderLieAtTheirCells) {
   EditWindow window(10, 9, 70, 17, "");
   window.setFrameStyle(1);
   window.setFrameColorTopLeft(0x1E);
@@ -149,7 +193,7 @@ TEST_F(WindowDrawingTest, TheFrameCornersAndItsBlankBorderLieAtTheirCells) {
   EXPECT_EQ(screen[8].substr(9, 61), std::string(61, ' '));  // the text area is not touched
 }
 
-TEST_F(WindowDrawingTest, OnlyStylesZeroToSixDrawAFrame) {
+TEST_F(WindowViewTest, OnlyStylesZeroToSixDrawAFrame) {
   for (int16_t style : {-1, 7}) {
     EditWindow window(10, 9, 20, 10, "");
     window.setFrameStyle(style);
@@ -170,7 +214,7 @@ TEST_F(WindowDrawingTest, OnlyStylesZeroToSixDrawAFrame) {
   EXPECT_EQ(screen[8][7], ' ');
 }
 
-TEST_F(WindowDrawingTest, TheCursorAfterAFullRowIsShownOnItsLastColumn) {
+TEST_F(WindowViewTest, TheCursorAfterAFullRowIsShownOnItsLastColumn) {
   EditWindow window(10, 5, 17, 7, "abcdefghij");
   window.setCursor(8);
   window.redraw();

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// The wrapping rules on their own: what a scan of a text from its first row tells its visitor,
+// each row as it shows and how it ended ('n' newline, 'w' wrapped at a blank with the word
+// moved down, 'c' cut without a blank), without a window or a host.
+#include "editor/row_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Heard {
+  std::vector<std::string> rows{""};
+  std::string ends;  // one letter per row end
+  std::vector<uint32_t> nextFirsts;
+
+  bool rowEnds(const RowScan& scan, const RowBreak& end) {
+    if (end.kind == RowEnd::Wrap) {
+      // The moved word leaves the row it was typed on.
+      std::string& row = rows[scan.row()];
+      std::string moved = row.substr(row.size() - end.moved);
+      row.erase(row.size() - end.moved);
+      rows.push_back(std::move(moved));
+    } else {
+      rows.emplace_back();
+    }
+    ends += end.kind == RowEnd::Newline ? 'n' : end.kind == RowEnd::Wrap ? 'w' : 'c';
+    nextFirsts.push_back(end.nextFirst);
+    return true;
+  }
+  void shows(uint32_t row, uint16_t column, char character) {
+    std::string& shown = rows.at(row);
+    if (shown.size() <= column) shown.resize(column + 1u, ' ');
+    shown[column] = character;
+  }
+};
+
+struct ScanCase {
+  const char* name;
+  const char* text;
+  uint16_t width;
+  std::vector<std::string> rows;  // as they show, blanks the row keeps included
+  const char* ends;
+  std::vector<uint32_t> nextFirsts;  // where the cursor may first stand on each next row
+};
+
+TEST(RowScan, EachRowEndsAsTheWrappingRulesSay) {
+  const ScanCase cases[] = {
+      {.name = "a word that does not fit moves down whole",
+       .text = "ab cdef",
+       .width = 5,
+       .rows = {"ab ", "cdef"},
+       .ends = "w",
+       .nextFirsts = {3}},
+      {.name = "a word longer than the row is cut",
+       .text = "abcdefg",
+       .width = 5,
+       .rows = {"abcde", "fg"},
+       .ends = "c",
+       .nextFirsts = {6}},
+      {.name = "a newline ends the row and is kept by it",
+       .text = "ab\ncd",
+       .width = 5,
+       .rows = {"ab", "cd"},
+       .ends = "n",
+       .nextFirsts = {3}},
+      {.name = "the blank a full row ends at is dropped from the next",
+       .text = "hello world",
+       .width = 5,
+       .rows = {"hello", "world"},
+       .ends = "c",
+       .nextFirsts = {6}},
+      {.name = "one blank after a newline is dropped, a second one shows",
+       .text = "a\n b\n  c",
+       .width = 5,
+       .rows = {"a", "b", " c"},
+       .ends = "nn",
+       .nextFirsts = {2, 5}},
+      {.name = "the text's own first blank shows",
+       .text = " ab",
+       .width = 5,
+       .rows = {" ab"},
+       .ends = "",
+       .nextFirsts = {}},
+      {.name = "an empty line is a row of its own",
+       .text = "a\n\nb",
+       .width = 5,
+       .rows = {"a", "", "b"},
+       .ends = "nn",
+       .nextFirsts = {2, 3}},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Heard heard;
+    RowScan scan(c.text, c.width, 0, 0);
+    scan.run(UINT32_MAX, heard);
+    EXPECT_EQ(heard.rows, c.rows);
+    EXPECT_EQ(heard.ends, c.ends);
+    EXPECT_EQ(heard.nextFirsts, c.nextFirsts);
+  }
+}
+
+TEST(RowScan, AVisitorThatSaysStopEndsTheScanBeforeTheNextRow) {
+  struct FirstRowOnly : Heard {
+    bool rowEnds(const RowScan&, const RowBreak&) { return false; }
+  } heard;
+  RowScan scan("ab\ncd\nef", 5, 0, 0);
+  scan.run(UINT32_MAX, heard);
+  EXPECT_EQ(heard.rows, std::vector<std::string>{"ab"});
+  EXPECT_EQ(scan.row(), 0u);
+  EXPECT_EQ(scan.position(), 2u);
+}
+
+}  // namespace
