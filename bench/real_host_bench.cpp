@@ -1,7 +1,6 @@
-// The real host's empty polls on a caller's socket: a thousand empty HostRemoteGetChar calls
-// after a byte arrived (the brief waits that let a lone ESC through and keep a slow escape
-// sequence together), and the empty polls once the line has been quiet for long, whose waits
-// double up to the longest (1 s): the first ten of them.
+// The real host's empty polls on a caller's socket: the thousand HostRemoteGetChar calls that
+// the door's input stream counts for the rest of a sequence after a lone ESC, which the host
+// answers at once, since the line has already waited for that rest.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,34 +23,26 @@ struct SocketCaller {
     close(ends[0]);
     close(ends[1]);
   }
-  // A byte from the caller starts the count of empty polls again.
-  void typeOneKey() {
-    write(ends[0], "k", 1);
-    while (host->remoteGetChar() < 0) {
+  // A lone ESC from the caller, taken once the line has held it for its wait.
+  void typeLoneEscape() {
+    write(ends[0], "\x1b", 1);
+    while (host->remoteGetChar() != 0x1B) {
     }
   }
   int ends[2] = {-1, -1};
   std::unique_ptr<RealHost> host;
 };
 
-void ThousandEmptyPollsAfterAKey(benchmark::State& state) {
+void ThousandPollsAfterALoneEscape(benchmark::State& state) {
   SocketCaller caller;
   for (auto _ : state) {
     state.PauseTiming();
-    caller.typeOneKey();
+    caller.typeLoneEscape();
     state.ResumeTiming();
     for (int poll = 0; poll < 1000; ++poll) benchmark::DoNotOptimize(caller.host->remoteGetChar());
   }
 }
-BENCHMARK(ThousandEmptyPollsAfterAKey)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-void EmptyPollOfAQuietLine(benchmark::State& state) {
-  SocketCaller caller;
-  caller.typeOneKey();
-  for (int poll = 0; poll < 3000; ++poll) caller.host->remoteGetChar();
-  for (auto _ : state) benchmark::DoNotOptimize(caller.host->remoteGetChar());
-}
-BENCHMARK(EmptyPollOfAQuietLine)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ThousandPollsAfterALoneEscape)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int16_t DigitsOnlyMode = 3;
+constexpr int16_t EscapeByte = 0x1B;
 
 bool IsPrintable(uint16_t key) { return (key >= 0x20 && key <= 0x7E) || (key >= 0x80 && key <= 0xFE); }
 
@@ -106,6 +107,7 @@ void HostCore::eraseLastInputCharacter() {
 }
 
 uint16_t HostCore::waitForKey() {
+  readingAfterLoneEscape = false;
   flushTerminals();
   for (;;) {
     if (carrierLost()) {
@@ -114,24 +116,22 @@ uint16_t HostCore::waitForKey() {
     }
     keepRunLimits();
     if (const uint16_t key = takeKey(); key != Key::None) {
-      limits.noteInput(clockMicroseconds());
+      limits.noteInput(currentTime());
       return key;
     }
-    const uint64_t deadline = remoteKeys.deadline();
-    const uint64_t now = clockMicroseconds();
-    waitForInput(boundedByRunLimits(
-        deadline == KeyDecoder::NoDeadline ? NoTimeout : (deadline > now ? deadline - now : 1)));
+    waitForInput(nextDueMoment());
   }
 }
 
-void HostCore::startRunLimits(std::optional<int64_t> secondsLeft, uint64_t idleMicroseconds, int language) {
-  limits = RunLimits(clockMicroseconds(), secondsLeft, idleMicroseconds);
+void HostCore::startRunLimits(std::optional<std::chrono::seconds> timeLeft,
+                              std::chrono::microseconds idleTime, int language) {
+  limits = RunLimits(currentTime(), timeLeft, idleTime);
   noticeLanguage = language;
 }
 
 // At every poll and wait: the end when it is due, else the notice shown or taken away.
 void HostCore::keepRunLimits() {
-  switch (limits.check(clockMicroseconds())) {
+  switch (limits.check(currentTime())) {
     case RunLimits::Step::Nothing:
       return;
     case RunLimits::Step::End:
@@ -151,12 +151,10 @@ void HostCore::keepRunLimits() {
   flushTerminals();
 }
 
-// A wait ends in time for the run's next limit.
-uint64_t HostCore::boundedByRunLimits(uint64_t timeoutMicroseconds) {
-  const uint64_t next = limits.nextCheck();
-  if (next == RunLimits::Never) return timeoutMicroseconds;
-  const uint64_t now = clockMicroseconds();
-  return std::min(timeoutMicroseconds, next > now ? next - now : 1);
+// The next moment at which the host has something to do without any input: the run's next
+// limit, or the end of a sequence the host's own waits are decoding.
+HostTime HostCore::nextDueMoment() {
+  return std::min(limits.nextCheck(), FromDecoderTime(remoteKeys.deadline()));
 }
 
 bool HostCore::carrierLost() { return dataBlock.remoteIndicator != 0 && !carrierPresent(); }
@@ -178,28 +176,30 @@ uint16_t HostCore::takeRemoteKey() {
   while (!remoteKeys.keyReady()) {
     const int16_t byte = nextRemoteByte();
     if (byte < 0) break;
-    remoteKeys.feed(static_cast<uint8_t>(byte), clockMicroseconds());
+    remoteKeys.feed(static_cast<uint8_t>(byte), DecoderTime(currentTime()));
   }
-  remoteKeys.advance(clockMicroseconds());
+  remoteKeys.advance(DecoderTime(currentTime()));
   return remoteKeys.takeKey();
 }
 
 // ---- polled sources -------------------------------------------------------------------------
 
 bool HostCore::localKeyWaiting() {
+  readingAfterLoneEscape = false;
   keepRunLimits();
   flushTerminals();
   if (pendingScanCode >= 0 || localLookahead != Key::None) return true;
   localLookahead = pollLocalKey();
   if (localLookahead != Key::None) {
-    limits.noteInput(clockMicroseconds());
+    limits.noteInput(currentTime());
     return true;
   }
-  emptyPoll();
+  emptyPoll(nextDueMoment());
   return false;
 }
 
 int16_t HostCore::localGetKey() {
+  readingAfterLoneEscape = false;
   flushTerminals();
   if (pendingScanCode >= 0) {
     const int16_t scanCode = pendingScanCode;
@@ -209,10 +209,10 @@ int16_t HostCore::localGetKey() {
   uint16_t key = takeLocalKey();
   while (key == Key::None) {
     keepRunLimits();
-    waitForInput(boundedByRunLimits(NoTimeout));
+    waitForInput(nextDueMoment());
     key = pollLocalKey();
   }
-  limits.noteInput(clockMicroseconds());
+  limits.noteInput(currentTime());
   if (key <= 0xFF) return static_cast<int16_t>(key);
   pendingScanCode = static_cast<int16_t>(key >> 8);
   return 0;
@@ -234,9 +234,10 @@ int16_t HostCore::remoteGetChar() {
     if (byte == '\n' || byte == 0) byte = nextRemoteByte();
   }
   if (byte < 0) {
-    emptyPoll();
+    emptyPoll(readingAfterLoneEscape ? currentTime() : nextDueMoment());
   } else {
-    limits.noteInput(clockMicroseconds());
+    limits.noteInput(currentTime());
+    readingAfterLoneEscape = byte == EscapeByte && loneEscapeHandedOn();
   }
   return byte;
 }
@@ -244,14 +245,16 @@ int16_t HostCore::remoteGetChar() {
 void HostCore::remotePutBack(uint8_t byte) { putBack = byte; }
 
 bool HostCore::carrierDetect() {
+  readingAfterLoneEscape = false;
   keepRunLimits();
   flushTerminals();
   return carrierPresent();
 }
 
 void HostCore::delay(uint32_t milliseconds) {
+  readingAfterLoneEscape = false;
   flushTerminals();
-  sleepMilliseconds(milliseconds);
+  sleepFor(std::chrono::milliseconds(milliseconds));
 }
 
 void HostCore::exitDoor() {

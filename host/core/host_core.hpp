@@ -1,14 +1,18 @@
 // What every host of ours shares: the data block, the screen model with the terminals
 // attached to it, the output services, and the host's own key waits and line input.
 // A subclass supplies the sources (a local key source, a remote byte source, the carrier,
-// a clock) and the ways to wait, sleep and end the run.
+// a clock) and the ways to wait, sleep and end the run. A door that waits sleeps until its
+// input wakes it or the next moment that something is due.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "host/bbs/ini_reader.hpp"
+#include "host/core/host_clock.hpp"
 #include "host/process/run_limits.hpp"
 #include "host/terminal/screen_model.hpp"
 #include "term/host.hpp"
@@ -16,8 +20,6 @@
 
 class HostCore : public Host {
  public:
-  static constexpr uint64_t NoTimeout = UINT64_MAX;
-
   HostCore();
 
   // A terminal that follows the screen model: its flush is called at every flush point
@@ -27,7 +29,8 @@ class HostCore : public Host {
 
   // The run's own end from now: the caller's time (absent: none) and the idle time (0:
   // never); `language` picks the notices' texts. No limit until this is called.
-  void startRunLimits(std::optional<int64_t> secondsLeft, uint64_t idleMicroseconds, int language);
+  void startRunLimits(std::optional<std::chrono::seconds> timeLeft, std::chrono::microseconds idleTime,
+                      int language);
 
   ScreenModel& screen() { return model; }
   const ScreenModel& screen() const { return model; }
@@ -62,13 +65,17 @@ class HostCore : public Host {
   // The next byte of the remote line as the door reads it, or -1; never waits.
   virtual int16_t pollRemoteByte() = 0;
   virtual bool carrierPresent() = 0;
-  virtual uint64_t clockMicroseconds() = 0;
-  // A poll found nothing: the host's brief pause that keeps polling loops cheap.
-  virtual void emptyPoll() = 0;
-  // Waits until input may have come or `timeoutMicroseconds` passed (NoTimeout: no
-  // limit). A host with its own pending deadlines (a local lone ESC) shortens the wait.
-  virtual void waitForInput(uint64_t timeoutMicroseconds) = 0;
-  virtual void sleepMilliseconds(uint32_t milliseconds) = 0;
+  virtual HostTime currentTime() = 0;
+  // The byte the line handed on last was an ESC with nothing behind it: the line has
+  // already waited for the rest of a sequence, so a read right after it can find none.
+  virtual bool loneEscapeHandedOn() = 0;
+  // Waits until input may have come, a signal asks for the end, or `until` (Never: no
+  // limit). A host with due moments of its own (a lone ESC on the local keyboard, a
+  // sequence the line holds, a stalled send) wakes for them as well.
+  virtual void waitForInput(HostTime until) = 0;
+  // A poll of the door found nothing: the wait until its input may have come or `until`.
+  virtual void emptyPoll(HostTime until) = 0;
+  virtual void sleepFor(std::chrono::milliseconds duration) = 0;
   // Leaves the door's code for the host's runner; the terminals are already flushed.
   [[noreturn]] virtual void endRun() = 0;
 
@@ -84,7 +91,7 @@ class HostCore : public Host {
   bool carrierLost();
   void eraseLastInputCharacter();
   void keepRunLimits();
-  uint64_t boundedByRunLimits(uint64_t timeoutMicroseconds);
+  HostTime nextDueMoment();
 
   HostDataBlock dataBlock;
   ScreenModel model;
@@ -95,6 +102,9 @@ class HostCore : public Host {
   uint16_t localLookahead = Key::None;  // a key that localKeyWaiting saw and nobody took
   int16_t pendingScanCode = -1;         // the second half of an extended local key
   int16_t putBack = -1;                 // a remote byte given back, read before the line
+  // The door reads the line right after it handed on a lone ESC: it counts polls for the
+  // rest of a sequence, which cannot come, so they are answered at once.
+  bool readingAfterLoneEscape = false;
   RunLimits limits;
   StatusNotice notice;
   int noticeLanguage = 1;

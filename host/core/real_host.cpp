@@ -1,21 +1,17 @@
 #include "host/core/real_host.hpp"
 
 #include <poll.h>
-#include <sys/prctl.h>
 #include <time.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "host/process/signal_watch.hpp"
 #include "host/terminal/screen_size.hpp"
 
 namespace {
-
-// The kernel may let a short wait run this much longer; its default of 50 µs would
-// double the brief wait of an empty poll.
-constexpr unsigned long TimerSlackNanoseconds = 10000;
 
 constexpr const char* PlainAttribute = "\x1b[0m";
 
@@ -38,14 +34,15 @@ std::string LocalClosing(const ScreenModel& model) {
          (row > 0 ? "\r\n" : "");
 }
 
-uint64_t MonotonicMicroseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
+uint64_t MillisecondsOf(HostTime time) {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
 }
 
-timespec FromMicroseconds(uint64_t microseconds) {
-  return {static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000};
+timespec AsTimespec(std::chrono::microseconds span) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
+  return {static_cast<time_t>(seconds.count()),
+          static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(span - seconds).count())};
 }
 
 }  // namespace
@@ -54,7 +51,6 @@ RealHost::RealHost(const Connections& connections)
     : localEncoder(connections.localCharset, false),
       remoteEncoder(connections.remoteCharset, connections.remote && connections.remote->telnet),
       screenLinesFromWindow(connections.screenLinesFromWindow) {
-  prctl(PR_SET_TIMERSLACK, TimerSlackNanoseconds, 0, 0, 0);
   if (connections.localInputFd >= 0 || connections.localOutputFd >= 0) {
     local = std::make_unique<LocalTerminal>(connections.localInputFd, connections.localOutputFd,
                                             connections.localCharset == TerminalCharset::Utf8);
@@ -72,7 +68,7 @@ RealHost::~RealHost() { restoreTerminals(); }
 // choice's Enter, say): they are dropped as that screen goes out, not taken as the door's.
 void RealHost::sendToRemote(const std::string& bytes) {
   if (!firstScreenSent && !bytes.empty()) {
-    remote->discardTypeAhead(clockMicroseconds() / 1000);
+    remote->discardTypeAhead(MillisecondsOf(currentTime()));
     firstScreenSent = true;
   }
   remote->send(bytes);
@@ -112,21 +108,17 @@ void RealHost::refuseSmallWindow(int columns, int rows) {
 
 // ---- sources ------------------------------------------------------------------------------
 
-void RealHost::noteInput(bool arrived) {
-  if (arrived) pacer.inputArrived();
-}
-
 uint16_t RealHost::pollLocalKey() {
   endOnSignal();
   if (!local) return Key::None;
-  uint64_t now = clockMicroseconds();
-  noteInput(local->pump(now));
-  return local->takeKey(now);
+  const uint64_t time = DecoderTime(currentTime());
+  local->pump(time);
+  return local->takeKey(time);
 }
 
 // The line is read (and the clock asked) only once what it gave before has been taken.
 void RealHost::pumpRemote() {
-  if (!remote->hasBytes()) noteInput(remote->pump(clockMicroseconds() / 1000));
+  if (!remote->hasBytes()) remote->pump(MillisecondsOf(currentTime()));
   const int columns = remote->windowColumns().value_or(0);
   const int rows = remote->windowRows().value_or(0);
   if (ScreenTooSmall(columns, rows)) refuseSmallWindow(columns, rows);
@@ -139,12 +131,10 @@ int16_t RealHost::pollRemoteByte() {
   endOnSignal();
   if (!remote) return -1;
   pumpRemote();
-  const int16_t byte = remote->takeByte();
-  // The remote line hands on a sequence whole, so an ESC that empties it is a lone Escape.
-  if (byte >= 0)
-    pollsAfterLoneEscape = byte == 0x1B && !remote->hasBytes() ? KeyDecoder::DoorStreamWaitPolls : 0;
-  return byte;
+  return remote->takeByte();
 }
+
+bool RealHost::loneEscapeHandedOn() { return remote && remote->loneEscapeTaken(); }
 
 bool RealHost::carrierPresent() {
   if (!remote) return false;
@@ -152,54 +142,43 @@ bool RealHost::carrierPresent() {
   return remote->connected();
 }
 
-uint64_t RealHost::clockMicroseconds() { return MonotonicMicroseconds(); }
+HostTime RealHost::currentTime() { return HostClock::now(); }
 
 // ---- waiting ------------------------------------------------------------------------------
 
-// The door's input stream polls for the rest of a sequence after every ESC; after a lone one
-// the remote line has already waited for it, so those polls need not wait again.
-void RealHost::emptyPoll() {
-  if (pollsAfterLoneEscape > 0) {
-    --pollsAfterLoneEscape;
-    endOnSignal();
-    return;
-  }
-  waitForInput(pacer.nextEmptyWait());
-}
-
 bool RealHost::inputWaiting() const { return (local && local->keyReady()) || (remote && remote->hasBytes()); }
 
-// The wait, shortened to the moment a lone ESC or a held sequence becomes due.
-uint64_t RealHost::nearestDeadline(uint64_t timeoutMicroseconds) const {
-  uint64_t now = MonotonicMicroseconds();
-  uint64_t wait = timeoutMicroseconds;
-  auto shorten = [&](uint64_t deadline) { wait = std::min(wait, deadline > now ? deadline - now : 0); };
-  if (local && local->deadline() != KeyDecoder::NoDeadline) shorten(local->deadline());
-  if (remote && remote->heldUntilMilliseconds()) shorten(*remote->heldUntilMilliseconds() * 1000 + 1000);
-  return wait;
+// The wait, shortened to the moment a lone ESC on the keyboard or a sequence the line holds
+// becomes due.
+HostTime RealHost::nearestDeadline(HostTime until) const {
+  if (local) until = std::min(until, FromDecoderTime(local->deadline()));
+  if (remote && remote->heldUntilMilliseconds())
+    until = std::min(until, HostTime(std::chrono::milliseconds(*remote->heldUntilMilliseconds() + 1)));
+  return until;
 }
 
-void RealHost::waitForInput(uint64_t timeoutMicroseconds) {
+void RealHost::waitForInput(HostTime until) {
   endOnSignal();
   if (inputWaiting()) return;
+  until = nearestDeadline(until);
+  const HostTime start = currentTime();
+  if (until <= start) return;
   std::array<pollfd, 3> sources{};
   nfds_t count = 0;
   for (int fd : {local ? local->inputFd() : -1, remote ? remote->inputFd() : -1, SignalWatch::wakeFd()}) {
     if (fd >= 0) sources[count++] = {fd, POLLIN, 0};
   }
-  uint64_t wait = nearestDeadline(timeoutMicroseconds);
-  timespec limit = FromMicroseconds(wait);
-  ppoll(sources.data(), count, wait == NoTimeout ? nullptr : &limit, nullptr);
+  const timespec limit = AsTimespec(until - start);
+  ppoll(sources.data(), count, until == Never ? nullptr : &limit, nullptr);
   endOnSignal();
 }
 
-void RealHost::sleepMilliseconds(uint32_t milliseconds) {
-  uint64_t end = clockMicroseconds() + uint64_t{milliseconds} * 1000;
-  for (;;) {
+void RealHost::sleepFor(std::chrono::milliseconds duration) {
+  const HostTime end = currentTime() + duration;
+  for (HostTime time = currentTime(); time < end; time = currentTime()) {
     endOnSignal();
-    uint64_t now = clockMicroseconds();
-    if (now >= end) return;
-    timespec limit = FromMicroseconds(end - now);
+    const timespec limit = AsTimespec(end - time);
     ppoll(nullptr, 0, &limit, nullptr);
   }
+  endOnSignal();
 }

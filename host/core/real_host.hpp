@@ -1,7 +1,9 @@
 // The host of a real run: the local terminal, a remote caller's connection, or both (the
 // local terminal then shows the caller's screen and its keyboard is the local keyboard).
-// Each connected terminal has its own encoder; empty polls wait briefly in poll(), and a
-// signal that asks for the end makes the next service call end the door.
+// Each connected terminal has its own encoder. A poll that finds nothing sleeps in ppoll()
+// on every source that can wake the door (the keyboard, the caller, the signal pipe) until
+// one does or the next moment something is due; a signal that asks for the end makes the
+// next service call end the door.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include "host/core/host_core.hpp"
 #include "host/line/local_terminal.hpp"
 #include "host/line/remote_line.hpp"
-#include "host/process/poll_pacer.hpp"
 #include "host/terminal/terminal_encoder.hpp"
 
 // Thrown by the real host to leave the door's code; only the door runner catches it.
@@ -44,17 +45,17 @@ class RealHost : public HostCore {
   uint16_t pollLocalKey() override;
   int16_t pollRemoteByte() override;
   bool carrierPresent() override;
-  uint64_t clockMicroseconds() override;
-  void emptyPoll() override;
-  void waitForInput(uint64_t timeoutMicroseconds) override;
-  void sleepMilliseconds(uint32_t milliseconds) override;
+  HostTime currentTime() override;
+  bool loneEscapeHandedOn() override;
+  void waitForInput(HostTime until) override;
+  void emptyPoll(HostTime until) override { waitForInput(until); }
+  void sleepFor(std::chrono::milliseconds duration) override;
   [[noreturn]] void endRun() override;
 
  private:
   void endOnSignal();
   bool inputWaiting() const;
-  uint64_t nearestDeadline(uint64_t timeoutMicroseconds) const;
-  void noteInput(bool arrived);
+  HostTime nearestDeadline(HostTime until) const;
   void sendToRemote(const std::string& bytes);
   void pumpRemote();
   void refuseSmallWindow(int columns, int rows);
@@ -63,9 +64,7 @@ class RealHost : public HostCore {
   std::unique_ptr<RemoteLine> remote;
   TerminalEncoder localEncoder;
   TerminalEncoder remoteEncoder;
-  PollPacer pacer;
   bool screenLinesFromWindow = false;
-  bool firstScreenSent = false;       // to the remote caller
-  bool windowRefused = false;         // the caller was told the window is too small: nothing more to draw
-  uint64_t pollsAfterLoneEscape = 0;  // empty polls that need not wait (see emptyPoll)
+  bool firstScreenSent = false;  // to the remote caller
+  bool windowRefused = false;    // the caller was told the window is too small: nothing more to draw
 };

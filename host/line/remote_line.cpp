@@ -172,9 +172,11 @@ void RemoteLine::takeData(std::string_view data, uint64_t nowMilliseconds) {
 }
 
 int16_t RemoteLine::takeByte() {
+  escapeAlone = false;
   if (doorBytes.empty()) return -1;
   uint8_t byte = doorBytes.front();
   doorBytes.pop_front();
+  escapeAlone = byte == 0x1B && doorBytes.empty();
   return byte;
 }
 
@@ -195,27 +197,30 @@ long RemoteLine::writeSome(std::string_view bytes) {
 
 bool RemoteLine::abandoned() const { return Readable(settings.abandonFd); }
 
-// Waits a moment for room to write (or for the run's end); false once the peer has stalled
-// too long.
-bool RemoteLine::waitWritable(int& stalledMilliseconds) {
-  constexpr int Step = 100;
+// Sleeps until there is room to write, the run ends or the stall's bound; false once the
+// peer has taken nothing until the bound, or has gone.
+bool RemoteLine::waitWritable(HostTime stallBound) {
+  const HostTime now = HostClock::now();
+  if (now >= stallBound) return false;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(stallBound - now);
   std::array<pollfd, 2> ready{{{settings.outputFd, POLLOUT, 0}, {settings.abandonFd, POLLIN, 0}}};
-  if (poll(ready.data(), settings.abandonFd >= 0 ? 2 : 1, Step) == 0) stalledMilliseconds += Step;
-  if ((ready[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
-  return stalledMilliseconds < StallLimitMilliseconds;
+  poll(ready.data(), settings.abandonFd >= 0 ? 2 : 1, static_cast<int>(wait.count()));
+  return (ready[0].revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
 }
 
 void RemoteLine::send(std::string_view bytes) {
-  int stalledMilliseconds = 0;
+  std::optional<HostTime> stallBound;  // since the peer last took a byte
   while (carrier && !bytes.empty()) {
     long written = writeSome(bytes);
     if (written > 0) {
       bytes.remove_prefix(static_cast<size_t>(written));
+      stallBound.reset();
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && TransientError(errno)) {
       if (abandoned()) return;  // the run ends: what is left is not worth waiting for
-      if (!waitWritable(stalledMilliseconds)) carrier = false;
+      if (!stallBound) stallBound = HostClock::now() + StallLimit;
+      if (!waitWritable(*stallBound)) carrier = false;
     } else {
       carrier = false;  // EPIPE, ECONNRESET, EIO: the caller has gone
     }

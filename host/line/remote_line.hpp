@@ -7,12 +7,14 @@
 // gone.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/core/host_clock.hpp"
 #include "host/line/key_dialect.hpp"
 #include "host/line/telnet_filter.hpp"
 #include "host/line/terminal_identity.hpp"
@@ -49,6 +51,10 @@ class RemoteLine {
   // answers nothing in the door; telnet commands among it are still answered.
   void discardTypeAhead(uint64_t nowMilliseconds);
   int16_t takeByte();  // the next byte for the door, or -1
+  // The byte taken last was an ESC with nothing behind it. The line hands on a sequence
+  // whole, and a lone ESC only once nothing has followed it for its hold, so nothing of a
+  // sequence can come after this ESC any more.
+  bool loneEscapeTaken() const { return escapeAlone; }
   bool hasBytes() const { return !doorBytes.empty(); }
   bool connected() const { return carrier; }
   // The rows of the caller's window, as a telnet client tells them.
@@ -58,8 +64,9 @@ class RemoteLine {
   std::optional<uint64_t> heldUntilMilliseconds() const;
 
   // Sends bytes as they are (the encoder has already escaped them for telnet); a peer that
-  // has gone or that stops reading for StallLimitMilliseconds drops the carrier. A send
-  // that would wait gives up once the abandon descriptor is readable.
+  // has gone or that takes nothing for StallLimit drops the carrier. A send that would wait
+  // sleeps until there is room, the abandon descriptor is readable (then it gives up), or
+  // the stall's bound.
   void send(std::string_view bytes);
 
   // -1 once the peer has gone, so that a wait no longer wakes for it.
@@ -68,11 +75,11 @@ class RemoteLine {
   void restore();
 
  private:
-  static constexpr int StallLimitMilliseconds = 20000;
+  static constexpr std::chrono::seconds StallLimit{20};
 
   long readSome(char* buffer, size_t size);
   long writeSome(std::string_view bytes);
-  bool waitWritable(int& stalledMilliseconds);
+  bool waitWritable(HostTime stallBound);
   bool abandoned() const;
   void takeReceived(std::string_view bytes, uint64_t nowMilliseconds);
   void takeCallerBytes(std::string data, uint64_t nowMilliseconds);
@@ -99,4 +106,5 @@ class RemoteLine {
   bool cp437MayBeUtf8 = false;
   uint64_t lastReceived = 0;
   std::deque<uint8_t> doorBytes;
+  bool escapeAlone = false;
 };

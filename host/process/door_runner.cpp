@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -128,8 +129,9 @@ std::string DoorSetting(RealHost& host, const char* key) {
 // The caller's time from the drop file and IdleMinutes; the notices in the door's Language,
 // read as the door reads its settings (so with the host installed).
 void StartRunLimits(RealHost& host, const HostOptions& options) {
-  host.startRunLimits(options.secondsLeft, IdleMicroseconds(DoorSetting(host, "IdleMinutes")),
-                      ReadSettings().language);
+  std::optional<std::chrono::seconds> timeLeft;
+  if (options.secondsLeft) timeLeft = std::chrono::seconds(*options.secondsLeft);
+  host.startRunLimits(timeLeft, IdleTime(DoorSetting(host, "IdleMinutes")), ReadSettings().language);
 }
 
 // ---- telling a caller now -----------------------------------------------------------------

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint64_t MicrosecondsPerSecond = 1'000'000;
 constexpr double DefaultIdleMinutes = 10;
 constexpr uint8_t NoticeColor = 0x1E;  // yellow on blue, as the status box's texts
 
@@ -18,45 +17,50 @@ void PutCell(ScreenModel& model, int column, int row, const ScreenModel::Cell& c
   model.putByte(cell.character);
 }
 
+// `time` + `span`, or Never where that lies beyond what the clock can tell.
+HostTime Later(HostTime time, std::chrono::microseconds span) {
+  return span > Never - time ? Never : time + span;
+}
+
 }  // namespace
 
-RunLimits::RunLimits(uint64_t start, std::optional<int64_t> secondsLeft, uint64_t idleMicroseconds)
-    : idleSpan(idleMicroseconds), idleLead(std::min(NoticeLead, idleMicroseconds / 2)) {
-  if (secondsLeft)
-    timeUp = start + static_cast<uint64_t>(std::max<int64_t>(*secondsLeft, 0)) * MicrosecondsPerSecond;
+RunLimits::RunLimits(HostTime start, std::optional<std::chrono::seconds> timeLeft,
+                     std::chrono::microseconds idleTime)
+    : idleSpan(idleTime), idleLead(std::min(NoticeLead, idleTime / 2)) {
+  if (timeLeft) timeUp = Later(start, std::max(*timeLeft, std::chrono::seconds(0)));
   noteInput(start);
 }
 
-void RunLimits::noteInput(uint64_t now) {
-  if (idleSpan == 0) return;
+void RunLimits::noteInput(HostTime now) {
+  if (idleSpan.count() == 0) return;
   const bool idleWasNext = idleEnd <= timeUp;
-  idleEnd = idleSpan > Never - now ? Never : now + idleSpan;
+  idleEnd = Later(now, idleSpan);
   // The notice said the run ends for idleness; it no longer does within the minute.
-  if (noticeShown && idleWasNext && end() > now + lead()) {
+  if (noticeShown && idleWasNext && end() > Later(now, lead())) {
     noticeShown = false;
     withdrawDue = true;
   }
 }
 
-RunLimits::Step RunLimits::check(uint64_t now) {
+RunLimits::Step RunLimits::check(HostTime now) {
   if (now >= end()) return Step::End;
   if (withdrawDue) {
     withdrawDue = false;
     return Step::WithdrawNotice;
   }
-  if (noticeShown || end() == Never || now + lead() < end()) return Step::Nothing;
+  if (noticeShown || end() == Never || Later(now, lead()) < end()) return Step::Nothing;
   noticeShown = true;
   return idleEnd < timeUp ? Step::NoticeIdle : Step::NoticeTimeUp;
 }
 
-uint64_t RunLimits::nextCheck() const {
-  if (withdrawDue) return 0;
-  const uint64_t last = end();
+HostTime RunLimits::nextCheck() const {
+  if (withdrawDue) return HostTime::min();
+  const HostTime last = end();
   if (last == Never || noticeShown) return last;
-  return last > lead() ? last - lead() : 0;
+  return last - lead();
 }
 
-uint64_t IdleMicroseconds(const std::string& setting) {
+std::chrono::microseconds IdleTime(const std::string& setting) {
   double minutes = DefaultIdleMinutes;
   if (!setting.empty()) {
     char* end = nullptr;
@@ -64,7 +68,8 @@ uint64_t IdleMicroseconds(const std::string& setting) {
     const double value = std::strtod(setting.c_str(), &end);
     if (errno == 0 && *end == '\0' && std::isfinite(value) && value >= 0 && value <= 100000) minutes = value;
   }
-  return static_cast<uint64_t>(minutes * 60 * MicrosecondsPerSecond);
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::duration<double, std::ratio<60>>(minutes));
 }
 
 void StatusNotice::show(ScreenModel& model, int row, const std::string& text) {

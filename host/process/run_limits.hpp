@@ -5,49 +5,50 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "host/core/host_clock.hpp"
 #include "host/terminal/screen_model.hpp"
 
-// The rule alone, with the time as an input (microseconds of the host's clock).
+// The rule alone, with the time as an input.
 class RunLimits {
  public:
-  static constexpr uint64_t Never = UINT64_MAX;
   // The notice comes a minute before the end; before an idle end of less than two minutes
   // (a setting for trials), half the idle time before.
-  static constexpr uint64_t NoticeLead = 60'000'000;
+  static constexpr std::chrono::microseconds NoticeLead = std::chrono::minutes(1);
 
   enum class Step { Nothing, NoticeTimeUp, NoticeIdle, WithdrawNotice, End };
 
   RunLimits() = default;  // no limit at all
-  // `secondsLeft` absent: no time limit; `idleMicroseconds` 0: never idle.
-  RunLimits(uint64_t start, std::optional<int64_t> secondsLeft, uint64_t idleMicroseconds);
+  // `timeLeft` absent: no time limit; `idleTime` 0: never idle.
+  RunLimits(HostTime start, std::optional<std::chrono::seconds> timeLeft, std::chrono::microseconds idleTime);
 
   // The caller pressed a key or sent a byte.
-  void noteInput(uint64_t now);
+  void noteInput(HostTime now);
   // What is due at `now`; a notice is given once, and withdrawn once when a key put the
   // idle end off.
-  Step check(uint64_t now);
+  Step check(HostTime now);
   // The next moment at which check() has something to do, or Never.
-  uint64_t nextCheck() const;
+  HostTime nextCheck() const;
 
  private:
-  uint64_t end() const { return idleEnd < timeUp ? idleEnd : timeUp; }
-  uint64_t lead() const { return idleEnd < timeUp ? idleLead : NoticeLead; }
+  HostTime end() const { return std::min(idleEnd, timeUp); }
+  std::chrono::microseconds lead() const { return idleEnd < timeUp ? idleLead : NoticeLead; }
 
-  uint64_t timeUp = Never;
-  uint64_t idleSpan = 0;
-  uint64_t idleLead = NoticeLead;
-  uint64_t idleEnd = Never;
+  HostTime timeUp = Never;
+  std::chrono::microseconds idleSpan{0};
+  std::chrono::microseconds idleLead = NoticeLead;
+  HostTime idleEnd = Never;
   bool noticeShown = false;
   bool withdrawDue = false;
 };
 
 // IdleMinutes of VELDRIN.INI: the default 10, 0 for never; decimals allowed (0.5 is half a
 // minute). A value that is no number keeps the default.
-uint64_t IdleMicroseconds(const std::string& setting);
+std::chrono::microseconds IdleTime(const std::string& setting);
 
 // The notice on the status row (columns 4-76), and the cells it covered, put back when it is
 // withdrawn unless the door has written over it meanwhile.

@@ -5,7 +5,6 @@
 #include <deque>
 #include <optional>
 
-#include "host/process/poll_pacer.hpp"
 #include "host/terminal/cp437.hpp"
 
 namespace {
@@ -16,9 +15,11 @@ struct TestHostScriptExhausted {};
 
 template <typename Event>
 struct Timed {
-  uint64_t at;  // virtual microseconds
+  HostTime at;
   Event event;
 };
+
+HostTime At(uint32_t milliseconds) { return HostTime(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace
 
@@ -26,21 +27,23 @@ struct TestHost::Implementation {
   std::deque<Timed<uint16_t>> localKeys;
   std::deque<Timed<uint8_t>> remoteBytes;
   std::vector<Timed<bool>> carrierChanges;
-  uint64_t clock = 0;
-  uint64_t lastDelivery = 0;       // when a poll last found something
-  uint64_t latestEvent = 0;        // the time of the last scripted event
-  std::optional<PollPacer> pacer;  // empty polls paced as the real host paces them
+  HostTime clock{};
+  HostTime lastDelivery{};       // when a poll last found something
+  HostTime latestEvent{};        // the time of the last scripted event
+  bool likeTheRealHost = false;  // empty polls sleep until something is due
+  bool escapeAlone = false;      // the byte delivered last was an ESC with none due behind it
+  std::vector<uint64_t> wakes;
 
   // Events of one source keep their order: none becomes visible before the one ahead of it.
   template <typename Event>
-  void add(std::deque<Timed<Event>>& queue, Event event, uint64_t at) {
+  void add(std::deque<Timed<Event>>& queue, Event event, HostTime at) {
     if (!queue.empty()) at = std::max(at, queue.back().at);
     queue.push_back({at, event});
     latestEvent = std::max(latestEvent, at);
   }
 
   template <typename Queue>
-  void considerNext(const Queue& queue, uint64_t& next) const {
+  void considerNext(const Queue& queue, HostTime& next) const {
     for (const auto& entry : queue)
       if (entry.at > clock) {
         next = std::min(next, entry.at);
@@ -48,8 +51,8 @@ struct TestHost::Implementation {
       }
   }
 
-  uint64_t nextEventTime() const {
-    uint64_t next = UINT64_MAX;
+  HostTime nextEventTime() const {
+    HostTime next = Never;
     considerNext(localKeys, next);
     considerNext(remoteBytes, next);
     for (const auto& change : carrierChanges)
@@ -63,6 +66,23 @@ struct TestHost::Implementation {
       if (change.at <= clock) present = change.event;
     return present;
   }
+
+  // A key or a byte a poll would find now.
+  bool inputVisible() const {
+    return (!localKeys.empty() && localKeys.front().at <= clock) ||
+           (carrier() && !remoteBytes.empty() && remoteBytes.front().at <= clock);
+  }
+
+  // A wait that sleeps until the next event or `until`, and not at all while input waits;
+  // one that would sleep for ever with no event left can never end.
+  void sleepUntil(HostTime until) {
+    if (inputVisible()) return;
+    const HostTime next = std::min(nextEventTime(), until);
+    if (next == Never) throw TestHostScriptExhausted{};
+    if (next <= clock) return;
+    clock = next;
+    wakes.push_back(static_cast<uint64_t>(clock.time_since_epoch().count()));
+  }
 };
 
 TestHost::TestHost() : state(std::make_unique<Implementation>()), previousHost(HostInstall(&logged)) {}
@@ -72,7 +92,7 @@ TestHost::~TestHost() { HostInstall(previousHost); }
 // ---- scripting ------------------------------------------------------------------------------
 
 void TestHost::addLocalKey(uint16_t key, uint32_t atMilliseconds) {
-  state->add(state->localKeys, key, uint64_t{atMilliseconds} * 1000);
+  state->add(state->localKeys, key, At(atMilliseconds));
 }
 
 void TestHost::addLocalKeys(const std::string& characters, uint32_t atMilliseconds) {
@@ -81,11 +101,11 @@ void TestHost::addLocalKeys(const std::string& characters, uint32_t atMillisecon
 
 void TestHost::addRemoteBytes(const std::string& bytes, uint32_t atMilliseconds) {
   for (const char byte : bytes)
-    state->add(state->remoteBytes, static_cast<uint8_t>(byte), uint64_t{atMilliseconds} * 1000);
+    state->add(state->remoteBytes, static_cast<uint8_t>(byte), At(atMilliseconds));
 }
 
 void TestHost::setCarrier(bool present, uint32_t atMilliseconds) {
-  const uint64_t at = uint64_t{atMilliseconds} * 1000;
+  const HostTime at = At(atMilliseconds);
   state->carrierChanges.push_back({at, present});
   state->latestEvent = std::max(state->latestEvent, at);
 }
@@ -160,8 +180,14 @@ std::vector<std::string> TestHost::attributeRowsHex() const {
   return rows;
 }
 
-uint32_t TestHost::now() const { return static_cast<uint32_t>(state->clock / 1000); }
-uint64_t TestHost::nowMicroseconds() const { return state->clock; }
+uint32_t TestHost::now() const {
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(state->clock.time_since_epoch()).count());
+}
+uint64_t TestHost::nowMicroseconds() const {
+  return static_cast<uint64_t>(state->clock.time_since_epoch().count());
+}
+const std::vector<uint64_t>& TestHost::wakes() const { return state->wakes; }
 
 HostProbeAnswers TestHost::probeAnswers() { return probes; }
 
@@ -178,46 +204,39 @@ uint16_t TestHost::pollLocalKey() {
 
 int16_t TestHost::pollRemoteByte() {
   auto& bytes = state->remoteBytes;
+  state->escapeAlone = false;
   if (!state->carrier() || bytes.empty() || bytes.front().at > state->clock) return -1;
   const uint8_t byte = bytes.front().event;
   bytes.pop_front();
+  state->escapeAlone = byte == 0x1B && (bytes.empty() || bytes.front().at > state->clock);
   delivered();
   return byte;
 }
 
 bool TestHost::carrierPresent() { return state->carrier(); }
 
-uint64_t TestHost::clockMicroseconds() { return state->clock; }
+bool TestHost::loneEscapeHandedOn() { return state->escapeAlone; }
 
-void TestHost::delivered() {
-  state->lastDelivery = state->clock;
-  if (state->pacer) state->pacer->inputArrived();
-}
+HostTime TestHost::currentTime() { return state->clock; }
 
-void TestHost::pacePolls() { state->pacer.emplace(); }
+void TestHost::delivered() { state->lastDelivery = state->clock; }
+
+void TestHost::waitLikeTheRealHost() { state->likeTheRealHost = true; }
 
 // Polling that finds nothing for long after the script's last event can never end.
-void TestHost::emptyPoll() {
-  if (state->pacer) {
-    waitForInput(state->pacer->nextEmptyWait());
-  } else {
-    state->clock += EmptyPollMicroseconds;
-  }
-  if (state->nextEventTime() != UINT64_MAX) return;
-  const uint64_t quietSince = std::max(state->lastDelivery, state->latestEvent);
-  if (state->clock > quietSince + IdlePollingLimitMicroseconds) throw TestHostScriptExhausted{};
-}
-
-void TestHost::waitForInput(uint64_t timeoutMicroseconds) {
-  const uint64_t next = state->nextEventTime();
-  if (timeoutMicroseconds == NoTimeout) {
-    if (next == UINT64_MAX) throw TestHostScriptExhausted{};
-    state->clock = next;
+void TestHost::emptyPoll(HostTime until) {
+  if (state->likeTheRealHost) {
+    state->sleepUntil(until);
     return;
   }
-  state->clock = std::min(next, state->clock + std::max<uint64_t>(timeoutMicroseconds, 1));
+  state->clock += EmptyPollTime;
+  if (state->nextEventTime() != Never) return;
+  const HostTime quietSince = std::max(state->lastDelivery, state->latestEvent);
+  if (state->clock > quietSince + IdlePollingLimit) throw TestHostScriptExhausted{};
 }
 
-void TestHost::sleepMilliseconds(uint32_t milliseconds) { state->clock += uint64_t{milliseconds} * 1000; }
+void TestHost::waitForInput(HostTime until) { state->sleepUntil(until); }
+
+void TestHost::sleepFor(std::chrono::milliseconds duration) { state->clock += duration; }
 
 void TestHost::endRun() { throw TestHostExit{}; }

@@ -5,11 +5,14 @@
 // installs it (under its logging layer) as the active host, destruction restores the
 // previous one.
 // Clock: HostDelay advances it; every empty poll (HostRemoteGetChar giving -1, keyboard
-// status false) advances it by 100 µs; a wait with nothing to read jumps it to the next
-// scripted event. A door that waits when no scripted event is left (blocking, or polling
-// for more than 10 s of virtual time) ends the run with Outcome::ScriptExhausted.
+// status false) advances it by 100 µs, or, once waitLikeTheRealHost() is called, sleeps as
+// the real host's does; a wait with nothing to read jumps it to the next scripted event or
+// the next due moment, whichever comes first. A door that waits when no scripted event is
+// left (blocking, or polling for more than 10 s of virtual time) ends the run with
+// Outcome::ScriptExhausted.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,11 +48,12 @@ class TestHost : public HostCore {
   void setCarrier(bool present, uint32_t atMilliseconds = 0);  // present at start
   void setProbeAnswers(const HostProbeAnswers& answers);
 
-  static constexpr uint64_t EmptyPollMicroseconds = 100;
-  // From now on each empty poll waits as the real host's would (the poll pacer's brief and
-  // growing waits), each wait ended by the next scripted event.
-  void pacePolls();
-  static constexpr uint64_t IdlePollingLimitMicroseconds = 10'000'000;
+  static constexpr std::chrono::microseconds EmptyPollTime{100};
+  // From now on an empty poll sleeps as the real host's does: until the next scripted event
+  // or the next moment something is due, and not at all for a read of the line right after
+  // a lone ESC (a scripted ESC with no byte due with it counts as one the line waited for).
+  void waitLikeTheRealHost();
+  static constexpr std::chrono::seconds IdlePollingLimit{10};
 
   // Runs door code until it returns or ends through HostExit (or the script runs dry).
   // A lost carrier in one of the host's own waits on a remote login ends it as Exited.
@@ -64,6 +68,9 @@ class TestHost : public HostCore {
   std::vector<std::string> attributeRowsHex() const;  // 25 rows of 160 hex digits
   uint32_t now() const;                               // virtual milliseconds since construction
   uint64_t nowMicroseconds() const;
+  // The virtual times, in microseconds, at which the door woke from a wait that slept: what
+  // a real host's ppoll() returns are.
+  const std::vector<uint64_t>& wakes() const;
 
   // The call log of the logging layer that the door calls (see LoggedHost for its format).
   const std::vector<std::string>& calls() const { return logged.calls(); }
@@ -75,10 +82,11 @@ class TestHost : public HostCore {
   uint16_t pollLocalKey() override;
   int16_t pollRemoteByte() override;
   bool carrierPresent() override;
-  uint64_t clockMicroseconds() override;
-  void emptyPoll() override;
-  void waitForInput(uint64_t timeoutMicroseconds) override;
-  void sleepMilliseconds(uint32_t milliseconds) override;
+  HostTime currentTime() override;
+  bool loneEscapeHandedOn() override;
+  void waitForInput(HostTime until) override;
+  void emptyPoll(HostTime until) override;
+  void sleepFor(std::chrono::milliseconds duration) override;
   [[noreturn]] void endRun() override;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,13 @@
 namespace {
 
 constexpr uint64_t Second = 1'000'000;
+
+HostTime AtSecond(uint64_t second) { return HostTime(std::chrono::seconds(second)); }
+
+std::optional<std::chrono::seconds> Seconds(std::optional<int64_t> seconds) {
+  if (!seconds) return std::nullopt;
+  return std::chrono::seconds(*seconds);
+}
 
 // One moment of a run: a key at that time, or a check whose step is expected.
 struct Moment {
@@ -87,30 +96,30 @@ TEST(RunLimits, NoticeAMinuteBeforeTheEndAndAKeyPutsTheIdleEndOff) {
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    RunLimits limits(0, c.secondsLeft, c.idleSeconds * Second);
+    RunLimits limits(AtSecond(0), Seconds(c.secondsLeft), std::chrono::seconds(c.idleSeconds));
     for (const Moment& moment : c.moments) {
       SCOPED_TRACE(moment.second);
-      if (moment.key) limits.noteInput(moment.second * Second);
-      EXPECT_EQ(limits.check(moment.second * Second), moment.expected);
+      if (moment.key) limits.noteInput(AtSecond(moment.second));
+      EXPECT_EQ(limits.check(AtSecond(moment.second)), moment.expected);
     }
   }
 }
 
 TEST(RunLimits, NextCheckIsTheNoticeThenTheEnd) {
-  RunLimits limits(10 * Second, 200, 0);
-  EXPECT_EQ(limits.nextCheck(), 150 * Second);
-  EXPECT_EQ(limits.check(150 * Second), Step::NoticeTimeUp);
-  EXPECT_EQ(limits.nextCheck(), 210 * Second);
-  EXPECT_EQ(RunLimits().nextCheck(), RunLimits::Never);
+  RunLimits limits(AtSecond(10), std::chrono::seconds(200), std::chrono::seconds(0));
+  EXPECT_EQ(limits.nextCheck(), AtSecond(150));
+  EXPECT_EQ(limits.check(AtSecond(150)), Step::NoticeTimeUp);
+  EXPECT_EQ(limits.nextCheck(), AtSecond(210));
+  EXPECT_EQ(RunLimits().nextCheck(), Never);
 }
 
 TEST(RunLimits, IdleMinutesSetting) {
-  const std::pair<const char*, uint64_t> cases[] = {
+  const std::pair<const char*, int64_t> cases[] = {
       {"", 600 * Second},   {"10", 600 * Second},    {"0", 0},
       {"2", 120 * Second},  {"0.5", 30 * Second},    {"abc", 600 * Second},
       {"-3", 600 * Second}, {"5 min", 600 * Second},
   };
-  for (const auto& [setting, expected] : cases) EXPECT_EQ(IdleMicroseconds(setting), expected) << setting;
+  for (const auto& [setting, expected] : cases) EXPECT_EQ(IdleTime(setting).count(), expected) << setting;
 }
 
 // ---- the host's waits and polls ------------------------------------------------------------
@@ -120,7 +129,7 @@ std::string StatusRow(TestHost& host) { return host.textRow(host.data().user.scr
 TEST(RunLimitsInTheHost, IdleCallerIsToldAMinuteBeforeAndEndedInAWait) {
   for (int language : {1, 2}) {
     TestHost host;
-    host.startRunLimits(std::nullopt, 120 * Second, language);
+    host.startRunLimits(std::nullopt, std::chrono::seconds(120), language);
     EXPECT_EQ(host.run([&] { HostGetKey(); }), TestHost::Outcome::Exited);
     EXPECT_EQ(host.nowMicroseconds(), 120 * Second);
     EXPECT_NE(StatusRow(host).find(language == 1 ? "No key for a while" : "Lange keine Taste"),
@@ -138,7 +147,7 @@ TEST(RunLimitsInTheHost, AKeyTakesTheNoticeAwayAndTheRowShowsWhatItDidBefore) {
   const std::string before = StatusRow(host);
   HostGotoXY(30, 10);
   HostSetColor(0x30);
-  host.startRunLimits(std::nullopt, 120 * Second, 1);
+  host.startRunLimits(std::nullopt, std::chrono::seconds(120), 1);
   host.addLocalKeys("a", 70'000);
   host.addLocalKeys("b", 100'000);
   EXPECT_EQ(host.run([] {
@@ -158,7 +167,7 @@ TEST(RunLimitsInTheHost, AKeyTakesTheNoticeAwayAndTheRowShowsWhatItDidBefore) {
 TEST(RunLimitsInTheHost, TimeUpEndsAPollingLoop) {
   TestHost host;
   host.data().remoteIndicator = 1;
-  host.startRunLimits(90, 600 * Second, 1);
+  host.startRunLimits(std::chrono::seconds(90), std::chrono::seconds(600), 1);
   host.addRemoteBytes("x", 80'000);
   host.addLocalKeys("z", 200'000);  // keeps the script alive past the end
   EXPECT_EQ(host.run([] {

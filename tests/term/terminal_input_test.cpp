@@ -14,7 +14,7 @@
 namespace {
 
 // Milliseconds that the 1000 empty polls of the ESC wait take on the test host's clock.
-constexpr uint32_t EscapeWaitMilliseconds = 1000 * TestHost::EmptyPollMicroseconds / 1000;
+constexpr uint32_t EscapeWaitMilliseconds = 1000 * TestHost::EmptyPollTime.count() / 1000;
 
 std::string NameFor(uint16_t number) {
   char name[32];
