@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,7 +54,7 @@ std::string Run(const RemoteLine::Settings& settings, const std::string& stream,
   lineSettings.inputFd = lineSettings.outputFd = caller.ends[1];
   RemoteLine line(lineSettings);
   std::string door;
-  uint64_t now = 0;
+  HostTime now{};
   size_t sent = 0;
   while (sent < stream.size()) {
     const long count = send(caller.ends[0], stream.data() + sent, std::min(chunk, stream.size() - sent),
@@ -62,13 +63,13 @@ std::string Run(const RemoteLine::Settings& settings, const std::string& stream,
     line.pump(now);
     door += TakeDoorBytes(line);
     caller.discardWhatTheDoorSent();
-    now += gap;
+    now += std::chrono::milliseconds(gap);
   }
   while (line.pump(now)) door += TakeDoorBytes(line);
-  now += KeyDecoder::CallerWaitMilliseconds + 1;
+  now += std::chrono::milliseconds(KeyDecoder::CallerWaitMilliseconds + 1);
   line.pump(now);
   door += TakeDoorBytes(line);
-  if (line.heldUntilMilliseconds()) FuzzFailure("a sequence held after its hold time");
+  if (line.heldUntil() != Never) FuzzFailure("a sequence held after its hold time");
   if (!line.connected()) FuzzFailure("the carrier dropped while the caller is there");
   return door;
 }

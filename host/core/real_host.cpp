@@ -34,11 +34,6 @@ std::string LocalClosing(const ScreenModel& model) {
          (row > 0 ? "\r\n" : "");
 }
 
-uint64_t MillisecondsOf(HostTime time) {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
-}
-
 timespec AsTimespec(std::chrono::microseconds span) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
   return {static_cast<time_t>(seconds.count()),
@@ -68,7 +63,7 @@ RealHost::~RealHost() { restoreTerminals(); }
 // choice's Enter, say): they are dropped as that screen goes out, not taken as the door's.
 void RealHost::sendToRemote(const std::string& bytes) {
   if (!firstScreenSent && !bytes.empty()) {
-    remote->discardTypeAhead(MillisecondsOf(currentTime()));
+    remote->discardTypeAhead(currentTime());
     firstScreenSent = true;
   }
   remote->send(bytes);
@@ -111,14 +106,14 @@ void RealHost::refuseSmallWindow(int columns, int rows) {
 uint16_t RealHost::pollLocalKey() {
   endOnSignal();
   if (!local) return Key::None;
-  const uint64_t time = DecoderTime(currentTime());
+  const HostTime time = currentTime();
   local->pump(time);
   return local->takeKey(time);
 }
 
 // The line is read (and the clock asked) only once what it gave before has been taken.
 void RealHost::pumpRemote() {
-  if (!remote->hasBytes()) remote->pump(MillisecondsOf(currentTime()));
+  if (!remote->hasBytes()) remote->pump(currentTime());
   const int columns = remote->windowColumns().value_or(0);
   const int rows = remote->windowRows().value_or(0);
   if (ScreenTooSmall(columns, rows)) refuseSmallWindow(columns, rows);
@@ -151,9 +146,8 @@ bool RealHost::inputWaiting() const { return (local && local->keyReady()) || (re
 // The wait, shortened to the moment a lone ESC on the keyboard or a sequence the line holds
 // becomes due.
 HostTime RealHost::nearestDeadline(HostTime until) const {
-  if (local) until = std::min(until, FromDecoderTime(local->deadline()));
-  if (remote && remote->heldUntilMilliseconds())
-    until = std::min(until, HostTime(std::chrono::milliseconds(*remote->heldUntilMilliseconds() + 1)));
+  if (local) until = std::min(until, local->deadline());
+  if (remote) until = std::min(until, remote->heldUntil());
   return until;
 }
 

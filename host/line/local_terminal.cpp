@@ -25,7 +25,7 @@ LocalTerminal::LocalTerminal(int inputFd, int outputFd, bool utf8Keyboard)
   }
 }
 
-bool LocalTerminal::pump(uint64_t nowMicroseconds) {
+bool LocalTerminal::pump(HostTime now) {
   if (keyboardFd < 0) return false;
   pollfd ready{keyboardFd, POLLIN, 0};
   if (poll(&ready, 1, 0) <= 0) return false;
@@ -39,12 +39,12 @@ bool LocalTerminal::pump(uint64_t nowMicroseconds) {
   }
   std::string typed(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
   if (utf8) typed = utf8Input.feed(typed);
-  for (char byte : typed) decoder.feed(byte, nowMicroseconds);
+  for (char byte : typed) decoder.feed(static_cast<uint8_t>(byte), DecoderTime(now));
   return true;
 }
 
-uint16_t LocalTerminal::takeKey(uint64_t nowMicroseconds) {
-  decoder.advance(nowMicroseconds);
+uint16_t LocalTerminal::takeKey(HostTime now) {
+  decoder.advance(DecoderTime(now));
   return decoder.takeKey();
 }
 

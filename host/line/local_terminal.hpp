@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "host/core/host_clock.hpp"
 #include "host/line/terminal_mode.hpp"
 #include "host/line/utf8_input.hpp"
 #include "term/key_decoder.hpp"
@@ -16,10 +17,10 @@ class LocalTerminal {
   LocalTerminal(int inputFd, int outputFd, bool utf8Keyboard);
 
   // Reads what has been typed; true when any byte came.
-  bool pump(uint64_t nowMicroseconds);
-  uint16_t takeKey(uint64_t nowMicroseconds);  // a decoded key, or 0
+  bool pump(HostTime now);
+  uint16_t takeKey(HostTime now);  // a decoded key, or 0
   bool keyReady() const { return decoder.keyReady(); }
-  uint64_t deadline() const { return decoder.deadline(); }  // of a lone ESC
+  HostTime deadline() const { return FromDecoderTime(decoder.deadline()); }  // of a lone ESC, or Never
 
   // -1 once the keyboard has gone (end of input, a hung-up terminal).
   int inputFd() const { return keyboardFd; }

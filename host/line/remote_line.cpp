@@ -92,7 +92,17 @@ long RemoteLine::readSome(char* buffer, size_t size) {
 
 // Bytes still waiting are taken first: the line is read again once they are gone, in reads
 // of a few KB up to the backlog, rather than a read for each byte the door takes.
-bool RemoteLine::pump(uint64_t nowMilliseconds) {
+uint64_t RemoteLine::Milliseconds(HostTime time) {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
+}
+
+HostTime RemoteLine::FromMilliseconds(uint64_t milliseconds) {
+  return HostTime(std::chrono::milliseconds(milliseconds));
+}
+
+bool RemoteLine::pump(HostTime now) {
+  const uint64_t nowMilliseconds = Milliseconds(now);
   bool received = false;
   char buffer[4096];
   bool reading = doorBytes.empty();
@@ -113,7 +123,7 @@ bool RemoteLine::pump(uint64_t nowMilliseconds) {
   return received;
 }
 
-void RemoteLine::discardTypeAhead(uint64_t nowMilliseconds) {
+void RemoteLine::discardTypeAhead(HostTime now) {
   // A caller who keeps typing cannot hold the door here: a bounded number of full reads.
   constexpr int MostReads = 16;
   if (isatty(settings.inputFd)) {
@@ -123,7 +133,7 @@ void RemoteLine::discardTypeAhead(uint64_t nowMilliseconds) {
   }
   for (int read = 0; read < MostReads; ++read) {
     doorBytes.clear();
-    if (!pump(nowMilliseconds)) break;
+    if (!pump(now)) break;
   }
   // A key cut in two by the discard goes with the rest.
   utf8Input.finish();
@@ -180,11 +190,12 @@ int16_t RemoteLine::takeByte() {
   return byte;
 }
 
-std::optional<uint64_t> RemoteLine::heldUntilMilliseconds() const {
-  if (settings.identifyTerminal && identification.deadline()) return identification.deadline();
-  if (cp437Input.holding()) return cp437Input.deadline();
-  if (!rewriter.holding()) return std::nullopt;
-  return lastReceived + KeyDialectRewriter::HoldMilliseconds;
+HostTime RemoteLine::heldUntil() const {
+  if (settings.identifyTerminal && identification.deadline())
+    return FromMilliseconds(*identification.deadline());
+  if (cp437Input.holding()) return FromMilliseconds(cp437Input.deadline());
+  if (!rewriter.holding()) return Never;
+  return FromMilliseconds(lastReceived + KeyDialectRewriter::HoldMilliseconds);
 }
 
 // ---- sending ------------------------------------------------------------------------------

@@ -45,11 +45,11 @@ class RemoteLine {
   RemoteLine& operator=(const RemoteLine&) = delete;
 
   // Reads whatever has arrived; true when any byte came (commands included).
-  bool pump(uint64_t nowMilliseconds);
+  bool pump(HostTime now);
   // Reads away and drops every key that has arrived so far (a terminal's input queue is
   // flushed first), so that what a caller typed for the BBS before the door's first screen
   // answers nothing in the door; telnet commands among it are still answered.
-  void discardTypeAhead(uint64_t nowMilliseconds);
+  void discardTypeAhead(HostTime now);
   int16_t takeByte();  // the next byte for the door, or -1
   // The byte taken last was an ESC with nothing behind it. The line hands on a sequence
   // whole, and a lone ESC only once nothing has followed it for its hold, so nothing of a
@@ -60,8 +60,8 @@ class RemoteLine {
   // The rows of the caller's window, as a telnet client tells them.
   std::optional<int> windowRows() const { return telnetFilter.windowRows(); }
   std::optional<int> windowColumns() const { return telnetFilter.windowColumns(); }
-  // When a sequence held back by the key rewriter is due to be released.
-  std::optional<uint64_t> heldUntilMilliseconds() const;
+  // When a sequence held back by the key rewriter is due to be released, or Never.
+  HostTime heldUntil() const;
 
   // Sends bytes as they are (the encoder has already escaped them for telnet); a peer that
   // has gone or that takes nothing for StallLimit drops the carrier. A send that would wait
@@ -85,6 +85,9 @@ class RemoteLine {
   void takeCallerBytes(std::string data, uint64_t nowMilliseconds);
   void followIdentity();
   void takeData(std::string_view data, uint64_t nowMilliseconds);
+  // The rewriter and the UTF-8 guess keep their times in milliseconds of the host's clock.
+  static uint64_t Milliseconds(HostTime time);
+  static HostTime FromMilliseconds(uint64_t milliseconds);
 
   Settings settings;
   RawTerminalMode terminalMode;  // of a pty behind --stdio; nothing on a socket or a pipe
@@ -104,7 +107,7 @@ class RemoteLine {
   Utf8InputDecoder utf8Input;
   Cp437LineInput cp437Input;
   bool cp437MayBeUtf8 = false;
-  uint64_t lastReceived = 0;
+  uint64_t lastReceived = 0;  // milliseconds of the host's clock
   std::deque<uint8_t> doorBytes;
   bool escapeAlone = false;
 };

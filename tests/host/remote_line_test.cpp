@@ -9,11 +9,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace std::string_literals;
+
+HostTime At(uint64_t milliseconds) { return HostTime(std::chrono::milliseconds(milliseconds)); }
 
 // A caller on one end of a socket pair; the line under test owns the other end.
 class RemoteLineOnSocket : public ::testing::Test {
@@ -56,7 +60,7 @@ TEST_F(RemoteLineOnSocket, TelnetCommandsNeverReachTheDoor) {
       "a\xff\xff"
       "b\xff\xfa\x18\x00xterm\xff\xf0"
       "c\r\n"s);
-  EXPECT_TRUE(line.pump(0));
+  EXPECT_TRUE(line.pump(HostTime{}));
   EXPECT_EQ(DoorReads(line),
             "a\xff"
             "bc\r");
@@ -70,12 +74,12 @@ TEST_F(RemoteLineOnSocket, TheDialectOfATerminalTelnetNames) {
   RemoteLine line(settings);
   EXPECT_NE(CallerReceives().find("\xff\xfd\x18"), std::string::npos) << "DO TERMINAL-TYPE";
   CallerSends("\xff\xfb\x18"s);
-  line.pump(0);
+  line.pump(HostTime{});
   EXPECT_EQ(CallerReceives(), "\xff\xfa\x18\x01\xff\xf0"s) << "SEND";
   CallerSends("\xff\xfa\x18\x00SyncTERM\xff\xf0\x7f"s);
-  line.pump(0);
+  line.pump(HostTime{});
   EXPECT_EQ(DoorReads(line), "") << "the key waits for the terminal's answer";
-  line.pump(TerminalIdentification::AnswerWaitMilliseconds);
+  line.pump(At(TerminalIdentification::AnswerWaitMilliseconds));
   EXPECT_EQ(DoorReads(line), "\x7f");
 }
 
@@ -87,10 +91,10 @@ TEST_F(RemoteLineOnSocket, TheTerminalsOwnAnswerDecidesItsKeys) {
   RemoteLine line(settings);
   EXPECT_EQ(CallerReceives(), "\x1b[c");
   CallerSends("a\x7f");
-  line.pump(0);
-  EXPECT_EQ(line.heldUntilMilliseconds(), TerminalIdentification::AnswerWaitMilliseconds);
+  line.pump(HostTime{});
+  EXPECT_EQ(line.heldUntil(), At(TerminalIdentification::AnswerWaitMilliseconds));
   CallerSends("\x1b[=67;84;101;114;109;49;46;49;48c\x7f");
-  line.pump(40);
+  line.pump(At(40));
   EXPECT_EQ(DoorReads(line), "a\x7f\x7f") << "SyncTERM: DEL is Delete from the first key";
 }
 
@@ -101,9 +105,9 @@ TEST_F(RemoteLineOnSocket, CtrlHFromATerminalThatAnswersNothingLeavesBackspaceAl
   settings.identifyTerminal = true;
   RemoteLine line(settings);
   CallerSends("\x1b[3~\x08\x7f");
-  line.pump(0);
+  line.pump(HostTime{});
   EXPECT_EQ(DoorReads(line), "");
-  line.pump(TerminalIdentification::AnswerWaitMilliseconds);
+  line.pump(At(TerminalIdentification::AnswerWaitMilliseconds));
   EXPECT_EQ(DoorReads(line), "\x7f\x08\x08");
 }
 
@@ -112,7 +116,7 @@ TEST_F(RemoteLineOnSocket, Utf8TypedOnACp437LineWhateverTheKeyDialect) {
   for (KeyDialect keys : {KeyDialect::AnsiBbs, KeyDialect::Xterm, KeyDialect::Auto}) {
     RemoteLine line(Settings(false, keys));
     CallerSends("\xc3\xa9\xc3\xbc");
-    line.pump(0);
+    line.pump(HostTime{});
     EXPECT_EQ(DoorReads(line), "\x82\x81") << "é and ü in CP437, dialect " << static_cast<int>(keys);
   }
 }
@@ -121,7 +125,7 @@ TEST_F(RemoteLineOnSocket, WithoutTelnetEveryByteIsData) {
   RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
   EXPECT_EQ(CallerReceives(), "");
   CallerSends("\xff\xfd\x01\r\n");
-  line.pump(0);
+  line.pump(HostTime{});
   EXPECT_EQ(DoorReads(line), "\xff\xfd\x01\r\n");
 }
 
@@ -132,24 +136,52 @@ TEST_F(RemoteLineOnSocket, XtermKeysReachTheDoorInAnsiBbsForms) {
       "\x1b[3~"
       "\x1bOA"
       "\x1b[1~");
-  line.pump(0);
+  line.pump(HostTime{});
   EXPECT_EQ(DoorReads(line), "a\x08\x7f\x1b[A\x1b[H");
 }
 
 TEST_F(RemoteLineOnSocket, ASplitSequenceIsHeldThenALoneEscapeReleased) {
   RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
   CallerSends("\x1b[");
-  line.pump(100);
+  line.pump(At(100));
   EXPECT_EQ(DoorReads(line), "");
-  ASSERT_TRUE(line.heldUntilMilliseconds());
+  EXPECT_EQ(line.heldUntil(), At(100 + KeyDialectRewriter::HoldMilliseconds));
   CallerSends("A");
-  line.pump(110);
+  line.pump(At(110));
   EXPECT_EQ(DoorReads(line), "\x1b[A");
+  EXPECT_EQ(line.heldUntil(), Never);
   CallerSends("\x1b");
-  line.pump(200);
+  line.pump(At(200));
   EXPECT_EQ(DoorReads(line), "");
-  line.pump(*line.heldUntilMilliseconds());
-  EXPECT_EQ(DoorReads(line), "\x1b");
+  line.pump(line.heldUntil() - std::chrono::microseconds(1));
+  EXPECT_EQ(DoorReads(line), "") << "not before its moment";
+  line.pump(line.heldUntil());
+  EXPECT_EQ(DoorReads(line), "\x1b") << "on its moment";
+}
+
+// Only an ESC that the line held until its wait was over stands alone: one that begins a
+// sequence, or that another key follows at once, has bytes behind it.
+TEST_F(RemoteLineOnSocket, AnEscapeTakenWithNothingBehindItIsALoneOne) {
+  struct Case {
+    const char* sent;
+    std::vector<bool> aloneAfterEachByte;
+  };
+  const Case cases[] = {
+      {"\x1b", {true}},          {"\x1b[A", {false, false, false}},
+      {"\x1bx", {false, false}}, {"\x1b\x1b", {false, true}},
+      {"a\x1b", {false, true}},
+  };
+  for (const Case& c : cases) {
+    RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
+    CallerSends(c.sent);
+    line.pump(At(0));
+    line.pump(At(1000));  // the hold of a lone ESC is over
+    std::vector<bool> alone;
+    while (line.takeByte() >= 0) alone.push_back(line.loneEscapeTaken());
+    EXPECT_EQ(alone, c.aloneAfterEachByte) << ::testing::PrintToString(std::string(c.sent));
+    EXPECT_EQ(line.takeByte(), -1);
+    EXPECT_FALSE(line.loneEscapeTaken()) << "an empty read takes no ESC";
+  }
 }
 
 // A sequence that never ends is no key: none of it reaches the door, however long it runs.
@@ -160,7 +192,7 @@ TEST_F(RemoteLineOnSocket, ASequenceLongerThanAnyKeyIsDroppedToItsEnd) {
   CallerSends("a\x1b[" + parameters + "Ab");
   std::string door;
   for (int read = 0; read < 100 && door.size() < 2; ++read) {
-    line.pump(0);
+    line.pump(HostTime{});
     door += DoorReads(line);
   }
   EXPECT_EQ(door, "ab");
@@ -170,7 +202,7 @@ TEST_F(RemoteLineOnSocket, HangUpDropsTheCarrierAfterTheLastBytes) {
   RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
   CallerSends("bye");
   HangUp();
-  line.pump(0);
+  line.pump(HostTime{});
   EXPECT_FALSE(line.connected());
   EXPECT_EQ(DoorReads(line), "bye");
   EXPECT_EQ(line.inputFd(), -1) << "a wait no longer wakes for a line that has gone";
@@ -199,7 +231,7 @@ TEST_F(RemoteLineOnSocket, StdioWithASocketInAndAPipeOut) {
   EXPECT_EQ(read(pipeEnds[0], buffer, sizeof buffer), 11);
   EXPECT_STREQ(buffer, "to the pipe");
   CallerSends("in");
-  line.pump(0);
+  line.pump(HostTime{});
   EXPECT_EQ(DoorReads(line), "in");
   close(pipeEnds[0]);
   close(pipeEnds[1]);
@@ -210,12 +242,12 @@ TEST_F(RemoteLineOnSocket, AFloodWaitsInTheKernelBeyondTheBacklog) {
   std::string flood(3 * RemoteLine::BacklogBytes, 'x');
   ssize_t sent = send(ends[0], flood.data(), flood.size(), MSG_DONTWAIT);
   ASSERT_GT(sent, static_cast<ssize_t>(RemoteLine::BacklogBytes + 1024)) << "the socket holds the flood";
-  line.pump(0);
-  line.pump(0);
+  line.pump(HostTime{});
+  line.pump(HostTime{});
   std::string first = DoorReads(line);
   EXPECT_EQ(first.size(), RemoteLine::BacklogBytes);
   size_t total = first.size();
-  while (line.pump(0)) total += DoorReads(line).size();
+  while (line.pump(HostTime{})) total += DoorReads(line).size();
   EXPECT_EQ(total, static_cast<size_t>(sent)) << "the rest is read as the door takes what waits";
   EXPECT_TRUE(line.connected());
 }
@@ -257,7 +289,7 @@ TEST(RemoteLineOnPty, StdioPtyIsRawDuringTheRunAndRestoredAfter) {
     ASSERT_EQ(write(master, "x\x7f\r", 3), 3);
     pollfd ready{slave, POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 5000), 1);
-    line.pump(0);
+    line.pump(HostTime{});
     EXPECT_EQ(DoorReadsFrom(line), "x\x08\r") << "no line editing, no CR to LF";
   }
   termios after{};
@@ -280,7 +312,7 @@ TEST(RemoteLineOnPty, TheTerminalIsAskedAgainWhenTypeAheadIsDiscarded) {
     RemoteLine line(settings);
     const std::string answer = "\x1b[=67;84;101;114;109;49c";
     ASSERT_EQ(write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
-    line.discardTypeAhead(0);
+    line.discardTypeAhead(HostTime{});
     std::string asked;
     for (pollfd sent{master, POLLIN, 0}; asked.size() < 6 && poll(&sent, 1, 5000) == 1;) {
       char buffer[16];
@@ -293,7 +325,7 @@ TEST(RemoteLineOnPty, TheTerminalIsAskedAgainWhenTypeAheadIsDiscarded) {
               static_cast<ssize_t>(answer.size() + 1));
     pollfd ready{slave, POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 5000), 1);
-    line.pump(10);
+    line.pump(At(10));
     EXPECT_EQ(DoorReadsFrom(line), "\x7f") << "SyncTERM's DEL is Delete";
   }
   close(slave);
@@ -304,10 +336,10 @@ TEST(RemoteLineOnPty, APtyWhoseOtherSideClosedHasHungUp) {
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   RemoteLine line({slave, slave, false, KeyDialect::AnsiBbs});
-  line.pump(0);
+  line.pump(HostTime{});
   EXPECT_TRUE(line.connected());
   close(master);
-  line.pump(0);
+  line.pump(HostTime{});
   EXPECT_FALSE(line.connected());
   close(slave);
 }
