@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A whole board at once: N doors, each a --stdio caller on its own pty, all idle in one waiting
-state; their total CPU over a window of quiet, their resident memory, and, while they idle,
+state; their total CPU over a window of quiet (the scheduler's run time, in nanoseconds), how
+often each woke (its voluntary context switches), their resident memory, and, while they idle,
 the echo latency and the lone-ESC time of one more caller in the editor.
 
     VELDRIN=build-release/host/veldrin python3 bench/idle_board.py [--doors 50 250] [--states ...]
@@ -42,6 +43,12 @@ def cpu_seconds(pid):
 def rss_kb(pid):
     with open("/proc/%d/status" % pid) as status:
         return int(re.search(r"VmRSS:\s+(\d+)", status.read()).group(1))
+
+
+def wakes(pid):
+    """Each time the process slept and woke again: a wait in ppoll() or poll() that ended."""
+    with open("/proc/%d/status" % pid) as status:
+        return int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", status.read(), re.M).group(1))
 
 
 def drain_all(runs, seconds):
@@ -118,15 +125,17 @@ def board(doors, state, settle, seconds, keys):
         walk([caller], TO_EDITOR)
         drain_all(runs + [caller], settle)
         before = {run.process.pid: cpu_seconds(run.process.pid) for run in runs}
+        woken = {run.process.pid: wakes(run.process.pid) for run in runs}
         began = time.monotonic()
         drain_all(runs + [caller], seconds)
         elapsed = time.monotonic() - began
         used = sum(cpu_seconds(pid) - start for pid, start in before.items())
+        wake_rate = sum(wakes(pid) - start for pid, start in woken.items()) / elapsed / doors
         rss = statistics.mean(rss_kb(run.process.pid) for run in runs)
         median_ms, p99_ms = echo_latency(caller, keys)
         escape_ms = lone_escape_ms(caller)
         caller.stop()
-        return 100.0 * used / elapsed, rss / 1024, median_ms, p99_ms, escape_ms
+        return 100.0 * used / elapsed, wake_rate, rss / 1024, median_ms, p99_ms, escape_ms
     finally:
         for run in runs:
             run.stop()
@@ -142,14 +151,15 @@ def main():
     parser.add_argument("--seconds", type=float, default=10.0, help="the window of quiet")
     parser.add_argument("--keys", type=int, default=200, help="keys the extra caller types")
     options = parser.parse_args()
-    print("| doors | waiting state | CPU of all, % of a core | per door | RSS per door | echo median | echo 99th | lone ESC |")
-    print("|---|---|---|---|---|---|---|---|")
+    print("| doors | waiting state | CPU of all, % of a core | per door | wakes a second per door | RSS per door"
+          " | echo median | echo 99th | lone ESC |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for doors in options.doors:
         for state in options.states:
-            cpu, rss, median_ms, p99_ms, escape_ms = board(doors, state, options.settle, options.seconds,
-                                                           options.keys)
-            print("| %d | %s | %.2f %% | %.4f %% | %.1f MiB | %.2f ms | %.2f ms | %.0f ms |" % (
-                doors, state, cpu, cpu / doors, rss, median_ms, p99_ms, escape_ms), flush=True)
+            cpu, wake_rate, rss, median_ms, p99_ms, escape_ms = board(doors, state, options.settle,
+                                                                      options.seconds, options.keys)
+            print("| %d | %s | %.3f %% | %.5f %% | %.2f | %.1f MiB | %.2f ms | %.2f ms | %.0f ms |" % (
+                doors, state, cpu, cpu / doors, wake_rate, rss, median_ms, p99_ms, escape_ms), flush=True)
 
 
 if __name__ == "__main__":
