@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: MIT
+#include "message/mailbox.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#include "base/bbs_files.hpp"
+#include "base/cp437_case.hpp"
+#include "base/file_bytes.hpp"
+#include "base/online_record.hpp"
+#include "message/exchange_lock.hpp"
+#include "message/message_store.hpp"
+
+namespace {
+
+void (*stepHook)() = nullptr;
+
+// Marks the point between two system calls, where a test may end the process.
+void Step() {
+  if (stepHook != nullptr) stepHook();
+}
+
+constexpr mode_t FolderMode = 0770;
+constexpr mode_t MailboxFileMode = 0660;
+const char* const TmpFolder = "tmp";
+const char* const NewFolder = "new";
+const char* const ClaimFolder = "cur";
+// Between a message's name and its reader's process in a claim's name; no message name has it.
+constexpr char ClaimSeparator = ',';
+
+// ---- descriptors and folders ----------------------------------------------------------------
+
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor = -1) : fd(descriptor) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd; }
+  int release() { return std::exchange(fd, -1); }
+  void reset(int descriptor = -1) {
+    if (fd >= 0) {
+      Step();
+      ::close(fd);
+    }
+    fd = descriptor;
+  }
+
+ private:
+  int fd;
+};
+
+// A folder below `parent`, never through a symlink; made first when `make` is set.
+int OpenFolder(int parent, const char* name, bool make) {
+  if (make) {
+    Step();
+    if (mkdirat(parent, name, FolderMode) != 0 && errno != EEXIST) return -1;
+  }
+  Step();
+  return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+struct MailboxFolders {
+  Descriptor box, tmp, fresh, claims;
+};
+
+// The mailbox's folders; false when there is no mailbox (or, with `make`, none can be made).
+bool OpenMailbox(const std::string& systemDirectory, const std::string& callerName, bool make,
+                 MailboxFolders& folders) {
+  std::optional<std::string> box = MailboxFolderName(callerName);
+  std::optional<std::string> messages = PathInDirectory(systemDirectory, MessageFolderName);
+  if (!box || !messages) return false;
+  Step();
+  Descriptor messageFolder(::open(messages->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (messageFolder.get() < 0) return false;
+  box->pop_back();  // the trailing '/'
+  folders.box.reset(OpenFolder(messageFolder.get(), box->c_str(), make));
+  if (folders.box.get() < 0) return false;
+  folders.tmp.reset(OpenFolder(folders.box.get(), TmpFolder, make));
+  folders.fresh.reset(OpenFolder(folders.box.get(), NewFolder, make));
+  folders.claims.reset(OpenFolder(folders.box.get(), ClaimFolder, make));
+  return folders.tmp.get() >= 0 && folders.fresh.get() >= 0 && folders.claims.get() >= 0;
+}
+
+// The names in a folder, without "." and "..", sorted.
+std::vector<std::string> NamesIn(int folder) {
+  std::vector<std::string> names;
+  Step();
+  int copy = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return names;
+  DIR* listing = fdopendir(copy);
+  if (listing == nullptr) {
+    ::close(copy);
+    return names;
+  }
+  Step();
+  while (const dirent* entry = readdir(listing)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  Step();
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ---- names ----------------------------------------------------------------------------------
+
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "localhost";
+  std::string kept;
+  for (const char* character = name; *character != '\0'; ++character) {
+    // Only what is safe in a file name, and never the claim separator.
+    if (std::isalnum(static_cast<unsigned char>(*character)) || *character == '-' || *character == '.')
+      kept += *character;
+  }
+  return kept.empty() ? "localhost" : kept;
+}
+
+// "<seconds>.<nanoseconds>.<unique>.<host>": sorts by time, and no other delivery on any
+// machine makes the same.
+std::string DeliveryName() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  char time[48];
+  std::snprintf(time, sizeof time, "%012lld.%09ld.", static_cast<long long>(now.tv_sec), now.tv_nsec);
+  return time + UniqueSuffix() + "." + HostName();
+}
+
+// A claim's name: the message's, then the claiming process and its machine.
+std::string ClaimName(const std::string& name) {
+  return name + ClaimSeparator + std::to_string(getpid()) + ClaimSeparator + HostName();
+}
+
+// The message's name of a claim and whether its reader is gone; false for no claim name.
+bool AbandonedClaim(int claims, const std::string& claim, std::string& name) {
+  size_t first = claim.find(ClaimSeparator);
+  size_t second = first == std::string::npos ? first : claim.find(ClaimSeparator, first + 1);
+  if (second == std::string::npos) return false;
+  name = claim.substr(0, first);
+  const std::string process = claim.substr(first + 1, second - first - 1);
+  if (claim.substr(second + 1) == HostName()) {
+    const long pid = std::strtol(process.c_str(), nullptr, 10);
+    Step();
+    return pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  }
+  struct stat status;
+  Step();
+  return fstatat(claims, claim.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         time(nullptr) - status.st_ctime > MailboxLeftoverSeconds;
+}
+
+// Puts back what readers that died had claimed; only one of several readers doing this at
+// once moves each claim.
+void RecoverAbandonedClaims(const MailboxFolders& folders) {
+  for (const std::string& claim : NamesIn(folders.claims.get())) {
+    std::string name;
+    if (!AbandonedClaim(folders.claims.get(), claim, name)) continue;
+    Step();
+    renameat(folders.claims.get(), claim.c_str(), folders.fresh.get(), name.c_str());
+  }
+}
+
+// ---- delivery -------------------------------------------------------------------------------
+
+void SweepLeftovers(int tmp) {
+  const time_t now = time(nullptr);
+  for (const std::string& name : NamesIn(tmp)) {
+    struct stat status;
+    Step();
+    if (fstatat(tmp, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (now - status.st_mtime <= MailboxLeftoverSeconds) continue;
+    Step();
+    unlinkat(tmp, name.c_str(), 0);
+  }
+}
+
+// Whether another message of `size` bytes may wait beside those in new/ and cur/.
+bool HasRoomFor(const MailboxFolders& folders, size_t size) {
+  size_t count = 0;
+  size_t bytes = size;
+  for (int folder : {folders.fresh.get(), folders.claims.get()}) {
+    for (const std::string& name : NamesIn(folder)) {
+      struct stat status;
+      Step();
+      if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      ++count;
+      bytes += static_cast<size_t>(status.st_size);
+    }
+  }
+  return count < MailboxMessageLimit && bytes <= MailboxByteLimit;
+}
+
+bool WriteWhole(int tmp, const std::string& name, const std::string& bytes) {
+  Step();
+  Descriptor file(
+      openat(tmp, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MailboxFileMode));
+  if (file.get() < 0) return false;
+  Step();
+  if (!WriteAllBytes(file.get(), bytes)) return false;
+  Step();
+  if (fsync(file.get()) != 0) return false;
+  Step();
+  return ::close(file.release()) == 0;
+}
+
+// ---- reading --------------------------------------------------------------------------------
+
+// The claimed file's bytes; false when it is no regular file or cannot be read.
+bool ReadClaim(int claims, const std::string& claim, std::string& bytes) {
+  Step();
+  Descriptor file(openat(claims, claim.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return false;
+  struct stat status;
+  Step();
+  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  Step();
+  return ReadAtMost(file.get(), WaitingMessage::MaximumBytes, bytes);
+}
+
+}  // namespace
+
+std::optional<std::string> MailboxFolderName(const std::string& callerName) {
+  if (callerName.empty() || callerName.size() >= OnlineNameLimit) return std::nullopt;
+  std::string folder = "MAILBOX.";
+  for (char character : FoldCp437Case(callerName)) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (byte < 0x20 || byte == 0x7F) return std::nullopt;
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", byte);
+    folder += hex;
+  }
+  return folder + "/";
+}
+
+Delivery DeliverToMailbox(const std::string& systemDirectory, const std::string& recipient,
+                          const std::string& bytes) {
+  MailboxFolders folders;
+  if (!OpenMailbox(systemDirectory, recipient, true, folders)) return Delivery::Failed;
+  SweepLeftovers(folders.tmp.get());
+  if (!HasRoomFor(folders, bytes.size())) return Delivery::Full;
+  const std::string name = DeliveryName();
+  bool delivered = WriteWhole(folders.tmp.get(), name, bytes);
+  if (delivered) {
+    Step();
+    delivered = renameat(folders.tmp.get(), name.c_str(), folders.fresh.get(), name.c_str()) == 0;
+  }
+  if (!delivered) {
+    Step();
+    unlinkat(folders.tmp.get(), name.c_str(), 0);
+    return Delivery::Failed;
+  }
+  Step();
+  fsync(folders.fresh.get());  // the rename itself survives a crash; failing here loses nothing
+  return Delivery::Delivered;
+}
+
+size_t CountMailbox(const std::string& systemDirectory, const std::string& callerName) {
+  MailboxFolders folders;
+  if (!OpenMailbox(systemDirectory, callerName, false, folders)) return 0;
+  size_t count = NamesIn(folders.fresh.get()).size();
+  for (const std::string& claim : NamesIn(folders.claims.get())) {
+    std::string name;
+    if (AbandonedClaim(folders.claims.get(), claim, name)) ++count;
+  }
+  return count;
+}
+
+// ---- the claimed message --------------------------------------------------------------------
+
+ClaimedMessage::~ClaimedMessage() {
+  putBack();
+  release();
+}
+
+bool ClaimedMessage::claimOldest(const std::string& systemDirectory, const std::string& callerName) {
+  putBack();
+  release();
+  MailboxFolders folders;
+  if (!OpenMailbox(systemDirectory, callerName, false, folders)) return false;
+  RecoverAbandonedClaims(folders);
+  for (const std::string& waiting : NamesIn(folders.fresh.get())) {
+    const std::string claim = ClaimName(waiting);
+    Step();
+    if (renameat(folders.fresh.get(), waiting.c_str(), folders.claims.get(), claim.c_str()) != 0) continue;
+    name = waiting;
+    claimName = claim;
+    claimed = true;
+    content.clear();
+    isReadable = ReadClaim(folders.claims.get(), claim, content);
+    newFolder = folders.fresh.release();
+    claimFolder = folders.claims.release();
+    return true;
+  }
+  return false;
+}
+
+void ClaimedMessage::remove() {
+  if (!claimed) return;
+  Step();
+  if (unlinkat(claimFolder, claimName.c_str(), 0) != 0 && errno == EISDIR) {
+    // A directory planted in new/ is no message; an empty one goes as well, any other back.
+    Step();
+    if (unlinkat(claimFolder, claimName.c_str(), AT_REMOVEDIR) != 0) return putBack();
+  }
+  claimed = false;
+}
+
+void ClaimedMessage::putBack() {
+  if (!claimed) return;
+  Step();
+  renameat(claimFolder, claimName.c_str(), newFolder, name.c_str());
+  claimed = false;
+}
+
+void ClaimedMessage::release() {
+  for (int* folder : {&newFolder, &claimFolder}) {
+    if (*folder >= 0) ::close(*folder);
+    *folder = -1;
+  }
+}
+
+void SetMailboxStepHook(void (*hook)()) { stepHook = hook; }
