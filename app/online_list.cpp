@@ -131,8 +131,8 @@ OnlineListing ReadOnlineRecord(int16_t lineNumber) {
   const std::optional<OnlineRecord> record = path ? ReadOnlineRecordOf(*path, lineNumber) : std::nullopt;
   // A name of control characters alone is no name once they are removed.
   const std::string name = record ? FieldText(record->name) : std::string();
-  if (name.empty()) return {NobodyOnline, NoCity, NextUser, false};
-  return {name, FieldText(record->city), name, true};
+  if (name.empty()) return {NobodyOnline, NoCity, NextUser, false, ""};
+  return {name, FieldText(record->city), name, true, record->name};
 }
 
 void DrawMenuHead() {

@@ -11,6 +11,8 @@ struct OnlineListing {
   std::string city;           // "." when nobody is online
   std::string recipientName;  // the name, or "Next User" when nobody is online
   bool online = false;
+  // The record's name as it is stored, control bytes and all: whom a message by name is for.
+  std::string wholeName;
 };
 
 // The entry of `lineNumber`'s record; nobody online when there is no record.

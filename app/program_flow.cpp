@@ -26,20 +26,28 @@ constexpr uint16_t InfoKey = Key::CtrlUnderscore;
 
 MessageReader ReaderOf(const Settings& settings) {
   const HostDataBlock& data = HostData();
-  return {data.systemDirectory, data.lineNumber, data.config.highestLine, data.user.name,
+  return {data.systemDirectory, data.lineNumber, data.config.highestLine, data.user.wholeName,
           settings.deliveryByName};
 }
 
+// The messages waiting, then, when the caller answered one with R, the compose screen for
+// the answer: to the sender's name by name, to the sender's line otherwise.
 void RunShowPath(RunState& run) {
-  if (FindMessageFor(ReaderOf(run.settings)) == 0) HostExit();
-  ShowWaitingMessage(MessageRunOf(run));
+  if (CountMessagesFor(ReaderOf(run.settings)) == 0) HostExit();
+  std::optional<ReplyStart> reply = ShowWaitingMessage(MessageRunOf(run));
+  if (!reply) return;
+  run.targetLine = reply->line;
+  run.recipient = {reply->recipientName, "", reply->recipientName, true, reply->recipientName};
+  MessageRun answer = MessageRunOf(run);
+  answer.reply = std::move(reply);
+  ComposeAndSend(answer);
 }
 
 // Ends the run with the refusal when the caller's level is below UserLevel; both are
 // compared as unsigned 16-bit numbers, so UserLevel -1 admits only level 65535. The texts
 // stand on the first and third rows below the prompt's row `row`.
 void CheckWriteAccess(const RunState& run, int16_t row) {
-  if (HostData().user.level >= static_cast<uint16_t>(run.settings.userLevel)) return;
+  if (MayWrite(run.settings.userLevel)) return;
   PrintMarkup(RefusalColumn, static_cast<int16_t>(row + 1),
               GermanUnlessEnglish(run.settings.language, AccessDenied));
   PrintMarkup(RefusalColumn, static_cast<int16_t>(row + 3),
@@ -70,7 +78,9 @@ bool RunMenuPass(RunState& run) {
   CheckWriteAccess(run, row);
   DrawInstructions(run.settings.language, row);
   const int16_t choice = PromptLineNumber(run.settings.language, column, row);
-  if (!IsValidLineChoice(choice, HostData().config.highestLine)) {
+  // All lines below AllLinesLevel is answered as a wrong entry.
+  const bool refusedAllLines = choice == AllLinesChoice && !MayWrite(run.settings.allLinesLevel);
+  if (!IsValidLineChoice(choice, HostData().config.highestLine) || refusedAllLines) {
     AnswerWrongEntry(run, row);
     return false;
   }

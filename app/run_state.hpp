@@ -21,5 +21,9 @@ struct RunState {
   uint8_t environmentKind = 0;  // what the info screen found last
 };
 
+// Whether the caller's access level reaches `level` (UserLevel, AllLinesLevel); both compared
+// as unsigned 16-bit numbers, so a level of -1 admits only 65535.
+bool MayWrite(int16_t level);
+
 // The part of the run that the compose and show screens work with.
 MessageRun MessageRunOf(const RunState& run);

@@ -54,6 +54,10 @@ Settings ReadSettings() {
     settings.*key.setting = value[0] == '\0' ? key.defaultValue : DecimalValue(value.data());
   }
   if (settings.scrollMode != 1) settings.scrollMode = 0;
+  value.fill('\0');
+  if (path) HostReadIniValue(path->c_str(), "AllLinesLevel", value.data(), 4);
+  value.back() = '\0';
+  settings.allLinesLevel = value[0] == '\0' ? settings.userLevel : DecimalValue(value.data());
   std::array<char, DeliveryBufferSize> delivery{};
   if (path) HostReadIniValue(path->c_str(), "Delivery", delivery.data(), DeliveryBufferSize - 1);
   delivery.back() = '\0';

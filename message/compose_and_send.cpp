@@ -1,11 +1,14 @@
 #include "message/compose_and_send.hpp"
 #include "base/bbs_files.hpp"
+#include "base/online_record.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
 
+#include "message/mailbox.hpp"
 #include "message/message_screen.hpp"
 #include "message/message_store.hpp"
 #include "screen/framed_box.hpp"
@@ -109,6 +112,25 @@ void AskForSubject(ComposeScreen& screen) {
   screen.subject = typed;
 }
 
+// The subject: asked for in its panel, or an answer's.
+void TakeSubject(ComposeScreen& screen) {
+  if (screen.run.reply) {
+    screen.subject = screen.run.reply->subject;
+    return;
+  }
+  PanelWindow subjectPanel(15, 12, 65, 12, "");
+  SetUpPanel(subjectPanel, screen.colors, false);
+  subjectPanel.drawFrame();
+  AskForSubject(screen);
+}
+
+// An answer starts with the quoted message, the cursor on the empty row after it.
+void StartWithQuote(ComposeScreen& screen) {
+  if (!screen.run.reply || screen.window.setText(screen.run.reply->text.c_str()) != 0) return;
+  const auto rows = std::count(screen.run.reply->text.begin(), screen.run.reply->text.end(), '\n');
+  for (long row = 0; row < rows; ++row) screen.window.cursorDown();
+}
+
 void PrintHeaderLines(const ComposeScreen& screen) {
   const MessageRun& run = screen.run;
   PrintMarkup(5, 4, GermanUnlessEnglish(run.language, RecipientLabel));
@@ -172,13 +194,14 @@ int16_t WriteMessage(const ComposeScreen& screen) {
   const char* body = screen.window.getText();
   if (body == nullptr) return -1;
   if (!run.allLines) {
-    // By name, the message is for the caller the list showed; to an empty line, for whoever
-    // comes there next.
-    std::optional<std::string> recipient;
-    if (run.deliveryByName && run.recipientOnline) recipient = run.recipientName;
-    return WriteMessageToLine(data.systemDirectory, run.targetLine,
-                              MessageFileBytes(data.user.name, data.lineNumber, screen.subject, body),
-                              recipient);
+    const std::string bytes = MessageFileBytes(data.user.name, data.lineNumber, screen.subject, body);
+    // By name, the message is for the caller the list showed, in that caller's mailbox; to an
+    // empty line, or to a name that tells nobody for sure, for whoever is on the line.
+    if (run.deliveryByName && run.recipientOnline && MailboxFolderName(run.recipientWholeName))
+      return DeliverToMailbox(data.systemDirectory, run.recipientWholeName, bytes) == Delivery::Delivered
+                 ? 0
+                 : -1;
+    return WriteMessageToLine(data.systemDirectory, run.targetLine, bytes);
   }
   std::string subject = screen.subject + ToAllSuffix(run.language);
   return WriteMessageToAllLines(data.systemDirectory, data.config.highestLine,
@@ -218,15 +241,73 @@ void RunMenu(ComposeScreen& screen) {
 
 }  // namespace
 
+// ---- answers -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t SubjectLength = 23;
+const char* const QuotePrefix = "> ";
+// A quoted row and its prefix fit the window's 61 columns without wrapping.
+constexpr size_t QuotedRowLength = 58;
+const char* const SenderLineWords = " on Line ";
+
+std::string WithoutLineBreak(const std::string& line) { return line.substr(0, line.find_first_of("\r\n")); }
+
+// The name and line of a sender line "<name> on Line <nn>"; false when it is not one.
+bool ReadSenderLine(const std::string& line, std::string& name, int16_t& number) {
+  const std::string text = WithoutLineBreak(line);
+  const size_t words = text.rfind(SenderLineWords);
+  if (words == std::string::npos || words == 0) return false;
+  const std::string digits = text.substr(words + std::strlen(SenderLineWords));
+  if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const int value = std::stoi(digits);
+  if (value < 1 || value > OnlineRecordLimit) return false;
+  name = text.substr(0, words);
+  number = static_cast<int16_t>(value);
+  return true;
+}
+
+// Each line of the body as rows of at most QuotedRowLength characters, broken after a blank
+// where there is one, each row after the prefix.
+std::string QuotedText(const std::string& body) {
+  std::string quoted;
+  size_t start = 0;
+  while (start <= body.size()) {
+    size_t end = body.find('\n', start);
+    if (end == std::string::npos) end = body.size();
+    std::string line = body.substr(start, end - start);
+    do {
+      size_t cut = line.size();
+      if (cut > QuotedRowLength) {
+        const size_t blank = line.rfind(' ', QuotedRowLength - 1);
+        cut = blank == std::string::npos || blank == 0 ? QuotedRowLength : blank + 1;
+      }
+      quoted += QuotePrefix + line.substr(0, cut) + "\n";
+      line.erase(0, cut);
+    } while (!line.empty());
+    start = end + 1;
+  }
+  return quoted;
+}
+
+}  // namespace
+
+std::optional<ReplyStart> ReplyTo(const MessageParts& message) {
+  ReplyStart reply;
+  if (!ReadSenderLine(message.sender, reply.recipientName, reply.line)) return std::nullopt;
+  reply.subject = ("Re: " + WithoutLineBreak(message.subject)).substr(0, SubjectLength);
+  reply.text = QuotedText(message.body);
+  return reply;
+}
+
 int ComposeAndSend(const MessageRun& run) {
   MessageWindow window(10, 9, 70, 17, "");
   ComposeScreen screen{run, InitWindowColors(), StatusRow(), window, {}};
   BuildComposeScreen(screen);
-  PanelWindow subjectPanel(15, 12, 65, 12, "");
-  SetUpPanel(subjectPanel, screen.colors, false);
-  subjectPanel.drawFrame();
-  AskForSubject(screen);
+  TakeSubject(screen);
   PrintHeaderLines(screen);
+  StartWithQuote(screen);
   window.redraw();
   RunMenu(screen);
   HostPrintf("%s", "\n");

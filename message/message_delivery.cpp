@@ -6,9 +6,10 @@
 
 #include "message/exchange_calls.hpp"
 #include "message/exchange_lock.hpp"
+#include "message/mailbox.hpp"
 
 bool SameCaller(const std::string& left, const std::string& right) {
-  return SameCp437TextIgnoringCase(left, right);
+  return !left.empty() && SameCp437TextIgnoringCase(left, right);
 }
 
 namespace {
@@ -44,7 +45,11 @@ int FindMessageFor(const MessageReader& reader) {
   return 0;
 }
 
-int CountMessagesFor(const MessageReader& reader) { return FindMessageFor(reader) != 0 ? 1 : 0; }
+int CountMessagesFor(const MessageReader& reader) {
+  const int line = FindMessageFor(reader) != 0 ? 1 : 0;
+  if (!reader.byName) return line;
+  return line + static_cast<int>(CountMailbox(reader.systemDirectory, reader.callerName));
+}
 
 void RemoveRecipientOfRemoved(const std::string& systemDirectory, int lineNumber) {
   std::optional<std::string> path = MessageFilePath(systemDirectory, lineNumber);

@@ -1,9 +1,14 @@
 #include "message/receive_and_show.hpp"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
+#include "message/compose_and_send.hpp"
 #include "message/exchange_lock.hpp"
+#include "message/mailbox.hpp"
 #include "message/message_delivery.hpp"
 #include "message/message_screen.hpp"
 #include "screen/framed_box.hpp"
@@ -25,6 +30,13 @@ const LanguageText Announcement = {"~031~ Oh, here is a Online Message for you !
                                    "~031~ Oh, hier ist eine Online Nachricht fuer Sie !!  "};
 const LanguageText LeaveHint = {"~031~   Press <ESC> to leave...                   ",
                                 "~031~   Mit <ESC> geht's weiter...                   "};
+// Beside the leave hint, where the reader may answer with R.
+const LanguageText ReplyHint = {"~030~<R>~031~ to reply", "~030~<R>~031~ antworten"};
+constexpr int16_t ReplyHintColumn = 55;
+// The announcement's added row when more than one message waits: which one this is.
+const LanguageText CountLine = {"Message %d of %d", "Nachricht %d von %d"};
+constexpr int16_t CountRow = 13;
+constexpr int NoticeWidth = 51;
 
 // The notice panel: the word in box characters and an OK button, each row 51 columns.
 const char* const NoticeLines[] = {
@@ -47,20 +59,7 @@ const char* const AnnouncementKeys = "\r\x07";  // Enter or Ctrl-G
 constexpr int16_t ParkColumn = 79;
 constexpr int16_t ParkRow = 24;
 
-// ---- loading ------------------------------------------------------------------------------
-
-// Reads the message once; sender, subject and body all come from those bytes. A file that is
-// there but cannot be read or loaded shows the error text; a missing one leaves all empty.
-void LoadWaitingMessage(WaitingMessage& message, MessageWindow& window, const std::string& path,
-                        int16_t language) {
-  WaitingMessage::Found found = message.open(path);
-  if (found == WaitingMessage::Found::Nothing) return;
-  bool loaded = found == WaitingMessage::Found::Message &&
-                window.loadMessage(message.body(), message.rawBytes().size()) == 0;
-  if (!loaded) window.setText(GermanUnlessEnglish(language, BrokenMessage));
-}
-
-// ---- the show screen ----------------------------------------------------------------------
+// ---- one message on the show screen -----------------------------------------------------
 
 // A header line as the screen shows it, its line break kept: a blank for each carriage
 // return or form feed, which the screen would act on (a message file written elsewhere may
@@ -73,78 +72,161 @@ std::string ShownHeaderLine(const std::string& line) {
   return shown;
 }
 
-void DrawShowScreen(const MessageRun& run, const WindowColors& colors, MessageWindow& window,
-                    const WaitingMessage& message, int16_t statusRow) {
-  OpenScreen(run.scrollMode);
+// What one show needs: the message's texts, which of how many it is, and whether R answers.
+struct Showing {
+  const MessageRun& run;
+  const WindowColors& colors;
+  int16_t statusRow;
+  const MessageParts& message;
+  int number;  // 1-based
+  int total;
+  bool offerReply;
+};
+
+void DrawShowScreen(const Showing& showing, MessageWindow& window) {
+  OpenScreen(showing.run.scrollMode);
   DrawScreenHeader();
-  DrawMessageFrames(colors, statusRow);
-  SetUpMessageWindow(window, colors);
+  DrawMessageFrames(showing.colors, showing.statusRow);
+  SetUpMessageWindow(window, showing.colors);
   window.redraw();
   PrintMarkup(5, 4, SenderLabel);
-  HostPrintf("%s", ShownHeaderLine(message.sender()).c_str());
+  HostPrintf("%s", ShownHeaderLine(showing.message.sender).c_str());
   PrintMarkup(5, 5, SubjectLabel);
-  HostPrintf("%s", ShownHeaderLine(message.subject()).c_str());
+  HostPrintf("%s", ShownHeaderLine(showing.message.subject).c_str());
 }
 
-void Announce(int16_t language, const WindowColors& colors, int16_t statusRow) {
+// "Message 2 of 3" in the middle of the panel's empty row.
+std::string CountMarkup(const Showing& showing) {
+  char count[NoticeWidth + 1];
+  std::snprintf(count, sizeof count, GermanUnlessEnglish(showing.run.language, CountLine), showing.number,
+                showing.total);
+  const int length = static_cast<int>(std::strlen(count));
+  const int before = (NoticeWidth - length) / 2;
+  return "~031~" + std::string(static_cast<size_t>(before), ' ') + count +
+         std::string(static_cast<size_t>(NoticeWidth - before - length), ' ');
+}
+
+void Announce(const Showing& showing) {
   PanelWindow notice(15, 10, 65, 16, "");
-  SetUpPanel(notice, colors, true);
+  SetUpPanel(notice, showing.colors, true);
   notice.drawFrame();
   for (size_t i = 0; i < std::size(NoticeLines); ++i)
     PrintMarkup(15, static_cast<int16_t>(10 + i), NoticeLines[i]);
-  PrintMarkup(4, statusRow, GermanUnlessEnglish(language, Announcement));
+  if (showing.total > 1) PrintMarkup(15, CountRow, CountMarkup(showing).c_str());
+  PrintMarkup(4, showing.statusRow, GermanUnlessEnglish(showing.run.language, Announcement));
   ParkCursor(ParkColumn, ParkRow);
   HostWaitKeys(AnnouncementKeys);
 }
 
-// Reading until Esc; a lost carrier ends the door here, so the message stays for later.
-// False when the window cannot take keys (it failed): the caller has not read the message.
-bool ReadUntilEscape(MessageWindow& window) {
-  uint16_t key = 0;
-  do {
-    if (window.isFailed()) return false;
-    key = window.pollKey();
+enum class Ending {
+  Read,     // Esc
+  Reply,    // R: read, and to be answered
+  NotRead,  // the window could not take keys
+};
+
+bool IsReplyKey(uint16_t key) { return key == 'R' || key == 'r'; }
+
+// Reading until Esc (or R, where it answers); a lost carrier ends the door here, so the
+// message stays for later.
+Ending ReadUntilEnd(MessageWindow& window, bool offerReply) {
+  for (;;) {
+    if (window.isFailed()) return Ending::NotRead;
+    const uint16_t key = window.pollKey();
+    if (offerReply && IsReplyKey(key)) return Ending::Reply;
     if (key != 0) window.handleKey(key);
     EndDoorIfCarrierLost();
-  } while (key != Key::Escape);
-  return true;
+    if (key == Key::Escape) return Ending::Read;
+  }
 }
+
+// The whole show of one message: screen, announcement, reading.
+Ending Show(const Showing& showing, bool loaded) {
+  MessageWindow window(10, 9, 70, 17, "");
+  if (!loaded || window.loadMessage(showing.message.body, showing.message.body.size()) != 0)
+    window.setText(GermanUnlessEnglish(showing.run.language, BrokenMessage));
+  DrawShowScreen(showing, window);
+  Announce(showing);
+  window.redraw();
+  PrintMarkup(4, showing.statusRow, GermanUnlessEnglish(showing.run.language, LeaveHint));
+  if (showing.offerReply && showing.run.deliveryByName)
+    PrintMarkup(ReplyHintColumn, showing.statusRow, GermanUnlessEnglish(showing.run.language, ReplyHint));
+  ParkCursor(ParkColumn, ParkRow);
+  return ReadUntilEnd(window, showing.offerReply);
+}
+
+// ---- where the messages come from -------------------------------------------------------
 
 MessageReader ReaderOf(const MessageRun& run) {
   const HostDataBlock& data = HostData();
-  return {data.systemDirectory, data.lineNumber, data.config.highestLine, data.user.name, run.deliveryByName};
+  return {data.systemDirectory, data.lineNumber, data.config.highestLine, data.user.wholeName,
+          run.deliveryByName};
 }
 
-// The line whose message is the caller's, opened: by name under the exchange lock, so that
-// the recipient file and the message read are one pair. By line, or when nothing is found,
-// the caller's own line.
-int LoadMessageFor(const MessageRun& run, WaitingMessage& message, MessageWindow& window) {
-  const MessageReader reader = ReaderOf(run);
+// Everything one call works through, message after message.
+struct Reading {
+  const MessageRun& run;
+  WindowColors colors = InitWindowColors();
+  int16_t statusRow = StatusRow();
+  MessageReader reader;
+  int total = 0;
+  int number = 0;
+  std::optional<ReplyStart> reply;
+};
+
+// Shows one message; true when the next may follow.
+bool ShowNext(Reading& reading, const MessageParts& message, bool loaded, Ending& ending) {
+  ++reading.number;
+  std::optional<ReplyStart> answer;
+  if (reading.run.mayReply && loaded) answer = ReplyTo(message);
+  const Showing showing{reading.run,       reading.colors, reading.statusRow,
+                        message,           reading.number, std::max(reading.total, reading.number),
+                        answer.has_value()};
+  ending = Show(showing, loaded);
+  if (ending == Ending::Reply) reading.reply = std::move(answer);
+  return ending == Ending::Read;
+}
+
+// The line's message: the own line's, or one of the earlier version's pairs naming this
+// caller; by name under the exchange lock, so that the recipient file and the message read
+// are one pair. With nothing anywhere the own line's empty show, as a missing file gives.
+bool ShowLineMessage(Reading& reading, bool mailboxWaits) {
+  std::optional<std::string> ownPath =
+      MessageFilePath(reading.reader.systemDirectory, reading.reader.ownLine);
   std::optional<ExchangeLock> lock;
-  std::optional<std::string> ownPath = MessageFilePath(reader.systemDirectory, reader.ownLine);
-  if (run.deliveryByName && ownPath) lock.emplace(MessageDirectoryOf(*ownPath));
-  int line = FindMessageFor(reader);
-  if (line == 0) line = reader.ownLine;
-  std::optional<std::string> path = MessageFilePath(reader.systemDirectory, line);
-  if (path) LoadWaitingMessage(message, window, *path, run.language);
-  return line;
+  if (reading.run.deliveryByName && ownPath) lock.emplace(MessageDirectoryOf(*ownPath));
+  int line = FindMessageFor(reading.reader);
+  if (line == 0 && mailboxWaits) return true;
+  lock.reset();
+  if (line == 0) line = reading.reader.ownLine;
+  std::optional<std::string> path = MessageFilePath(reading.reader.systemDirectory, line);
+  WaitingMessage message;
+  const bool found = path && message.open(*path) != WaitingMessage::Found::Nothing;
+  const MessageParts parts{message.sender(), message.subject(), message.body()};
+  Ending ending = Ending::NotRead;
+  const bool next =
+      ShowNext(reading, parts, !found || message.found() == WaitingMessage::Found::Message, ending);
+  if (ending != Ending::NotRead && message.removeIfShown() == WaitingMessage::Removal::Removed)
+    RemoveRecipientOfRemoved(reading.reader.systemDirectory, line);
+  return next;
+}
+
+void ShowMailbox(Reading& reading) {
+  ClaimedMessage message;
+  while (message.claimOldest(reading.reader.systemDirectory, reading.reader.callerName)) {
+    Ending ending = Ending::NotRead;
+    const bool next = ShowNext(reading, SplitMessage(message.bytes()), message.readable(), ending);
+    if (ending != Ending::NotRead) message.remove();
+    if (!next) return;
+  }
 }
 
 }  // namespace
 
-int ShowWaitingMessage(const MessageRun& run) {
-  const HostDataBlock& data = HostData();
-  int16_t statusRow = StatusRow();
-  MessageWindow window(10, 9, 70, 17, "");
-  const WindowColors colors = InitWindowColors();
-  WaitingMessage message;
-  const int line = LoadMessageFor(run, message, window);
-  DrawShowScreen(run, colors, window, message, statusRow);
-  Announce(run.language, colors, statusRow);
-  window.redraw();
-  PrintMarkup(4, statusRow, GermanUnlessEnglish(run.language, LeaveHint));
-  ParkCursor(ParkColumn, ParkRow);
-  if (ReadUntilEscape(window) && message.removeIfShown() == WaitingMessage::Removal::Removed)
-    RemoveRecipientOfRemoved(data.systemDirectory, line);
-  return 0;
+std::optional<ReplyStart> ShowWaitingMessage(const MessageRun& run) {
+  Reading reading{run, InitWindowColors(), StatusRow(), ReaderOf(run), 0, 0, std::nullopt};
+  reading.total = CountMessagesFor(reading.reader);
+  const bool mailboxWaits =
+      run.deliveryByName && CountMailbox(reading.reader.systemDirectory, reading.reader.callerName) > 0;
+  if (ShowLineMessage(reading, mailboxWaits) && run.deliveryByName) ShowMailbox(reading);
+  return reading.reply;
 }

@@ -33,7 +33,10 @@ constexpr uint16_t Delete = 0x5300;
 
 // The caller's user record.
 struct HostUserRecord {
-  std::string name;
+  std::string name;  // as a message's first line takes it: no control bytes, at most 35
+  // The name whole, as the BBS gave it (in CP437): what tells one caller from another. Empty
+  // when it holds a control byte: such a name tells nobody.
+  std::string wholeName;
   uint16_t level = 0;
   int16_t screenLines = 24;  // kept within 23..25 by the host
 };

@@ -86,6 +86,6 @@ void ApplyDemoDefaults(HostOptions& options) {
   if (options.systemDirectory.empty()) options.systemDirectory = DemoDirectory;
   if (!options.lines) options.lines = DemoLines;
   if (!options.node) options.node = 1;
-  if (!options.user) options.user = DemoCallers[0].name;
+  if (!options.user) options.user = options.wholeUser = DemoCallers[0].name;
   if (!options.level) options.level = 100;
 }

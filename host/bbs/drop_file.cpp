@@ -1,4 +1,5 @@
 #include "host/bbs/drop_file.hpp"
+#include "host/line/utf8_input.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -95,13 +96,18 @@ std::string ReadLevel(const std::string& text, uint16_t& level) {
   return "";
 }
 
-std::string ReadName(const std::string& realName, const std::string& alias, std::string& name) {
-  name = CallerName(realName.empty() ? alias : realName);
-  return name.empty() ? "the caller's name is empty" : "";
+// The real name, else the alias, both ways the door keeps a name.
+std::string ReadName(const std::string& realName, const std::string& alias, DropFile& file) {
+  const std::string name = TypedTextAsCp437(realName.empty() ? alias : realName);
+  file.name = CallerName(name);
+  file.wholeName = WholeName(name);
+  return file.name.empty() ? "the caller's name is empty" : "";
 }
 
-std::string AliasOrName(const std::string& realName, const std::string& alias) {
-  return CallerName(alias.empty() ? realName : alias);
+void ReadAlias(const std::string& realName, const std::string& alias, DropFile& file) {
+  const std::string name = TypedTextAsCp437(alias.empty() ? realName : alias);
+  file.alias = CallerName(name);
+  file.wholeAlias = WholeName(name);
 }
 
 // A time left of `text` units of `unitSeconds` each; absent unless a number above 0.
@@ -141,10 +147,10 @@ DropFileResult ParseDoor32(const std::vector<std::string>& lines) {
     file.handle = static_cast<int>(*handle);
     result.error = ReadLevel(lines[7], file.level);
     if (result.error.empty()) result.error = ReadNode(lines[10], file.node);
-    if (result.error.empty()) result.error = ReadName(lines[5], lines[6], file.name);
+    if (result.error.empty()) result.error = ReadName(lines[5], lines[6], file);
     if (!result.error.empty()) result.error = "DOOR32.SYS: " + result.error;
     file.software = SoftwareNamed(lines[3]);
-    file.alias = AliasOrName(lines[5], lines[6]);
+    ReadAlias(lines[5], lines[6], file);
     file.aliasIsRealName = !lines[5].empty() && LowerCaseAscii(lines[5]) == LowerCaseAscii(lines[6]);
     file.secondsLeft = SecondsLeft(lines[8], file.software == DropFile::Software::Wwiv ? 1 : 60);
     file.ansi = Number(lines[9]) != 0L;
@@ -165,12 +171,12 @@ DropFileResult ParseDoorSys(const std::vector<std::string>& lines) {
   file.handle = -1;
   result.error = ReadNode(lines[3], file.node);
   if (result.error.empty()) result.error = ReadLevel(lines[14], file.level);
-  if (result.error.empty()) result.error = ReadName(lines[9], Line(lines, 36), file.name);
+  if (result.error.empty()) result.error = ReadName(lines[9], Line(lines, 36), file);
   if (!result.error.empty()) {
     result.error = "DOOR.SYS: " + result.error;
     return result;
   }
-  file.alias = AliasOrName(lines[9], Line(lines, 36));
+  ReadAlias(lines[9], Line(lines, 36), file);
   file.secondsLeft = SecondsLeft(Line(lines, 18), 1);
   if (!file.secondsLeft) file.secondsLeft = SecondsLeft(Line(lines, 19), 60);
   auto pageLength = Number(Line(lines, 21));
@@ -266,7 +272,11 @@ std::optional<HostOptions::Name> NameConvention(const DropFile& dropFile) {
 std::string MergeDropFile(const DropFile& dropFile, bool handleIsSocket, HostOptions& options) {
   if (!options.node) options.node = dropFile.node;
   if (!options.name) options.name = NameConvention(dropFile);
-  if (!options.user) options.user = options.name == HostOptions::Name::Alias ? dropFile.alias : dropFile.name;
+  if (!options.user) {
+    const bool alias = options.name == HostOptions::Name::Alias;
+    options.user = alias ? dropFile.alias : dropFile.name;
+    options.wholeUser = alias ? dropFile.wholeAlias : dropFile.wholeName;
+  }
   if (!options.level) options.level = dropFile.level;
   if (!options.screenLines && dropFile.screenLines) options.screenLines = dropFile.screenLines;
   if (!options.secondsLeft) options.secondsLeft = dropFile.secondsLeft;

@@ -1,8 +1,8 @@
 // The drop files that BBS software writes for a door: DOOR32.SYS (11 lines: comm type,
 // handle, baud, BBS name, user record, real name, alias, level, minutes left (WWIV writes
 // seconds there), emulation, node) and DOOR.SYS (node on line 4, name 10, level 15, seconds left 18, minutes
-// left 19, page length 21, alias 36). The format is told by the content, not by the file name; lines end in
-// CR LF or LF.
+// left 19, page length 21, alias 36). Names in UTF-8 are taken as CP437, as typed text is. The format is told
+// by the content, not by the file name; lines end in CR LF or LF.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ struct DropFile {
   std::string name;                    // the real name, else the alias; as CallerName keeps it
   std::string alias;                   // the alias, else the real name; the same rule
   bool aliasIsRealName = false;        // DOOR32.SYS: line 7 repeats the real name
+  std::string wholeName, wholeAlias;   // the same as WholeName keeps them
   std::optional<int32_t> secondsLeft;  // the caller's time; absent when not above 0
   bool ansi = true;                    // DOOR32.SYS emulation 0 is plain ASCII
   uint16_t level = 0;

@@ -146,3 +146,9 @@ std::string Utf8ToCp437(std::string_view text) {
   std::string cp437 = decoder.feed(text);
   return cp437 + decoder.finish();
 }
+
+std::string TypedTextAsCp437(std::string_view text) {
+  Cp437LineInput input;
+  std::string converted = input.feed(text, 0);
+  return converted + input.release(Cp437LineInput::WaitMilliseconds);
+}

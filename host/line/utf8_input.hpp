@@ -51,6 +51,10 @@ class Cp437LineInput {
   uint64_t lastByteTime = 0;
 };
 
+// A whole text as Cp437LineInput takes it when typed (a name from a drop file, which a BBS may
+// write in UTF-8 or in CP437).
+std::string TypedTextAsCp437(std::string_view text);
+
 // A whole UTF-8 text (a name or a city given on a command line) as CP437 bytes: each
 // character CP437 lacks, and each broken sequence, becomes '?'.
 std::string Utf8ToCp437(std::string_view text);

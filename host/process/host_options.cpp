@@ -59,6 +59,7 @@ std::string SetNode(HostOptions& options, const std::string& value) {
 
 std::string SetUser(HostOptions& options, const std::string& value) {
   options.user = CallerName(value);
+  options.wholeUser = WholeName(value);
   return "";
 }
 
@@ -257,6 +258,10 @@ std::string WithoutControlCharacters(const std::string& text) {
     if (character >= 0x20 && character != 0x7F) kept.push_back(static_cast<char>(character));
   }
   return kept;
+}
+
+std::string WholeName(const std::string& text) {
+  return WithoutControlCharacters(text).size() == text.size() ? text : std::string();
 }
 
 std::string CallerName(const std::string& text) {

@@ -20,6 +20,7 @@ struct HostOptions {
   std::optional<int16_t> lines;    // highest line number
   std::optional<int16_t> node;
   std::optional<std::string> user;  // as CallerName keeps it
+  std::string wholeUser;            // the same name as WholeName keeps it
   std::optional<uint16_t> level;
   std::optional<int16_t> screenLines;  // kept within 23..25
   bool screenLinesFixed = false;       // by --screen-lines or VELDRIN.INI, not by a drop file
@@ -72,6 +73,10 @@ std::string VersionNumber();
 // Removes every byte below 0x20 and 0x7F, so a name can never start a new line of a file
 // or act on a terminal.
 std::string WithoutControlCharacters(const std::string& text);
+
+// A caller's name as the door tells callers apart by it: the whole text, or "" when it holds a
+// control byte (such a name tells nobody; nothing is dropped to make it one).
+std::string WholeName(const std::string& text);
 
 // A caller's name as the door takes it from an option, a drop file or the demo: without
 // control characters and cut to the 35 characters an ONLINE.PRO name holds, so that it can

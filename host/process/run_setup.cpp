@@ -128,6 +128,7 @@ HostDataBlock MakeDataBlock(const HostOptions& options, int onlineRecords) {
   block.systemDirectory = options.systemDirectory;
   block.remoteIndicator = (options.stdio || options.remoteFd) ? 1 : 0;
   block.user.name = CallerName(options.user.value_or(DefaultCallerName));
+  block.user.wholeName = options.user ? options.wholeUser : DefaultCallerName;
   block.user.level = options.level.value_or(0);
   block.user.screenLines = std::clamp<int16_t>(options.screenLines.value_or(24), 23, 25);
   int highest =

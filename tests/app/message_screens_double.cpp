@@ -14,8 +14,8 @@ int ComposeAndSend(const MessageRun& run) {
   return 0;
 }
 
-int ShowWaitingMessage(const MessageRun& run) {
+std::optional<ReplyStart> ShowWaitingMessage(const MessageRun& run) {
   ++MessageScreens().showCalls;
   MessageScreens().handed = run;
-  return 0;
+  return std::nullopt;
 }

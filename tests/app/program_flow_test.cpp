@@ -375,3 +375,43 @@ TEST(WrongEntry, TextsByLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+struct AllLinesCase {
+  const char* name;
+  const char* settings;
+  uint16_t callerLevel;
+  bool composes;  // else the wrong-entry text
+};
+
+const AllLinesCase AllLinesCases[] = {
+    {"DefaultIsUserLevel", "UserLevel=10\n", 10, true},
+    {"AtAllLinesLevel", "UserLevel=10\nAllLinesLevel=50\n", 50, true},
+    {"BelowAllLinesLevel", "UserLevel=10\nAllLinesLevel=50\n", 49, false},
+    {"ComparedUnsigned", "AllLinesLevel=-1\n", 65534, false},
+};
+
+// 999 below AllLinesLevel is a wrong entry; a single line stays open to the same caller.
+TEST(AllLinesLevel, OnlyCallersAtTheLevelWriteToAllLines) {
+  for (const AllLinesCase& test : AllLinesCases) {
+    SCOPED_TRACE(test.name);
+    FixtureBbs bbs;
+    TestHost host;
+    bbs.install(host, 8, 2, test.callerLevel);
+    bbs.writeSettings(std::string("ScrollMode=0\n") + test.settings);
+    host.addLocalKeys("999\r");
+    RunEntry(host, {});
+    EXPECT_EQ(MessageScreens().composeCalls, test.composes ? 1 : 0);
+    EXPECT_EQ(TrimRight(host.textRow(16)), test.composes ? "" : "Wrong Entry !! - Press Enter to continue");
+    if (!test.composes) {
+      TestHost single;
+      bbs.install(single, 8, 2, test.callerLevel);
+      single.addLocalKeys("5\r");
+      RunEntry(single, {});
+      EXPECT_EQ(MessageScreens().composeCalls, 1);
+    }
+  }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 on each other's lines. By name the message waits for Carl on his new line and Ann never sees
 it; by line (the default) it is for whoever has line 2."""
 
+import os
 import unittest
 
 from veldrin_e2e import BbsTestCase, LINE_PROMPT, online_record, start_on_stdio_pty
@@ -54,17 +55,38 @@ class Delivery(BbsTestCase):
         self.assertEqual(run.wait_exit(), 0)
         return True
 
+    def delivered(self):
+        """The bytes of every message waiting in a mailbox."""
+        found = []
+        for folder, _, files in os.walk(self.bbs.directory + "VELDRIN"):
+            for name in files:
+                if "MAILBOX." in folder:
+                    with open(os.path.join(folder, name), "rb") as message:
+                        found.append(message.read())
+        return found
+
     def test_by_name_the_message_follows_its_caller_to_another_line(self):
         self.use_settings(b"Delivery = Name\r\n")
         self.send_to_line_2()
-        self.assertEqual(self.bbs.message_files(), ["VELDRIN.2", "VELDRIN.2.TO"])
-        with open(self.bbs.directory + "VELDRIN/VELDRIN.2", "rb") as message:
-            self.assertEqual(message.read(), b"Ann Walker on Line 01\r\nPrivate\r\nOnly for Carl")
+        self.assertEqual(self.bbs.message_files(), [], "the line's file stays free")
+        self.assertEqual(self.delivered(), [b"Ann Walker on Line 01\r\nPrivate\r\nOnly for Carl"])
         self.swap_lines()
         self.assertFalse(self.reads("Ann Walker", 2), "Ann now has line 2 but the message is Carl's")
-        self.assertEqual(self.bbs.message_files(), ["VELDRIN.2", "VELDRIN.2.TO"])
+        self.assertEqual(len(self.delivered()), 1)
         self.assertTrue(self.reads("Carl Dorn", 1), "Carl finds it from line 1")
+        self.assertEqual(self.delivered(), [])
+
+    def test_an_earlier_versions_pair_is_shown_once_to_the_caller_it_names_and_removed(self):
+        self.use_settings(b"Delivery = Name\r\n")
+        with open(self.bbs.directory + "VELDRIN/VELDRIN.2", "wb") as message:
+            message.write(b"Ann Walker on Line 01\r\nPrivate\r\nOnly for Carl")
+        with open(self.bbs.directory + "VELDRIN/VELDRIN.2.TO", "wb") as recipient:
+            recipient.write(b"Carl Dorn\r\n")
+        self.swap_lines()
+        self.assertFalse(self.reads("Ann Walker", 2))
+        self.assertTrue(self.reads("carl dorn", 1))
         self.assertEqual(self.bbs.message_files(), [])
+        self.assertFalse(self.reads("Carl Dorn", 1), "once")
 
     def test_by_line_the_message_is_for_whoever_has_the_line(self):
         for extra in (b"", b"Delivery = Line\r\n"):

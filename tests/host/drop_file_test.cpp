@@ -355,3 +355,38 @@ TEST(DropFile, OptionsBesideItWin) {
 }
 
 }  // namespace
+
+namespace {
+
+struct NameCase {
+  const char* what;
+  const char* written;
+  const char* shown;  // the data block's name, a message's first line
+  const char* whole;  // whom the caller is, by name
+};
+
+const NameCase NameCases[] = {
+    {"Cp437AsItIs", "Jos\x82", "Jos\x82", "Jos\x82"},
+    {"Utf8AsCp437", "Jos\xC3\xA9", "Jos\x82", "Jos\x82"},
+    {"ControlByteIsNoName", "B\x01ob", "Bob", ""},
+    {"LongNameWholeButShownCut", "Alexander Maximilian von Hohenzollern-B",
+     "Alexander Maximilian von Hohenzolle", "Alexander Maximilian von Hohenzollern-B"},
+};
+
+TEST(DropFile, TheCallerIsTheWholeNameInCp437) {
+  for (const NameCase& test : NameCases) {
+    SCOPED_TRACE(test.what);
+    for (HostOptions::Name choice : {HostOptions::Name::Real, HostOptions::Name::Alias}) {
+      DropFileResult result =
+          ParseDropFile(Join(Door32("0", "0", test.written, test.written, "1", "1"), "\r\n"));
+      ASSERT_EQ(result.error, "");
+      HostOptions options;
+      options.name = choice;
+      MergeDropFile(result.dropFile, false, options);
+      EXPECT_EQ(options.user, test.shown);
+      EXPECT_EQ(options.wholeUser, test.whole);
+    }
+  }
+}
+
+}  // namespace

@@ -384,3 +384,67 @@ TEST_F(ComposeAndSendTest, WriteFailingPartWayShowsTheErrorAndKeepsTheEarlierMes
 }
 
 }  // namespace
+
+// ---- answers --------------------------------------------------------------------------------
+
+namespace {
+
+struct ReplyCase {
+  const char* name;
+  MessageParts message;
+  bool answerable;
+  const char* recipient;
+  int16_t line;
+  const char* subject;
+  const char* text;
+};
+
+const ReplyCase ReplyCases[] = {
+    {"Plain",
+     {"Ann Walker on Line 01\n", "Lunch\n", "At noon?\nOr later"},
+     true,
+     "Ann Walker",
+     1,
+     "Re: Lunch",
+     "> At noon?\n> Or later\n"},
+    {"SubjectCutTo23",
+     {"Bo on Line 123\n", "A subject of 23 letters\n", ""},
+     true,
+     "Bo",
+     123,
+     "Re: A subject of 23 let",
+     "> \n"},
+    {"NameHoldingTheWords",
+     {"Ann on Line 5 on Line 07\n", "x\n", "y"},
+     true,
+     "Ann on Line 5",
+     7,
+     "Re: x",
+     "> y\n"},
+    {"LongRowsBrokenAfterABlank",
+     {"Ann on Line 02\n", "s\n", "one two three four five six seven eight nine ten eleven twelve thirteen"},
+     true,
+     "Ann",
+     2,
+     "Re: s",
+     "> one two three four five six seven eight nine ten eleven \n> twelve thirteen\n"},
+    {"NoSenderLine", {"Ann Walker\n", "s\n", "b"}, false, "", 0, "", ""},
+    {"LineZero", {"Ann on Line 00\n", "s\n", "b"}, false, "", 0, "", ""},
+    {"LineNotANumber", {"Ann on Line 0x\n", "s\n", "b"}, false, "", 0, "", ""},
+    {"NoName", {" on Line 03\n", "s\n", "b"}, false, "", 0, "", ""},
+};
+
+TEST(Reply, AnAnswerGoesToTheSenderLineWithTheSubjectAndTheQuote) {
+  for (const ReplyCase& test : ReplyCases) {
+    SCOPED_TRACE(test.name);
+    std::optional<ReplyStart> reply = ReplyTo(test.message);
+    ASSERT_EQ(reply.has_value(), test.answerable);
+    if (!reply) continue;
+    EXPECT_EQ(reply->recipientName, test.recipient);
+    EXPECT_EQ(reply->line, test.line);
+    EXPECT_EQ(reply->subject, test.subject);
+    EXPECT_EQ(reply->text, test.text);
+  }
+}
+
+}  // namespace

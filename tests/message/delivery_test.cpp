@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "message/compose_and_send.hpp"
+#include "message/mailbox.hpp"
 #include "message/message_delivery.hpp"
 #include "message/receive_and_show.hpp"
 #include "tests/message/message_screen_fixture.hpp"
@@ -127,6 +128,7 @@ class DeliveryScreens : public MessageScreenTest {
   TestHost::Outcome send(int16_t line, const char* recipient, bool online) {
     run.targetLine = line;
     run.recipientName = recipient;
+    run.recipientWholeName = recipient;
     run.recipientOnline = online;
     host.addLocalKeys("Hi\r");
     host.addLocalKeys("text");
@@ -144,28 +146,33 @@ class DeliveryScreens : public MessageScreenTest {
 struct SendCase {
   const char* name;
   bool byName;
+  const char* recipient;
   bool online;
-  const char* expectedRecipient;  // nullptr: no recipient file
+  bool toMailbox;  // else the line's file
 };
 
 const SendCase SendCases[] = {
-    {"ByNameToACallerOnline", true, true, "Carl Dorn\r\n"},
-    {"ByNameToAnEmptyLine", true, false, nullptr},
-    {"ByLine", false, true, nullptr},
+    {"ByNameToACallerOnline", true, "Carl Dorn", true, true},
+    {"ByNameToAnEmptyLine", true, "Next User", false, false},
+    {"ByNameToANameThatMayBeCut", true, "Alexander Maximilian von Hohenzolle", true, false},
+    {"ByLine", false, "Carl Dorn", true, false},
 };
 
-TEST_F(DeliveryScreens, SendingWritesARecipientOnlyByNameAndToSomeoneOnline) {
+TEST_F(DeliveryScreens, SendingByNameGoesToTheMailboxOfSomeoneOnlineAndNowhereElse) {
   for (const SendCase& test : SendCases) {
     SCOPED_TRACE(test.name);
     fs::remove(pathOf(3));
     run.deliveryByName = test.byName;
-    ASSERT_EQ(send(3, test.online ? "Carl Dorn" : "Next User", test.online), TestHost::Outcome::Returned);
-    EXPECT_EQ(ReadBytes(pathOf(3)), "Anna Berg on Line 02\r\nHi\r\ntext");
-    if (test.expectedRecipient != nullptr) {
-      EXPECT_EQ(ReadBytes(recipientPath(3)), test.expectedRecipient);
-    } else {
-      EXPECT_FALSE(fs::exists(recipientPath(3)));
+    ASSERT_EQ(send(3, test.recipient, test.online), TestHost::Outcome::Returned);
+    const std::string sent = "Anna Berg on Line 02\r\nHi\r\ntext";
+    ClaimedMessage delivered;
+    EXPECT_EQ(delivered.claimOldest(system.directory(), test.recipient), test.toMailbox);
+    if (test.toMailbox) {
+      EXPECT_EQ(delivered.bytes(), sent);
+      delivered.remove();
     }
+    EXPECT_EQ(ReadBytes(pathOf(3)), test.toMailbox ? "" : sent);
+    EXPECT_FALSE(fs::exists(recipientPath(3))) << "no recipient file is written any more";
   }
 }
 

@@ -25,6 +25,7 @@ class MessageScreenTest : public ::testing::Test {
     data.systemDirectory = system.directory();
     data.remoteIndicator = 0;
     data.user.name = "Anna Berg";
+    data.user.wholeName = "Anna Berg";
     data.user.level = 10;
     data.user.screenLines = 24;
     data.config.highestLine = 4;
