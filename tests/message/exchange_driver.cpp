@@ -15,6 +15,11 @@
 //
 //   exchange_driver send <system> <line|all> <highest> <writer> <count> <log> [<truth>]
 //   exchange_driver read|show <system> <line> <stop-file> <log>
+// By name, a sender delivers to the mailbox of caller <caller> (a number that picks a name)
+// and logs "W <id> <caller>", retrying a moment later while the mailbox is full; a reader
+// claims and removes the oldest message of its caller's mailbox and logs "S <id> <caller>":
+//   exchange_driver mailsend <system> <caller> <writer> <count> <log>
+//   exchange_driver mailread <system> <caller> <stop-file> <log>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -30,6 +35,7 @@
 #include <thread>
 
 #include "host/testing/test_host.hpp"
+#include "message/mailbox.hpp"
 #include "message/message_delivery.hpp"
 #include "message/message_store.hpp"
 #include "message/receive_and_show.hpp"
@@ -112,7 +118,43 @@ int Send(const std::string& system, const std::string& truth, const char* target
   return 0;
 }
 
+// The name of caller number `caller`; the names differ in letter case only from the way the
+// readers spell them, as a drop file and the list may.
+std::string CallerName(int caller, bool asTheReaderHasIt) {
+  const std::string name = "Caller " + std::string(1, static_cast<char>('A' + caller)) + " Jos\x82";
+  return asTheReaderHasIt ? name : "CALLER " + std::string(1, static_cast<char>('A' + caller)) + " JOS\x90";
+}
+
+int MailSend(const std::string& system, int caller, int writer, int count, EventLog& log) {
+  for (int sequence = 0; sequence < count; ++sequence) {
+    long long id = static_cast<long long>(writer) * 1000000 + sequence;
+    Delivery result;
+    while ((result = DeliverToMailbox(system, CallerName(caller, false), ExchangeMessageBytes(id))) ==
+           Delivery::Full) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (result != Delivery::Delivered) return 2;
+    log.add("W", id, caller);
+    std::this_thread::sleep_for(std::chrono::microseconds(300 * (sequence % 5)));
+  }
+  return 0;
+}
+
 // ---- readers ------------------------------------------------------------------------------
+
+bool ReadTheMailbox(const std::string& system, int caller, uint32_t pass, EventLog& log) {
+  ClaimedMessage message;
+  if (!message.claimOldest(system, CallerName(caller, true))) return false;
+  long long id = ExchangeMessageId(message.bytes());
+  if (id < 0 || message.bytes() != ExchangeMessageBytes(id)) {
+    log.add("T", caller, 0);
+  } else {
+    log.add("S", id, caller);
+  }
+  std::this_thread::sleep_for(std::chrono::microseconds(200 * (pass % 7)));
+  message.remove();
+  return true;
+}
 
 // One pass of a reader: false when no message was waiting.
 using ReaderPass = bool (*)(const std::string& system, int line, uint32_t pass, EventLog& log);
@@ -192,6 +234,15 @@ int main(int argumentCount, char** arguments) {
     EventLog log(arguments[7]);
     return Send(arguments[2], arguments[argumentCount == 9 ? 8 : 2], arguments[3], std::atoi(arguments[4]),
                 std::atoi(arguments[5]), std::atoi(arguments[6]), log);
+  }
+  if (argumentCount == 7 && std::strcmp(arguments[1], "mailsend") == 0) {
+    EventLog log(arguments[6]);
+    return MailSend(arguments[2], std::atoi(arguments[3]), std::atoi(arguments[4]), std::atoi(arguments[5]),
+                    log);
+  }
+  if (argumentCount == 6 && std::strcmp(arguments[1], "mailread") == 0) {
+    EventLog log(arguments[5]);
+    return Read(ReadTheMailbox, arguments[2], std::atoi(arguments[3]), arguments[4], log);
   }
   if (argumentCount == 6 &&
       (std::strcmp(arguments[1], "read") == 0 || std::strcmp(arguments[1], "show") == 0)) {

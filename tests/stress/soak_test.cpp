@@ -6,6 +6,8 @@
 // of one directory through servers of the test's own on 127.0.0.1, as nodes on two machines would share
 // it: sshfs (senders and readers on one mount, and senders on one mount with the readers on another), SMB
 // through smbnetfs and GlusterFS, each with the senders on one mount and the readers on another.
+// The same again by name: senders deliver to two callers' mailboxes, each caller read on two lines
+// at once or on one; every message is shown once, whole, and only to its caller.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -18,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "message/message_format.hpp"
@@ -250,4 +253,137 @@ TEST_P(ConcurrencySoak, EightSendersTwoReaders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Filesystems, ConcurrencySoak, ::testing::ValuesIn(Filesystems),
+                         [](const ::testing::TestParamInfo<Filesystem>& each) { return each.param.name; });
+
+// ---- by name --------------------------------------------------------------------------------
+
+namespace {
+
+struct MailReader {
+  int caller;
+  int number;  // of its log
+};
+struct MailSender {
+  int caller;
+  int writer;
+  int count;
+};
+
+// Caller 0 reads on two lines at once, caller 1 on one.
+constexpr MailReader MailReaders[] = {{0, 1}, {0, 2}, {1, 3}};
+constexpr MailSender MailSenders[] = {{0, 1, 300}, {0, 2, 300}, {0, 3, 300}, {1, 4, 300},
+                                      {1, 5, 300}, {0, 6, 300}, {1, 7, 100}, {0, 8, 100}};
+
+struct NameTally {
+  size_t torn = 0;
+  size_t misdirected = 0;  // shown to a caller it was not for
+  size_t lostUnseen = 0;   // delivered, never shown
+  size_t shownTwice = 0;
+  size_t shown = 0;
+  size_t written = 0;
+};
+
+NameTally TallyMailboxes(const std::string& logs) {
+  NameTally tally;
+  std::map<long long, int> recipientOf;
+  for (const MailSender& sender : MailSenders) {
+    for (const ExchangeEvent& event : ReadExchangeLog(logs + "log.writer" + std::to_string(sender.writer))) {
+      if (event.kind == "W") recipientOf[event.id] = static_cast<int>(event.extra);
+    }
+  }
+  std::map<long long, int> shown;
+  for (const MailReader& reader : MailReaders) {
+    for (const ExchangeEvent& event : ReadExchangeLog(logs + "log.reader" + std::to_string(reader.number))) {
+      if (event.kind == "T") ++tally.torn;
+      if (event.kind != "S") continue;
+      ++shown[event.id];
+      auto recipient = recipientOf.find(event.id);
+      if (recipient == recipientOf.end() || recipient->second != reader.caller) ++tally.misdirected;
+    }
+  }
+  for (const auto& [id, caller] : recipientOf) tally.lostUnseen += shown.count(id) == 0 ? 1 : 0;
+  for (const auto& [id, times] : shown) tally.shownTwice += times > 1 ? 1 : 0;
+  tally.shown = shown.size();
+  tally.written = recipientOf.size();
+  return tally;
+}
+
+// A message waiting in a mailbox on the root's own disk; the readers' mount may list the
+// folder from its cache for a while yet.
+bool MailboxesHoldMessages(const std::string& root) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root + "VELDRIN")) {
+    const std::string folder = entry.path().parent_path().filename().string();
+    if (entry.is_regular_file() && (folder == "new" || folder == "cur")) return true;
+  }
+  return false;
+}
+
+// How long the readers may take to see the last messages through a mount's cache.
+constexpr auto DrainLimit = std::chrono::seconds(120);
+
+// One round over each filesystem, a share of 2,000 deliveries.
+const Filesystem NameFilesystems[] = {
+    {"LocalDisk", "", 0, "", 1, 100},
+    {"OneSshfsMount", LOOPBACK_SSHFS, 1, "", 1, 30},
+    {"TwoSshfsMounts", LOOPBACK_SSHFS, 2, "", 1, 30},
+    {"TwoSshfsMountsWithoutCaches", LOOPBACK_SSHFS, 2,
+     "-o dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0", 1, 30},
+};
+
+class NameDeliverySoak : public ConcurrencySoak {
+ protected:
+  NameTally runNameRound(int percent) {
+    const std::string stopFile = root + "stop";
+    std::filesystem::remove(stopFile);
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+      if (entry.path().filename().string().rfind("log.", 0) == 0) std::filesystem::remove(entry.path());
+    }
+    std::vector<pid_t> readers;
+    for (const MailReader& reader : MailReaders) {
+      readers.push_back(
+          SpawnExchangeDriver({"exchange_driver", "mailread", readerSystem, std::to_string(reader.caller),
+                               stopFile, root + "log.reader" + std::to_string(reader.number)}));
+    }
+    std::vector<pid_t> senders;
+    for (const MailSender& sender : MailSenders) {
+      senders.push_back(
+          SpawnExchangeDriver({"exchange_driver", "mailsend", senderSystem, std::to_string(sender.caller),
+                               std::to_string(sender.writer), std::to_string(sender.count * percent / 100),
+                               root + "log.writer" + std::to_string(sender.writer)}));
+    }
+    for (pid_t child : senders) EXPECT_EQ(WaitForExit(child), 0);
+    const auto drainEnd = std::chrono::steady_clock::now() + DrainLimit;
+    while (MailboxesHoldMessages(root) && std::chrono::steady_clock::now() < drainEnd)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WriteBytes(stopFile, "");
+    for (pid_t child : readers) EXPECT_EQ(WaitForExit(child), 0);
+    return TallyMailboxes(root);
+  }
+};
+
+}  // namespace
+
+TEST_P(NameDeliverySoak, EightSendersThreeReadersOfTwoCallers) {
+  const Filesystem& filesystem = GetParam();
+  const int percent = SendsPercent(filesystem);
+  for (int round = 1; round <= filesystem.rounds; ++round) {
+    const auto started = std::chrono::steady_clock::now();
+    const NameTally tally = runNameRound(percent);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    SCOPED_TRACE(std::string(filesystem.name) + " by name, round " + std::to_string(round));
+    EXPECT_GT(tally.written, 0u);
+    EXPECT_EQ(tally.torn, 0u) << "incomplete messages read";
+    EXPECT_EQ(tally.misdirected, 0u) << "messages shown to someone else";
+    EXPECT_EQ(tally.lostUnseen, 0u) << "messages delivered and never shown";
+    EXPECT_EQ(tally.shownTwice, 0u) << "messages shown twice";
+    EXPECT_EQ(LeftOverFiles(root), std::vector<std::string>{});
+    std::printf(
+        "soak %s by name round %d: %zu delivered, %zu shown; torn %zu, misdirected %zu, lost unseen %zu, "
+        "shown twice %zu, %.1f s\n",
+        filesystem.name, round, tally.written, tally.shown, tally.torn, tally.misdirected, tally.lostUnseen,
+        tally.shownTwice, seconds);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Filesystems, NameDeliverySoak, ::testing::ValuesIn(NameFilesystems),
                          [](const ::testing::TestParamInfo<Filesystem>& each) { return each.param.name; });
