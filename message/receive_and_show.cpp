@@ -196,11 +196,11 @@ bool ShowLineMessage(Reading& reading, bool mailboxWaits) {
   if (reading.run.deliveryByName && ownPath) lock.emplace(MessageDirectoryOf(*ownPath));
   int line = FindMessageFor(reading.reader);
   if (line == 0 && mailboxWaits) return true;
-  lock.reset();
   if (line == 0) line = reading.reader.ownLine;
   std::optional<std::string> path = MessageFilePath(reading.reader.systemDirectory, line);
   WaitingMessage message;
   const bool found = path && message.open(*path) != WaitingMessage::Found::Nothing;
+  lock.reset();
   const MessageParts parts{message.sender(), message.subject(), message.body()};
   Ending ending = Ending::NotRead;
   const bool next =

@@ -6,8 +6,8 @@ quote in the quote colour. Names that tell nobody for sure go by line."""
 import os
 import unittest
 
-from veldrin_e2e import (ANNOUNCEMENT, LINE_PROMPT, MENU, READING, SUBJECT, WRITING, BbsTestCase,
-                         online_record, start_on_stdio_pty)
+from veldrin_e2e import (ANNOUNCEMENT, LINE_PROMPT, MENU, SUBJECT, WRITING, BbsTestCase, online_record,
+                         start_on_socket, start_on_stdio_pty)
 
 SETTINGS = b"Language = 1\r\nScrollMode = 0\r\nUserLevel = 0\r\nDelivery = Name\r\n"
 QUOTE_COLOR = 0x31  # blue on cyan
@@ -75,12 +75,18 @@ class Mailbox(BbsTestCase):
         self.assertEqual(ann.wait_exit(), 0)
         self.assertEqual(self.mailbox_files(), [])
 
-    def test_a_hang_up_while_reading_keeps_that_message_and_the_rest(self):
+    def test_a_hang_up_or_a_kill_while_reading_keeps_that_message_and_the_rest(self):
         self.send("Ann Walker", 1, b"2", b"One", b"first text")
         self.send("Ann Walker", 1, b"2", b"Two", b"second text")
-        carl = self.caller("Carl Dorn", 2, ["/L"])
-        carl.walk([(None, ANNOUNCEMENT), (b"\r", "first text")])
-        carl.stop()  # the connection is gone: the door is killed at once
+        arguments = self.bbs.arguments(node=2) + ["/L"]
+        arguments[arguments.index("--user") + 1] = "Carl Dorn"
+        hung_up = self.keep(start_on_socket(arguments))
+        hung_up.walk([(None, ANNOUNCEMENT), (b"\r", "first text")])
+        self.assertEqual(hung_up.hang_up()[0], 0)
+        self.assertEqual(len(self.mailbox_files()), 2, "both back in the mailbox")
+        killed = self.caller("Carl Dorn", 2, ["/L"])
+        killed.walk([(None, ANNOUNCEMENT), (b"\r", "first text")])
+        killed.stop()  # killed at once: the next /L puts the claimed message back
         again = self.caller("CARL DORN", 2, ["/L"])
         again.walk([(None, "Message 1 of 2"), (b"\r", "first text"), (b"\x1b", "Message 2 of 2"),
                     (b"\r", "second text"), (b"\x1b", None)])
