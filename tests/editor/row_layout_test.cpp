@@ -315,4 +315,28 @@ TEST_F(RowLayoutTest, TheIndexGrowsInStepsOf32) {
   EXPECT_EQ(window.rows().rowCapacity(), 122 + 2 * 32);
 }
 
+// A text that shrank under the window (another text with the same rows up to the top row)
+// leaves the top row the last one: the window then scrolls as from the text's top, the
+// cursor onto display row 6 of 9, not as from that row.
+TEST(RowLayoutOnItsOwn, ATopRowThatBecameTheLastScrollsAsFromTheTop) {
+  std::string rows;
+  for (int row = 0; row < 20; ++row) rows += "rr\n";
+  WindowText text;
+  ASSERT_TRUE(text.create(rows.c_str()));
+  ASSERT_TRUE(text.setCursor(text.length()));
+  RowLayout layout;
+  ASSERT_TRUE(layout.createIndex(64));
+  layout.setSize(10, 9);
+  layout.setScrollValuesFromHeight();
+  layout.layout(text);
+  ASSERT_EQ(layout.topTextRow(), 14);
+  const std::string shrunk = rows.substr(0, 14 * 3) + "rr";
+  ASSERT_TRUE(text.replace(shrunk.c_str()));
+  ASSERT_TRUE(text.setCursor(text.length()));
+  layout.layout(text);
+  EXPECT_EQ(layout.cursorTextRow(), 14);
+  EXPECT_EQ(layout.cursorWindowRow(), 6);
+  EXPECT_EQ(layout.topTextRow(), 8);
+}
+
 }  // namespace
