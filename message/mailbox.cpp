@@ -157,7 +157,7 @@ bool AbandonedClaim(int claims, const std::string& claim, std::string& name) {
     Step();
     return pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
   }
-  struct stat status;
+  struct stat status = {};
   Step();
   return fstatat(claims, claim.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
          time(nullptr) - status.st_ctime > MailboxLeftoverSeconds;
@@ -179,7 +179,7 @@ void RecoverAbandonedClaims(const MailboxFolders& folders) {
 void SweepLeftovers(int tmp) {
   const time_t now = time(nullptr);
   for (const std::string& name : NamesIn(tmp)) {
-    struct stat status;
+    struct stat status = {};
     Step();
     if (fstatat(tmp, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (now - status.st_mtime <= MailboxLeftoverSeconds) continue;
@@ -194,7 +194,7 @@ bool HasRoomFor(const MailboxFolders& folders, size_t size) {
   size_t bytes = size;
   for (int folder : {folders.fresh.get(), folders.claims.get()}) {
     for (const std::string& name : NamesIn(folder)) {
-      struct stat status;
+      struct stat status = {};
       Step();
       if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
       ++count;
@@ -224,7 +224,7 @@ bool ReadClaim(int claims, const std::string& claim, std::string& bytes) {
   Step();
   Descriptor file(openat(claims, claim.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return false;
-  struct stat status;
+  struct stat status = {};
   Step();
   if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   Step();

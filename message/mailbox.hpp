@@ -16,9 +16,9 @@
 
 // At most this much waits in one mailbox; a send beyond it is refused whole.
 constexpr size_t MailboxMessageLimit = 100;
-constexpr size_t MailboxByteLimit = 1024 * 1024;
+constexpr size_t MailboxByteLimit = size_t{1024} * 1024;
 // A file left in tmp/ by a delivery that died is removed by the next delivery after this long.
-constexpr time_t MailboxLeftoverSeconds = 24 * 60 * 60;
+constexpr time_t MailboxLeftoverSeconds = time_t{24} * 60 * 60;
 
 // The folder of `callerName`'s mailbox below VELDRIN/ ("MAILBOX.<hex>/"), or nothing when the
 // name cannot tell a caller: empty, holding a control byte, or filling the 35 characters of an

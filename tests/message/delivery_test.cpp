@@ -176,6 +176,15 @@ TEST_F(DeliveryScreens, SendingByNameGoesToTheMailboxOfSomeoneOnlineAndNowhereEl
   }
 }
 
+TEST_F(DeliveryScreens, AFullMailboxRefusesTheSendAndTheStatusRowSaysSo) {
+  for (size_t i = 0; i < MailboxMessageLimit; ++i)
+    ASSERT_EQ(DeliverToMailbox(system.directory(), "Carl Dorn", "x"), Delivery::Delivered);
+  EXPECT_EQ(send(3, "Carl Dorn", true), TestHost::Outcome::ScriptExhausted) << "waits for Enter";
+  EXPECT_NE(host.textRow(21).find("ERROR: Message could not be saved !"), std::string::npos);
+  EXPECT_FALSE(fs::exists(pathOf(3))) << "nor is it left on the line";
+  EXPECT_EQ(CountMailbox(system.directory(), "Carl Dorn"), MailboxMessageLimit);
+}
+
 TEST_F(DeliveryScreens, AMessageOnTheCallersEarlierLineIsShownAndRemovedWithItsRecipient) {
   ASSERT_TRUE(WriteBytes(pathOf(2), Message));
   ASSERT_TRUE(WriteBytes(recipientPath(2), "Carl Dorn\r\n"));
