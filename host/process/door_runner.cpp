@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,12 +125,11 @@ std::string DoorSetting(RealHost& host, const char* key) {
   return value;
 }
 
-// The caller's time from the drop file and IdleMinutes; the notices in the door's Language,
-// read as the door reads its settings (so with the host installed).
-void StartRunLimits(RealHost& host, const HostOptions& options) {
+// The caller's time from the drop file and IdleMinutes; the notices in the door's Language.
+void StartRunLimits(RealHost& host, const HostOptions& options, int16_t language) {
   std::optional<std::chrono::seconds> timeLeft;
   if (options.secondsLeft) timeLeft = std::chrono::seconds(*options.secondsLeft);
-  host.startRunLimits(timeLeft, IdleTime(DoorSetting(host, "IdleMinutes")), ReadSettings().language);
+  host.startRunLimits(timeLeft, IdleTime(DoorSetting(host, "IdleMinutes")), language);
 }
 
 // ---- telling a caller now -----------------------------------------------------------------
@@ -150,7 +148,7 @@ std::optional<MessageFiles> WatchDeliveries(const HostOptions& options, IniFiles
 // Each message the run placed for a caller listed online is told to them with the BBS's own
 // notice; a failure is a line in the BBS's log.
 void TellDeliveries(const MessageFiles& before, const HostOptions& options, IniFiles& settingsFiles,
-                    const HostDataBlock& block) {
+                    const HostDataBlock& block, int16_t language) {
   constexpr size_t LongestReaderEntry = 40;
   const std::vector<PlacedMessage> placed = MessagesPlacedSince(before, block.user.name, block.lineNumber);
   if (placed.empty()) return;
@@ -158,8 +156,7 @@ void TellDeliveries(const MessageFiles& before, const HostOptions& options, IniF
       settingsFiles.text(PathInDirectory(options.extensionDirectory, SettingsFileName).value_or(""));
   std::string readerEntry = FindIniValue(settings, "ReaderEntry").substr(0, LongestReaderEntry);
   if (readerEntry.empty()) readerEntry = DefaultReaderEntry;
-  const std::string text =
-      DeliveryNoticeText(std::atoi(FindIniValue(settings, "Language").c_str()), block.user.name, readerEntry);
+  const std::string text = DeliveryNoticeText(language, block.user.name, readerEntry);
   const HostOptions::Name name = options.name.value_or(HostOptions::Name::Alias);
   std::vector<std::string> problems;
   if (const SynchronetDirectories sbbs = SynchronetDirectoriesOf(settings, options); !sbbs.ctrl.empty())
@@ -227,7 +224,9 @@ int RunDoor(HostOptions options, const char* programName) {
   host.data() = block;
   host.shareIniFiles(settings);
   Host* previous = HostInstall(&host);
-  StartRunLimits(host, options);
+  // The host's own texts in the door's Language, read as the door reads its settings.
+  const int16_t language = ReadSettings().language;
+  StartRunLimits(host, options, language);
   try {
     CallDoor(options, programName);
   } catch (const RealHostExit&) {
@@ -235,6 +234,6 @@ int RunDoor(HostOptions options, const char* programName) {
   host.finish();
   host.restoreTerminals();
   HostInstall(previous);
-  if (deliveries) TellDeliveries(*deliveries, options, settings, block);
+  if (deliveries) TellDeliveries(*deliveries, options, settings, block, language);
   return 0;
 }
