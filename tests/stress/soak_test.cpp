@@ -328,6 +328,13 @@ const Filesystem NameFilesystems[] = {
     {"TwoSshfsMounts", LOOPBACK_SSHFS, 2, "", 1, 30},
     {"TwoSshfsMountsWithoutCaches", LOOPBACK_SSHFS, 2,
      "-o dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0", 1, 30},
+    {"TwoSmbMounts", LOOPBACK_SMB, 2, "", 1, 10},
+    {"TwoGlusterfsMounts", LOOPBACK_GLUSTERFS, 2, "", 1, 10},
+    {"TwoGlusterfsMountsWithoutCaches", LOOPBACK_GLUSTERFS, 2,
+     "performance.quick-read=off performance.io-cache=off performance.stat-prefetch=off "
+     "performance.read-ahead=off performance.write-behind=off performance.open-behind=off "
+     "performance.readdir-ahead=off --attribute-timeout=0 --entry-timeout=0 --negative-timeout=0",
+     1, 10},
 };
 
 class NameDeliverySoak : public ConcurrencySoak {
