@@ -1,5 +1,6 @@
 #include "message/message_store.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,9 +25,9 @@ std::string PrivateName(const std::string& path, const char* ending) {
   return path + "." + UniqueSuffix() + "." + ending;
 }
 
-// The mode of a new message file before the umask: never writable by others, whatever the
-// umask; the group is the directory's, as the sysop set it.
-constexpr mode_t MessageFileMode = 0664;
+// The mode of a new message file before the umask: the owner's and the group's (the group is
+// the directory's, as the sysop set it), nobody else's.
+constexpr mode_t MessageFileMode = 0660;
 
 // Creates a new file of its own beside `path`; -1 when none can be created (errno tells why).
 int CreateNewFile(const std::string& path, std::string& newPath) {
@@ -47,36 +49,130 @@ void FlushDirectory(const std::string& path) {
   ::close(descriptor);
 }
 
-}  // namespace
+// Puts a message moved aside back in its place; below, with the whole reads it needs.
+void PutBack(const std::string& claimed, const std::string& path);
 
-namespace {
+// ---- what a dead process left -------------------------------------------------------------
+
+// The endings of the private names of the exchange: a file being written, a shown message
+// moved aside, a broken lock, a released lock.
+bool IsPrivateEnding(std::string_view ending) {
+  return ending == "new" || ending == "old" || ending == "stale" || ending == "done";
+}
+
+struct Sweep {
+  bool recipientFiles = false;  // a recipient file stands in the directory
+};
+
+// Tidies up after a process of this machine that died in the middle of a send or a read:
+// its new files go, a message it had moved aside to remove is put back (once more shown,
+// rather than lost), and a lock it broke or released is gone. `name` is the file's name in
+// the directory whose leftovers are swept, "" for all of them.
+Sweep SweepLeftovers(const std::string& directory, const std::string& name) {
+  Sweep sweep;
+  DIR* handle = opendir(directory.c_str());
+  if (handle == nullptr) return sweep;
+  std::vector<std::pair<std::string, std::string>> putBack;  // done after the listing
+  while (dirent* entry = readdir(handle)) {
+    const std::string_view found = entry->d_name;
+    if (found.size() > 3 && found.substr(found.size() - 3) == ".TO") sweep.recipientFiles = true;
+    const size_t endingDot = found.rfind('.');
+    if (endingDot == std::string_view::npos || endingDot == 0 ||
+        !IsPrivateEnding(found.substr(endingDot + 1)))
+      continue;
+    const size_t suffixDot = found.rfind('.', endingDot - 1);
+    if (suffixDot == std::string_view::npos) continue;
+    const std::string base(found.substr(0, suffixDot));
+    const bool ofTheLock = base == "VELDRIN.LCK" || base == "VELDRIN.PRB";
+    if (!ofTheLock && !name.empty() && base != name && base != name + ".TO") continue;
+    if (!ofTheLock && base.rfind("VELDRIN.", 0) != 0) continue;
+    if (!LeftByDeadProcess(std::string(found.substr(suffixDot + 1, endingDot - suffixDot - 1)))) continue;
+    if (found.substr(endingDot + 1) == "old") {
+      putBack.emplace_back(directory + std::string(found), directory + base);
+    } else {
+      RemoveFile(directory + std::string(found));
+    }
+  }
+  closedir(handle);
+  for (const auto& [claimed, path] : putBack) PutBack(claimed, path);
+  return sweep;
+}
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // A message written completely into a new file beside its path, not yet renamed into place.
-struct PendingFile {
+// One that is never placed is removed with its owner, however the send ends.
+class PendingFile {
+ public:
+  PendingFile() = default;
+  PendingFile(PendingFile&& other) noexcept
+      : path(std::move(other.path)),
+        newPath(std::move(other.newPath)),
+        descriptor(other.descriptor),
+        written(other.written) {
+    other.descriptor = -1;
+    other.newPath.clear();
+  }
+  PendingFile& operator=(PendingFile&&) = delete;
+  PendingFile(const PendingFile&) = delete;
+  ~PendingFile() { discard(); }
+
+  bool start(const std::string& target, const std::string& bytes) {
+    path = target;
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    descriptor = CreateNewFile(path, newPath);
+    if (descriptor < 0) newPath.clear();
+    written = descriptor >= 0 && WriteAllBytes(descriptor, bytes);
+    return written;
+  }
+  bool isOpen() const { return descriptor >= 0; }
+  int fd() const { return descriptor; }
+  const std::string& target() const { return path; }
+
+  // Closes the new file; false (and it is removed) unless it was written whole and flushed.
+  bool close(bool flushed) {
+    if (descriptor < 0) return false;
+    const bool closed = ::close(descriptor) == 0;
+    descriptor = -1;
+    written = written && flushed && closed;
+    if (!written) discard();
+    return written;
+  }
+  bool isReady() const { return written && !newPath.empty(); }
+
+  // Renames the closed file over the path; otherwise removes it, and the earlier message
+  // stays as it was.
+  bool place() {
+    if (isReady() && RenameIntoPlace(newPath, path)) {
+      newPath.clear();
+      return true;
+    }
+    discard();
+    return false;
+  }
+  bool finish(bool flushed) { return close(flushed) && place(); }
+
+ private:
+  void discard() {
+    if (descriptor >= 0) ::close(descriptor);
+    descriptor = -1;
+    if (!newPath.empty()) RemoveFile(newPath);
+    newPath.clear();
+  }
+
   std::string path;
   std::string newPath;
   int descriptor = -1;
   bool written = false;
 };
 
-bool StartFile(const std::string& path, const std::string& bytes, PendingFile& pending) {
-  pending.path = path;
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
-  pending.descriptor = CreateNewFile(path, pending.newPath);
-  pending.written = pending.descriptor >= 0 && WriteAllBytes(pending.descriptor, bytes);
-  return pending.written;
+// The lock that placing files in `directory` takes: none where the filesystem can place
+// without replacing and no recipient file is to be kept in step with its message.
+void LockForPlacing(std::optional<ExchangeLock>& lock, const std::string& directory, bool withRecipients) {
+  if (withRecipients || ExchangeNeedsLock(directory)) lock.emplace(directory);
 }
 
-// Closes the new file and, when it was written whole and flushed, renames it over the path;
-// otherwise removes it, and the earlier message stays as it was.
-bool FinishFile(PendingFile& pending, bool flushed) {
-  if (pending.descriptor < 0) return false;
-  bool closed = ::close(pending.descriptor) == 0;
-  pending.descriptor = -1;
-  if (pending.written && flushed && closed && RenameIntoPlace(pending.newPath, pending.path)) return true;
-  RemoveFile(pending.newPath);
-  return false;
-}
+bool MayPlace(const std::optional<ExchangeLock>& lock) { return !lock || lock->isHeld(); }
 
 // Files of all lines are written in batches that stay well inside the descriptor limit.
 constexpr int AllLinesBatch = 128;
@@ -89,7 +185,7 @@ bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 // batch ends early where the descriptors run out; the lines after it go into the next one.
 // Returns the first line not done.
 int WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, const std::string& bytes,
-               bool& allWritten) {
+               bool withRecipients, bool& allWritten) {
   std::vector<PendingFile> batch;
   int lines = lastLine - firstLine + 1;
   batch.reserve(static_cast<size_t>(lines));
@@ -99,40 +195,47 @@ int WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, 
     PendingFile pending;
     std::optional<std::string> path = MessageFilePath(systemDirectory, line);
     errno = 0;
-    bool started = path && StartFile(*path, bytes, pending);
-    if (!started && pending.descriptor < 0 && OutOfDescriptors(errno) && anyDescriptor >= 0) break;
+    bool started = path && pending.start(*path, bytes);
+    if (!started && !pending.isOpen() && OutOfDescriptors(errno) && anyDescriptor >= 0) break;
     if (!started) allWritten = false;
-    if (pending.descriptor >= 0) anyDescriptor = pending.descriptor;
+    if (pending.isOpen()) anyDescriptor = pending.fd();
     batch.push_back(std::move(pending));
   }
   bool flushed = anyDescriptor >= 0 && syncfs(anyDescriptor) == 0;
-  if (!batch.empty()) {
-    ExchangeLock lock(MessageDirectoryOf(batch.front().path));
+  if (batch.empty()) return line;
+  // Closed before the lock is taken, which needs a descriptor of its own.
+  for (PendingFile& pending : batch) {
+    if (pending.isOpen() && !pending.close(flushed)) allWritten = false;
+  }
+  const std::string directory = MessageDirectoryOf(batch.front().target());
+  {
+    std::optional<ExchangeLock> lock;
+    LockForPlacing(lock, directory, withRecipients);
     for (PendingFile& pending : batch) {
-      if (pending.descriptor < 0) continue;
-      if (FinishFile(pending, flushed)) {
-        RemoveFile(pending.path + ".TO");
+      if (!pending.isReady()) continue;
+      if (MayPlace(lock) && pending.place()) {
+        if (withRecipients) RemoveFile(pending.target() + ".TO");
       } else {
         allWritten = false;
       }
     }
   }
-  if (!batch.empty()) FlushDirectory(batch.front().path);
+  FlushDirectory(batch.front().target());
   return line;
 }
 
 }  // namespace
 
 int16_t WriteMessageFile(const std::string& path, const std::string& bytes) {
+  const std::string directory = MessageDirectoryOf(path);
+  SweepLeftovers(directory, FileName(path));
   PendingFile pending;
-  bool written = StartFile(path, bytes, pending);
-  bool flushed = written && fsync(pending.descriptor) == 0;
+  const bool flushed = pending.start(path, bytes) && fsync(pending.fd()) == 0;
   bool finished = false;
   if (flushed) {
-    ExchangeLock lock(MessageDirectoryOf(path));
-    finished = FinishFile(pending, true);
-  } else {
-    FinishFile(pending, false);
+    std::optional<ExchangeLock> lock;
+    LockForPlacing(lock, directory, false);
+    finished = MayPlace(lock) && pending.finish(true);
   }
   if (!finished) return -1;
   FlushDirectory(path);
@@ -144,23 +247,22 @@ int16_t WriteMessageToLine(const std::string& systemDirectory, int lineNumber, c
   std::optional<std::string> path = MessageFilePath(systemDirectory, lineNumber);
   std::optional<std::string> recipientPath = RecipientFilePath(systemDirectory, lineNumber);
   if (!path || !recipientPath) return -1;
+  const std::string directory = MessageDirectoryOf(*path);
+  const Sweep swept = SweepLeftovers(directory, FileName(*path));
   PendingFile message;
   PendingFile named;
-  bool flushed = StartFile(*path, bytes, message) && fsync(message.descriptor) == 0;
+  bool flushed = message.start(*path, bytes) && fsync(message.fd()) == 0;
   if (recipient) {
-    flushed = StartFile(*recipientPath, RecipientFileBytes(*recipient), named) && flushed &&
-              fsync(named.descriptor) == 0;
+    flushed =
+        named.start(*recipientPath, RecipientFileBytes(*recipient)) && flushed && fsync(named.fd()) == 0;
   }
-  bool finished = false;
-  if (flushed) {
-    ExchangeLock lock(MessageDirectoryOf(*path));
-    bool recipientPlaced = recipient ? FinishFile(named, true) : RemoveFile(*recipientPath);
-    finished = FinishFile(message, recipientPlaced);
-  } else {
-    FinishFile(message, false);
-    FinishFile(named, false);
-  }
-  if (!finished) return -1;
+  if (!flushed) return -1;
+  std::optional<ExchangeLock> lock;
+  LockForPlacing(lock, directory, recipient || swept.recipientFiles);
+  if (!MayPlace(lock)) return -1;
+  const bool recipientPlaced = recipient ? named.finish(true) : RemoveFile(*recipientPath);
+  if (!message.finish(recipientPlaced)) return -1;
+  lock.reset();
   FlushDirectory(*path);
   return 0;
 }
@@ -168,9 +270,12 @@ int16_t WriteMessageToLine(const std::string& systemDirectory, int lineNumber, c
 int16_t WriteMessageToAllLines(const std::string& systemDirectory, int16_t highestLine,
                                const std::string& bytes) {
   bool allWritten = true;
-  for (int first = 1; first <= highestLine;) {
-    int last = std::min<int>(highestLine, first + AllLinesBatch - 1);
-    first = WriteBatch(systemDirectory, first, last, bytes, allWritten);
+  std::optional<std::string> first = MessageFilePath(systemDirectory, 1);
+  const Sweep swept = first ? SweepLeftovers(MessageDirectoryOf(*first), "") : Sweep();
+  if (first) ExchangeNeedsLock(MessageDirectoryOf(*first));  // asked before the batches take every descriptor
+  for (int line = 1; line <= highestLine;) {
+    int last = std::min<int>(highestLine, line + AllLinesBatch - 1);
+    line = WriteBatch(systemDirectory, line, last, bytes, swept.recipientFiles, allWritten);
   }
   return allWritten ? 0 : -1;
 }
@@ -268,28 +373,26 @@ bool SameEntry(const struct stat& left, const struct stat& right) {
 
 // ---- putting a message back -------------------------------------------------------------
 
-int SystemRenameNoReplace(const char* from, const char* to) {
-  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-}
-
-const NoReplaceOperations SystemOperations = {SystemRenameNoReplace, ::link};
-const NoReplaceOperations* activeOperations = &SystemOperations;
-
 // Puts the message at `claimed` under `path` unless something stands there; true when it was
 // put there. Nothing is ever replaced: a rename that refuses to replace, or a link; where the
 // filesystem has neither, a rename under the exchange lock, which senders hold while they
-// rename, after looking that the place is still empty.
-bool PlaceWithoutReplacing(const std::string& claimed, const std::string& path) {
-  if (activeOperations->renameNoReplace(claimed.c_str(), path.c_str()) == 0) return true;
-  if (errno == EEXIST) return false;
-  if (activeOperations->link(claimed.c_str(), path.c_str()) == 0) {
-    RemoveFile(claimed);
-    return true;
+// rename there, after looking that the place is still empty.
+bool PlaceBack(const std::string& claimed, const std::string& path) {
+  switch (PlaceWithoutReplacing(claimed, path)) {
+    case Placing::Placed:
+      return true;
+    case Placing::Taken:
+      return false;
+    case Placing::Unsupported:
+      break;
   }
-  if (errno == EEXIST) return false;
+  // Where the filesystem can place without replacing, senders take no lock: a refusal of this
+  // one call is tried again, never passed over by a look and a rename.
+  if (!ExchangeNeedsLock(MessageDirectoryOf(path))) return false;
   ExchangeLock lock(MessageDirectoryOf(path));
   struct stat status {};
-  return lstat(path.c_str(), &status) != 0 && errno == ENOENT && RenameIntoPlace(claimed, path);
+  return lock.isHeld() && lstat(path.c_str(), &status) != 0 && errno == ENOENT &&
+         RenameIntoPlace(claimed, path);
 }
 
 // How long a reader keeps trying to put a newer message back while its client's view of the
@@ -302,26 +405,22 @@ constexpr auto PutBackPause = std::chrono::milliseconds(10);
 // refuse for a name that another machine has removed (GlusterFS decides on the name it last
 // saw), so a refusal counts only when a look past the caches finds a file there; the claimed
 // message is never dropped on the client's word alone, and where it can be neither put back
-// nor shown to be replaced it stays under its private name.
+// nor shown to be replaced it stays under its private name, for the next sender or reader.
 void PutBack(const std::string& claimed, const std::string& path) {
   const auto giveUp = std::chrono::steady_clock::now() + PutBackBound;
   for (;;) {
-    if (PlaceWithoutReplacing(claimed, path)) return;
+    if (PlaceBack(claimed, path)) return;
     RevalidateDirectory(MessageDirectoryOf(path));
     std::string newer;
     struct stat entry {};
     if (TakeWhole(path, WaitingMessage::MaximumBytes, newer, entry) != Taken::Missing) break;
     if (std::chrono::steady_clock::now() >= giveUp) return;
-    std::this_thread::sleep_for(PutBackPause);
+    ExchangePause(PutBackPause);
   }
   RemoveFile(claimed);
 }
 
 }  // namespace
-
-void SetNoReplaceOperations(const NoReplaceOperations* operations) {
-  activeOperations = operations != nullptr ? operations : &SystemOperations;
-}
 
 // ---- the waiting message ------------------------------------------------------------------
 
@@ -329,6 +428,7 @@ WaitingMessage::~WaitingMessage() = default;
 
 WaitingMessage::Found WaitingMessage::open(const std::string& filePath) {
   path = filePath;
+  SweepLeftovers(MessageDirectoryOf(path), FileName(path));
   parts = MessageParts();
   // Whatever stands there and is no message read whole is what the reader reports as broken
   // and removes afterwards.
@@ -368,6 +468,9 @@ bool WaitingMessage::isCurrent() const { return state != Found::Nothing && isWha
 WaitingMessage::Removal WaitingMessage::removeIfShown() {
   if (state == Found::Nothing) return Removal::NothingThere;
   if (state == Found::Unreadable && S_ISDIR(entry.st_mode)) return Removal::Failed;
+  // A newer message already there is never moved: a reader killed from here on leaves it
+  // where the next reader finds it.
+  if (!isWhatWasFound(path)) return MessageFileExists(path) ? Removal::NewerKept : Removal::NothingThere;
   std::string claimed = PrivateName(path, "old");
   if (!ClaimUnderPrivateName(path, claimed)) {
     return errno == ENOENT ? Removal::NothingThere : Removal::Failed;

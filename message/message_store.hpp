@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editor/edit_window.hpp"
+#include "message/exchange_lock.hpp"
 #include "message/message_format.hpp"
 
 // ---- writing ------------------------------------------------------------------------------
@@ -44,16 +45,6 @@ bool MessageWaits(const std::string& systemDirectory, int lineNumber);
 // Reads a small file whole, at most `maxBytes`, until two reads agree; false when nothing
 // regular is there or it never read whole.
 bool ReadFileWhole(const std::string& path, size_t maxBytes, std::string& bytes);
-
-// The two ways of putting a file under a name without replacing what may be there: a rename
-// that refuses to replace, and a hard link. Both as the system has them unless a test puts in
-// stand-ins (for example ones that refuse, as some network filesystems do); nullptr restores
-// the system's.
-struct NoReplaceOperations {
-  int (*renameNoReplace)(const char* from, const char* to);
-  int (*link)(const char* from, const char* to);
-};
-void SetNoReplaceOperations(const NoReplaceOperations* operations);
 
 // One message file as a reader found it: its bytes, read whole, or that it was there but
 // unreadable, so that only what was found is removed after it was shown. On a network mount

@@ -17,6 +17,8 @@ Host* HostInstall(Host* host) {
 
 Host& ActiveHost() { return *activeHost; }
 
+bool HostInstalled() { return activeHost != nullptr; }
+
 HostDataBlock& HostData() { return activeHost->data(); }
 
 int HostPrintf(const char* format, ...) {

@@ -108,6 +108,8 @@ class Host {
 // Installs the host that the Host* functions use; returns the one it replaces.
 Host* HostInstall(Host* host);
 Host& ActiveHost();
+// False in a process that runs the door's parts without a host (a tool, a test).
+bool HostInstalled();
 
 // ---- the services, as the door calls them ------------------------------------------------
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -60,6 +63,23 @@ TEST(MessageFilePath, NumberWithoutLeadingZerosAndNeverCutShort) {
     EXPECT_EQ(*path, expected[i] ? std::string(expected[i]) : longDirectory + "VELDRIN/VELDRIN.7");
   }
   EXPECT_FALSE(MessageFilePath(std::string("/bb\0s/", 6), 3).has_value());
+}
+
+// A suffix of UniqueSuffix's from a process of this machine that has ended.
+static std::string SuffixOfADeadProcess() {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "";
+  pid_t child = fork();
+  if (child == 0) {
+    const std::string suffix = UniqueSuffix();
+    _exit(write(pipeEnds[1], suffix.data(), suffix.size()) == static_cast<ssize_t>(suffix.size()) ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  char buffer[128] = {};
+  const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer - 1);
+  close(pipeEnds[0]);
+  waitpid(child, nullptr, 0);
+  return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : "";
 }
 
 // ---- writing ------------------------------------------------------------------------------
@@ -136,9 +156,10 @@ TEST_F(MessageFileWrite, AllOfManyLinesAcrossBatchesAndNoFileLeftBehind) {
   EXPECT_EQ(system.messageDirectoryNames().size(), 300u);
 }
 
-// Under any umask a message file is never writable by others, and no more than rw-rw-r--.
+// Under any umask a message file is for its owner and the BBS's group alone: no more than
+// rw-rw----, never readable by other local users.
 TEST_F(MessageFileWrite, FilesAreNeverWorldWritableWhateverTheUmask) {
-  const std::pair<mode_t, mode_t> cases[] = {{0000, 0664}, {0002, 0664}, {0022, 0644}, {0077, 0600}};
+  const std::pair<mode_t, mode_t> cases[] = {{0000, 0660}, {0002, 0660}, {0022, 0640}, {0077, 0600}};
   for (const auto& [mask, expected] : cases) {
     int result = RunInChild([&, mask = mask] {
       umask(mask);
@@ -293,7 +314,11 @@ static bool RefusedOnAStaleView(const char* to) {
 }
 
 static int StandInRename(const char* from, const char* to) {
-  if (!arrivingBytes.empty()) WriteMessageFile(arrivingPath, arrivingBytes);
+  if (!arrivingBytes.empty()) {
+    std::string arriving;
+    arriving.swap(arrivingBytes);
+    WriteMessageFile(arrivingPath, arriving);
+  }
   if (putBackCase->renameError == 0 && RefusedOnAStaleView(to)) return -1;
   if (putBackCase->renameError != 0) {
     errno = putBackCase->renameError;
@@ -325,21 +350,27 @@ class PutBack : public MessageFileWrite, public ::testing::WithParamInterface<Pu
   }
 };
 
-// Shown A, B arrived while it was read, and C may arrive while B is put back: whatever the
+// Shown A, and B arrived while it was read: B waits. A reader killed after it moved B aside
+// leaves it to the next reader, who puts it back, and C may arrive meanwhile: whatever the
 // filesystem refuses, the newest waits afterwards and nothing else is left.
 TEST_P(PutBack, TheNewestMessageWaitsAndNothingIsReplaced) {
+  ASSERT_EQ(WriteMessageFile(pathOf(4), "A on Line 01\r\nshown\r\n"), 0);
+  WaitingMessage reader;
+  ASSERT_EQ(reader.open(pathOf(4)), WaitingMessage::Found::Message);
+  ASSERT_EQ(WriteMessageFile(pathOf(4), "B on Line 02\r\nnewer\r\n"), 0);
+  EXPECT_EQ(reader.removeIfShown(), WaitingMessage::Removal::NewerKept);
+  EXPECT_EQ(ReadBytes(pathOf(4)), "B on Line 02\r\nnewer\r\n");
+  const std::string movedAside = pathOf(4) + "." + SuffixOfADeadProcess() + ".old";
   for (bool newestArrives : {false, true}) {
     SCOPED_TRACE(newestArrives ? "C arrives during the put-back" : "nothing else arrives");
-    ASSERT_EQ(WriteMessageFile(pathOf(4), "A on Line 01\r\nshown\r\n"), 0);
-    WaitingMessage reader;
-    ASSERT_EQ(reader.open(pathOf(4)), WaitingMessage::Found::Message);
     ASSERT_EQ(WriteMessageFile(pathOf(4), "B on Line 02\r\nnewer\r\n"), 0);
+    ASSERT_EQ(std::rename(pathOf(4).c_str(), movedAside.c_str()), 0);
     arrivingPath = pathOf(4);
     arrivingBytes = newestArrives ? "C on Line 03\r\nnewest\r\n" : "";
     refusalsLeft = putBackCase->staleRefusals;
-    EXPECT_EQ(reader.removeIfShown(), WaitingMessage::Removal::NewerKept);
-    EXPECT_EQ(ReadBytes(pathOf(4)),
-              newestArrives ? "C on Line 03\r\nnewest\r\n" : "B on Line 02\r\nnewer\r\n");
+    WaitingMessage next;
+    ASSERT_EQ(next.open(pathOf(4)), WaitingMessage::Found::Message);
+    EXPECT_EQ(next.rawBytes(), newestArrives ? "C on Line 03\r\nnewest\r\n" : "B on Line 02\r\nnewer\r\n");
     EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.4"});
   }
 }
@@ -363,9 +394,41 @@ TEST_F(MessageFileWrite, ANewerMessageInTheSameInodeIsKept) {
 
 // ---- the lock between machines ------------------------------------------------------------
 
+static int RefuseRename(const char*, const char*) {
+  errno = EINVAL;
+  return -1;
+}
+static int RefuseLink(const char*, const char*) {
+  errno = EPERM;
+  return -1;
+}
+const NoReplaceOperations Refusing = {RefuseRename, RefuseLink};
+
+// On a filesystem that can neither link nor rename without replacing, where the exchange
+// takes the lock around every placing.
+class LockedExchange : public MessageFileWrite {
+ protected:
+  void SetUp() override { SetNoReplaceOperations(&Refusing); }
+  void TearDown() override { SetNoReplaceOperations(nullptr); }
+  std::string lockPath() { return system.messageDirectory() + "/VELDRIN.LCK"; }
+};
+
+TEST_F(MessageFileWrite, TheLockIsTakenOnlyWhereTheFilesystemNeedsIt) {
+  const std::string directory = system.messageDirectory() + "/";
+  EXPECT_FALSE(ExchangeNeedsLock(directory));
+  SetNoReplaceOperations(&Refusing);
+  EXPECT_TRUE(ExchangeNeedsLock(directory));
+  SetNoReplaceOperations(nullptr);
+  // A lock nobody can wait out does not hold up a send that needs none.
+  ASSERT_TRUE(WriteBytes(directory + "VELDRIN.LCK", "held for good"));
+  EXPECT_EQ(WriteMessageFile(pathOf(3), "no lock needed"), 0);
+  EXPECT_EQ(ReadBytes(pathOf(3)), "no lock needed");
+  EXPECT_EQ(system.messageDirectoryNames(), (std::vector<std::string>{"VELDRIN.3", "VELDRIN.LCK"}));
+}
+
 // A sender renames its file into place only while it holds the lock, so a reader that puts a
 // message back under the lock cannot be overtaken.
-TEST_F(MessageFileWrite, ASenderWaitsForTheLockBeforeItsFileTakesThePlace) {
+TEST_F(LockedExchange, ASenderWaitsForTheLockBeforeItsFileTakesThePlace) {
   std::thread sender;
   {
     ExchangeLock held(system.messageDirectory() + "/");
@@ -379,22 +442,163 @@ TEST_F(MessageFileWrite, ASenderWaitsForTheLockBeforeItsFileTakesThePlace) {
   EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.3"});
 }
 
-// A lock its holder left behind when it crashed (or anything else in its place) holds a send
-// up for a few seconds, not for good, and is gone afterwards.
-TEST_F(MessageFileWrite, ALockLeftByACrashedHolderIsBrokenAfterAFewSeconds) {
-  const std::string lock = system.messageDirectory() + "/VELDRIN.LCK";
-  const std::pair<const char*, std::function<void()>> leftovers[] = {
-      {"a crashed holder's lock", [&] { WriteBytes(lock, "0000004242-00000000-0123456789abcdef"); }},
-      {"an empty lock", [&] { WriteBytes(lock, ""); }},
-      {"a symlink", [&] { fs::create_symlink("/nowhere", lock); }},
+// What stands under the lock's name decides how long a send waits: a holder of this machine
+// that died, not at all; a crashed holder elsewhere, until its lock stood still for a few
+// seconds; a name that is no file, not at all, and the send says it failed.
+TEST_F(LockedExchange, ALockLeftBehindHoldsASendUpOnlyAsLongAsItMust) {
+  struct Leftover {
+    const char* name;
+    std::function<void()> leave;
+    std::chrono::milliseconds longest;
+    bool sent;
   };
-  for (const auto& [name, leave] : leftovers) {
-    leave();
+  const std::string lock = lockPath();
+  const std::chrono::milliseconds moment{1000};
+  const Leftover leftovers[] = {
+      {"a dead holder of this machine", [&] { WriteBytes(lock, SuffixOfADeadProcess()); }, moment, true},
+      {"a crashed holder elsewhere",
+       [&] { WriteBytes(lock, "elsewhere-0000004242-00000000-0123456789abcdef"); },
+       ExchangeLock::StaleAfter + moment, true},
+      {"an empty lock", [&] { WriteBytes(lock, ""); }, ExchangeLock::StaleAfter + moment, true},
+      {"a symlink", [&] { fs::create_symlink("/nowhere", lock); }, moment, false},
+      {"a directory", [&] { fs::create_directory(lock); }, moment, false},
+      {"a FIFO", [&] { mkfifo(lock.c_str(), 0666); }, moment, false},
+  };
+  for (const Leftover& leftover : leftovers) {
+    fs::remove_all(pathOf(1));
+    leftover.leave();
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(WriteMessageFile(pathOf(1), "after the crash"), 0) << name;
-    const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(waited, ExchangeLock::StaleAfter + std::chrono::seconds(2)) << name;
-    EXPECT_EQ(ReadBytes(pathOf(1)), "after the crash") << name;
-    EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.1"}) << name;
+    EXPECT_EQ(WriteMessageFile(pathOf(1), "after the crash"), leftover.sent ? 0 : -1) << leftover.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, leftover.longest) << leftover.name;
+    EXPECT_EQ(fs::exists(pathOf(1)), leftover.sent) << leftover.name;
+    EXPECT_EQ(fs::is_symlink(lock) || fs::exists(lock), !leftover.sent) << leftover.name;
+    fs::remove_all(lock);
+    EXPECT_EQ(system.messageDirectoryNames(),
+              leftover.sent ? std::vector<std::string>{"VELDRIN.1"} : std::vector<std::string>{})
+        << leftover.name;
+  }
+}
+
+// A lock that somebody rewrites all the time never stands still long enough to be broken:
+// the send gives up after the bound and says so, and the rewriter's file is left alone.
+TEST_F(LockedExchange, ALockKeptChangingHoldsASendUpOnlyUntilTheBound) {
+  std::atomic<bool> rewriting{true};
+  std::thread rewriter([&] {
+    for (int round = 0; rewriting; ++round) {
+      WriteBytes(lockPath(), "x" + std::to_string(round));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  });
+  while (!fs::exists(lockPath())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(WriteMessageFile(pathOf(2), "never placed"), -1);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  rewriting = false;
+  rewriter.join();
+  EXPECT_GE(waited, ExchangeLock::WaitBound);
+  EXPECT_LT(waited, ExchangeLock::WaitBound + std::chrono::seconds(1));
+  EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.LCK"});
+}
+
+// Holders in several processes, starting from a dead holder's lock that all of them find:
+// never two inside at once, and every one gets in.
+TEST_F(LockedExchange, OnlyOneHolderAtATimeAfterAStaleLockIsBroken) {
+  const std::string directory = system.messageDirectory() + "/";
+  const std::string inside = system.directory() + "inside";
+  ASSERT_TRUE(WriteBytes(lockPath(), SuffixOfADeadProcess()));
+  std::vector<pid_t> holders;
+  for (int each = 0; each < 6; ++each) {
+    pid_t child = fork();
+    if (child == 0) {
+      int overlaps = 0;
+      for (int round = 0; round < 20; ++round) {
+        ExchangeLock lock(directory);
+        if (!lock.isHeld()) _exit(2);
+        const int marker = open(inside.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (marker < 0) ++overlaps;
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        if (marker >= 0) {
+          close(marker);
+          unlink(inside.c_str());
+        }
+      }
+      _exit(overlaps == 0 ? 0 : 1);
+    }
+    holders.push_back(child);
+  }
+  for (pid_t holder : holders) {
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_FALSE(fs::exists(lockPath()));
+}
+
+// A holder whose lock was broken while it stalled leaves the new holder's lock in place.
+TEST_F(LockedExchange, AHolderRemovesOnlyItsOwnLock) {
+  {
+    ExchangeLock stalled(system.messageDirectory() + "/");
+    ASSERT_TRUE(stalled.isHeld());
+    const std::string newer = lockPath() + ".newer";
+    ASSERT_TRUE(WriteBytes(newer, "another holder's lock"));
+    ASSERT_EQ(std::rename(newer.c_str(), lockPath().c_str()), 0);
+  }
+  EXPECT_EQ(ReadBytes(lockPath()), "another holder's lock");
+  EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.LCK"});
+}
+
+// What a sender or a reader left when it was killed: the next send to that line, or the next
+// reader there, removes a dead process's new files and puts back a message it had moved aside
+// (unless a newer one has taken the place); a live process's files stay.
+TEST_F(MessageFileWrite, WhatADeadSenderOrReaderLeftIsTidiedUp) {
+  struct Leftover {
+    const char* name;
+    std::string file;     // in VELDRIN/
+    const char* waiting;  // VELDRIN.5 before, nullptr for none
+    std::vector<std::string> after;
+    const char* shown;  // VELDRIN.5 after
+  };
+  const std::string dead = SuffixOfADeadProcess();
+  const std::string live = UniqueSuffix();
+  const Leftover leftovers[] = {
+      {"a dead sender's new file", "VELDRIN.5." + dead + ".new", nullptr, {}, nullptr},
+      {"a dead sender's recipient file", "VELDRIN.5.TO." + dead + ".new", nullptr, {}, nullptr},
+      {"a live sender's new file",
+       "VELDRIN.5." + live + ".new",
+       nullptr,
+       {"VELDRIN.5." + live + ".new"},
+       nullptr},
+      {"another line's", "VELDRIN.51." + dead + ".new", nullptr, {"VELDRIN.51." + dead + ".new"}, nullptr},
+      {"a dead reader's moved message", "VELDRIN.5." + dead + ".old", nullptr, {"VELDRIN.5"}, "moved aside"},
+      {"a dead reader's, a newer one waiting", "VELDRIN.5." + dead + ".old", "newer", {"VELDRIN.5"}, "newer"},
+      {"a broken lock", "VELDRIN.LCK." + dead + ".stale", nullptr, {}, nullptr},
+  };
+  for (bool byReader : {false, true}) {
+    for (const Leftover& leftover : leftovers) {
+      const std::string context =
+          std::string(leftover.name) + (byReader ? ", by the reader" : ", by a sender");
+      fs::remove(pathOf(5));
+      ASSERT_TRUE(WriteBytes(system.messageDirectory() + "/" + leftover.file, "moved aside")) << context;
+      if (leftover.waiting) {
+        ASSERT_TRUE(WriteBytes(pathOf(5), leftover.waiting)) << context;
+      }
+      std::vector<std::string> after = leftover.after;
+      if (byReader) {
+        WaitingMessage reader;
+        const WaitingMessage::Found found = reader.open(pathOf(5));
+        EXPECT_EQ(found, leftover.shown ? WaitingMessage::Found::Message : WaitingMessage::Found::Nothing)
+            << context;
+        if (leftover.shown) {
+          EXPECT_EQ(reader.rawBytes(), leftover.shown) << context;
+        }
+      } else {
+        ASSERT_EQ(WriteMessageToLine(system.directory(), 5, "sent"), 0) << context;
+        if (std::find(after.begin(), after.end(), "VELDRIN.5") == after.end()) after.push_back("VELDRIN.5");
+        std::sort(after.begin(), after.end());
+      }
+      EXPECT_EQ(system.messageDirectoryNames(), after) << context;
+      for (const std::string& name : system.messageDirectoryNames())
+        fs::remove(system.messageDirectory() + "/" + name);
+    }
   }
 }
