@@ -1,10 +1,12 @@
 #include "base/file_bytes.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 int OpenRegularFile(const std::string& path) {
   // O_NONBLOCK so that a FIFO planted in the file's place cannot hold the open; a regular
@@ -83,4 +85,15 @@ std::string ReadRecordAt(const std::string& path, size_t offset, size_t size) {
   }
   close(descriptor);
   return record;
+}
+
+bool WriteNowOrNever(int descriptor, const std::string& bytes) {
+  if (bytes.size() > PIPE_BUF) return false;
+  pollfd ready = {descriptor, POLLOUT, 0};
+  if (poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return false;
+  ssize_t written = 0;
+  do {
+    written = ::write(descriptor, bytes.data(), bytes.size());
+  } while (written < 0 && errno == EINTR);
+  return written == static_cast<ssize_t>(bytes.size());
 }

@@ -30,3 +30,7 @@ std::string ReadRecordAt(const std::string& path, size_t offset, size_t size);
 // Writes all of `bytes` to a file descriptor, resuming after interrupted writes; false when
 // a write fails or writes nothing.
 bool WriteAllBytes(int descriptor, const std::string& bytes);
+
+// Writes `bytes` (at most PIPE_BUF of them, so that a pipe takes them whole) only if the
+// descriptor takes them now; false when it would have to wait, and nothing is written then.
+bool WriteNowOrNever(int descriptor, const std::string& bytes);

@@ -110,11 +110,12 @@ void ReadAlias(const std::string& realName, const std::string& alias, DropFile& 
   file.wholeAlias = WholeName(name);
 }
 
-// A time left of `text` units of `unitSeconds` each; absent unless a number above 0.
+// A time left of `text` units of `unitSeconds` each; absent unless a number. A time of 0 or
+// less is a caller whose time is up, never one without a limit.
 std::optional<int32_t> SecondsLeft(const std::string& text, long unitSeconds) {
   auto value = Number(text);
-  if (!value || *value <= 0) return std::nullopt;
-  return static_cast<int32_t>(std::min(*value, 1000000L) * unitSeconds);
+  if (!value) return std::nullopt;
+  return static_cast<int32_t>(std::clamp(*value, 0L, 1000000L) * unitSeconds);
 }
 
 // The BBS a DOOR32.SYS's line 4 names ("Synchronet BBS for Linux Version 3.22", "WWIV 5.9.0").
@@ -177,8 +178,10 @@ DropFileResult ParseDoorSys(const std::vector<std::string>& lines) {
     return result;
   }
   ReadAlias(lines[9], Line(lines, 36), file);
-  file.secondsLeft = SecondsLeft(Line(lines, 18), 1);
-  if (!file.secondsLeft) file.secondsLeft = SecondsLeft(Line(lines, 19), 60);
+  // The seconds are the finer of the two; where they give no time, the minutes do.
+  const std::optional<int32_t> seconds = SecondsLeft(Line(lines, 18), 1);
+  const std::optional<int32_t> minutes = SecondsLeft(Line(lines, 19), 60);
+  file.secondsLeft = seconds && *seconds > 0 ? seconds : minutes ? minutes : seconds;
   auto pageLength = Number(Line(lines, 21));
   if (pageLength && *pageLength > 0)
     file.screenLines = static_cast<int16_t>(std::clamp(*pageLength, 23L, 25L));

@@ -22,7 +22,7 @@ struct DropFile {
   std::string alias;                   // the alias, else the real name; the same rule
   bool aliasIsRealName = false;        // DOOR32.SYS: line 7 repeats the real name
   std::string wholeName, wholeAlias;   // the same as WholeName keeps them
-  std::optional<int32_t> secondsLeft;  // the caller's time; absent when not above 0
+  std::optional<int32_t> secondsLeft;  // the caller's time (0: up already); absent when not given
   bool ansi = true;                    // DOOR32.SYS emulation 0 is plain ASCII
   uint16_t level = 0;
   std::optional<int16_t> screenLines;  // DOOR.SYS page length, kept within 23..25

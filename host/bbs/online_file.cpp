@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "base/file_bytes.hpp"
 #include "host/process/host_options.hpp"
@@ -47,7 +49,7 @@ std::string Failure(const std::string& what, const std::string& path) {
 
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
 // The records of the file up to the limit (what lies beyond them no line uses); false when
@@ -92,15 +94,32 @@ std::string ReplaceFile(const std::string& path, const std::string& content) {
   return "";
 }
 
+// Writers of ONLINE.PRO take turns on ONLINE.LCK beside it, a file of the BBS user's alone:
+// a lock that anyone could open (the directory itself, for one) anyone could hold for good.
+// It is held for milliseconds; a writer gives up after LockBound and the list stays as it was.
+constexpr const char* LockFileName = "ONLINE.LCK";
+constexpr auto LockBound = std::chrono::seconds(1);
+constexpr auto LockPause = std::chrono::milliseconds(5);
+
+std::string LockDirectory(const std::string& directory, FileDescriptor& lock) {
+  const std::string lockPath = directory + LockFileName;
+  if (lock.get() < 0) return Failure("cannot open the lock", lockPath);
+  const auto giveUp = std::chrono::steady_clock::now() + LockBound;
+  while (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return Failure("cannot lock", lockPath);
+    if (std::chrono::steady_clock::now() >= giveUp)
+      return WithoutControlCharacters(lockPath) + " stayed locked for a second: the list is left as it was";
+    std::this_thread::sleep_for(LockPause);
+  }
+  return "";
+}
+
 // Changes the file's content under the lock of its directory and puts the result in place.
 template <typename Change>
 std::string UpdateOnlineFile(const std::string& path, Change change) {
   std::string directory = DirectoryOf(path);
-  FileDescriptor lock(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (lock.get() < 0) return Failure("cannot open the directory", directory);
-  while (flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return Failure("cannot lock the directory", directory);
-  }
+  FileDescriptor lock(OpenPrivateFile(directory + LockFileName, false));
+  if (std::string error = LockDirectory(directory, lock); !error.empty()) return error;
   std::string content;
   if (!ReadRecords(path, content)) return Failure("cannot read", path);
   change(content);

@@ -37,8 +37,19 @@ std::string CurrentDirectory() {
   return buffer.data();
 }
 
+// A note to the sysop on stderr: one line of at most NoteLimit bytes, and never a wait for it.
+// A stderr that takes nothing now (a pipe the BBS drains later, or never) loses the note
+// rather than keep the caller waiting.
+constexpr size_t NoteLimit = 300;
+
+void WriteNote(const std::string& text) {
+  std::string line = "veldrin: " + WithoutControlCharacters(text);
+  if (line.size() > NoteLimit - 1) line = line.substr(0, NoteLimit - 4) + "...";
+  WriteNowOrNever(STDERR_FILENO, line + "\n");
+}
+
 int Refuse(const std::string& error) {
-  std::fprintf(stderr, "veldrin: %s\n", error.c_str());
+  WriteNote(error);
   return RefusedRunStatus;
 }
 
@@ -212,8 +223,7 @@ int RunDoor(HostOptions options, const char* programName) {
   }
   const int onlineRecords = static_cast<int>(
       ReadOnlineFile(PathInDirectory(options.systemDirectory, OnlineFileName).value_or("")).size());
-  for (const std::string& note : SysopNotes(options, onlineRecords, settings))
-    std::fprintf(stderr, "veldrin: warning: %s\n", note.c_str());
+  for (const std::string& note : SysopNotes(options, onlineRecords, settings)) WriteNote("warning: " + note);
   HostDataBlock block = MakeDataBlock(options, onlineRecords);
   RunDirectory workingDirectory;
   if (!workingDirectory.error().empty()) return Refuse(workingDirectory.error());

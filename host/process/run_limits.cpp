@@ -43,6 +43,11 @@ void RunLimits::noteInput(HostTime now) {
 }
 
 RunLimits::Step RunLimits::check(HostTime now) {
+  // A caller whose time was up at the start is told so before the end, as any other.
+  if (now >= end() && !noticeShown && end() == timeUp) {
+    noticeShown = true;
+    return Step::NoticeTimeUp;
+  }
   if (now >= end()) return Step::End;
   if (withdrawDue) {
     withdrawDue = false;

@@ -53,16 +53,25 @@ std::vector<std::string> TemporaryDirectories() {
   return places;
 }
 
-// Removes every entry of a directory that only this process can write; the windows' files
-// are all plain files.
-void RemoveEntries(const std::string& path) {
-  DIR* handle = opendir(path.c_str());
-  if (handle == nullptr) return;
+// Removes every entry of the directory open at `descriptor` (the windows' files are all plain
+// files), through that descriptor: whatever its path names by now is never touched.
+void RemoveEntries(int descriptor) {
+  const int listing = dup(descriptor);
+  if (listing < 0) return;
+  DIR* handle = fdopendir(listing);
+  if (handle == nullptr) {
+    ::close(listing);
+    return;
+  }
   while (dirent* entry = readdir(handle)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") unlinkat(dirfd(handle), entry->d_name, 0);
+    if (name != "." && name != "..") unlinkat(descriptor, entry->d_name, 0);
   }
   closedir(handle);
+}
+
+bool SameDirectory(const struct stat& left, const struct stat& right) {
+  return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
 }
 
 }  // namespace
@@ -148,7 +157,12 @@ RunDirectory::RunDirectory() {
                  WithoutControlCharacters(place) + ": " + std::strerror(errno);
       continue;
     }
-    if (chdir(pattern.c_str()) != 0) {
+    // Held from here on: a place others may write ($TMPDIR without the sticky bit) may see
+    // the path renamed and replaced, and the clean-up goes by this descriptor, not the path.
+    descriptor = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0 || fchdir(descriptor) != 0) {
+      if (descriptor >= 0) ::close(descriptor);
+      descriptor = -1;
       rmdir(pattern.c_str());
       continue;
     }
@@ -161,7 +175,13 @@ RunDirectory::RunDirectory() {
 
 RunDirectory::~RunDirectory() {
   if (directory.empty()) return;
-  if (chdir("/") != 0) return;
-  RemoveEntries(directory);
-  rmdir(directory.c_str());
+  if (chdir("/") == 0) {
+    RemoveEntries(descriptor);
+    // The emptied directory goes only while its path still names it.
+    struct stat made;
+    struct stat named;
+    if (fstat(descriptor, &made) == 0 && lstat(directory.c_str(), &named) == 0 && SameDirectory(made, named))
+      rmdir(directory.c_str());
+  }
+  ::close(descriptor);
 }

@@ -27,7 +27,7 @@ HostDataBlock MakeDataBlock(const HostOptions& options, int onlineRecords);
 // directory with a random name below $TMPDIR (else /tmp), mode 0700, on the machine's own
 // disk. Nobody else can have made it beforehand or look into it, and two runs never share
 // one. The process works in it while the owner lives; the destructor leaves it and removes
-// it with whatever is still inside.
+// it with whatever is still inside, through a descriptor taken when it was made.
 class RunDirectory {
  public:
   RunDirectory();
@@ -41,5 +41,6 @@ class RunDirectory {
 
  private:
   std::string directory;  // empty when none was made
+  int descriptor = -1;    // of the directory made, for its clean-up
   std::string failure;
 };

@@ -105,6 +105,9 @@ TEST(DropFile, ReadsAliasTimeLeftAndEmulation) {
   std::vector<std::string> secondsOnly = DoorSys("COM1:", "4", "Carl", "50", "24", "");
   secondsOnly[17] = "150";
   secondsOnly[18] = "3";  // the seconds are the finer of the two
+  std::vector<std::string> secondsUp = secondsOnly;
+  secondsUp[17] = "-5";
+  secondsUp[18] = "0";
   std::vector<std::string> doorSysMinutes = DoorSys("COM1:", "4", "Carl", "50", "24", "cj");
   doorSysMinutes[18] = "42";
   const TimeAndTerminalCase cases[] = {
@@ -112,10 +115,12 @@ TEST(DropFile, ReadsAliasTimeLeftAndEmulation) {
       {"DOOR32 without alias", Door32("2", "7", "Ann", "", "1", "3", "5"), "Ann", 300, true},
       {"DOOR32 ASCII", Door32("2", "7", "Ann", "", "1", "3", "60", "0"), "Ann", 3600, false},
       {"DOOR32 RIP counts as ANSI", Door32("2", "7", "Ann", "", "1", "3", "60", "3"), "Ann", 3600, true},
-      {"DOOR32 no time", Door32("2", "7", "Ann", "", "1", "3", "0"), "Ann", std::nullopt, true},
+      {"DOOR32 no time left", Door32("2", "7", "Ann", "", "1", "3", "0"), "Ann", 0, true},
+      {"DOOR32 less than none left", Door32("2", "7", "Ann", "", "1", "3", "-5"), "Ann", 0, true},
       {"DOOR32 time not a number", Door32("2", "7", "Ann", "", "1", "3", "lots"), "Ann", std::nullopt, true},
       {"DOOR.SYS minutes", doorSysMinutes, "cj", 2520, true},
       {"DOOR.SYS seconds", secondsOnly, "Carl", 150, true},
+      {"DOOR.SYS no seconds left", secondsUp, "Carl", 0, true},
   };
   for (const TimeAndTerminalCase& expected : cases) {
     DropFileResult result = ParseDropFile(Join(expected.lines, "\r\n"));

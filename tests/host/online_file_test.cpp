@@ -1,9 +1,12 @@
 #include "host/bbs/online_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -89,8 +92,12 @@ TEST_F(OnlineFileOnDisk, LeavesNoTemporaryFileAndKeepsTheMode) {
   chmod(path.c_str(), 0664);
   ASSERT_EQ(WriteOnlineRecord(path, 2, {"Ann", ""}), "");
   int entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) entries += entry.is_regular_file();
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    entries += entry.is_regular_file() && entry.path().filename() != "ONLINE.LCK";
   EXPECT_EQ(entries, 1);
+  struct stat lock {};
+  ASSERT_EQ(stat((directory + "ONLINE.LCK").c_str(), &lock), 0);
+  EXPECT_EQ(lock.st_mode & 0077, 0u) << "a lock others may open, others may hold";
   struct stat status {};
   ASSERT_EQ(stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0664u);
@@ -174,10 +181,27 @@ TEST_F(OnlineFileOnDisk, TheFileIsNeverWritableByOthersWhateverTheUmask) {
 TEST_F(OnlineFileOnDisk, RefusesLinesOutOfRangeAndMissingDirectories) {
   EXPECT_NE(WriteOnlineRecord(path, 0, {"Ann", ""}), "");
   EXPECT_NE(WriteOnlineRecord(path, 998, {"Ann", ""}), "");
-  EXPECT_NE(
-      WriteOnlineRecord(directory + "none/ONLINE.PRO", 1, {"Ann", ""}).find("cannot open the directory"),
-      std::string::npos);
+  EXPECT_NE(WriteOnlineRecord(directory + "none/ONLINE.PRO", 1, {"Ann", ""}).find("cannot open the lock"),
+            std::string::npos);
   EXPECT_TRUE(ReadOnlineFile(directory + "none/ONLINE.PRO").empty());
+}
+
+// Anyone who may read the directory may lock it; that holds nobody up. The writers' own lock
+// held by another writer that never lets go: the writer gives up within a second or so.
+TEST_F(OnlineFileOnDisk, NoLockHoldsAWriterUpForLong) {
+  std::ofstream(path, std::ios::binary) << std::string(64, 'a');
+  const int directoryLock = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(directoryLock, LOCK_EX), 0);
+  EXPECT_EQ(WriteOnlineRecord(path, 1, {"Ann", ""}), "");
+  close(directoryLock);
+  ASSERT_EQ(WriteOnlineRecord(path, 1, {"Bea", ""}), "");
+  const int writersLock = open((directory + "ONLINE.LCK").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(writersLock, LOCK_EX), 0);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_NE(WriteOnlineRecord(path, 1, {"Cleo", ""}).find("the list is left as it was"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  close(writersLock);
+  EXPECT_EQ(ReadOnlineFile(path)[0].name, "Bea");
 }
 
 TEST_F(OnlineFileOnDisk, AnUnreadableFileIsNotReplaced) {

@@ -47,6 +47,8 @@ TEST(RunLimits, NoticeAMinuteBeforeTheEndAndAKeyPutsTheIdleEndOff) {
         {61, false, Step::Nothing},
         {119, false, Step::Nothing},
         {120, false, Step::End}}},
+      {"TimeUpAtTheStart", 0, 0, {{0, false, Step::NoticeTimeUp}, {0, false, Step::End}}},
+      {"TimeUpAtTheStartWithoutIdleEnd", 0, 600, {{0, false, Step::NoticeTimeUp}, {1, false, Step::End}}},
       {"TimeShorterThanTheLead",
        30,
        0,

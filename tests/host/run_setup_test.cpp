@@ -177,6 +177,27 @@ TEST_F(RunDirectories, ANameOthersCouldPrepareIsNeverUsed) {
   EXPECT_EQ(std::filesystem::directory_iterator(run.path()), std::filesystem::directory_iterator());
 }
 
+// Under a $TMPDIR that others may write, a co-user renames the run's directory away during
+// the run and puts a symlink to the message directory in its place: the clean-up empties the
+// directory it made, and nothing the symlink leads to.
+TEST_F(RunDirectories, TheCleanUpNeverFollowsAPathReplacedDuringTheRun) {
+  const std::string messages = directory + "VELDRIN/";
+  ASSERT_EQ(mkdir(messages.c_str(), 0700), 0);
+  std::ofstream(messages + "VELDRIN.3") << "waiting";
+  std::string moved;
+  {
+    RunDirectory run;
+    ASSERT_EQ(run.error(), "");
+    std::ofstream("_OUTPUT_.001") << "the window's";
+    const std::string made = run.path().substr(0, run.path().size() - 1);
+    moved = made + ".moved";
+    ASSERT_EQ(rename(made.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(symlink(messages.c_str(), made.c_str()), 0);
+  }
+  EXPECT_TRUE(std::filesystem::exists(messages + "VELDRIN.3"));
+  EXPECT_TRUE(std::filesystem::is_empty(moved)) << "the run's own files are gone";
+}
+
 TEST_F(RunDirectories, AnUnusableTemporaryDirectoryFallsBackToTmp) {
   for (const char* setting : {"/no/such/directory", "relative/path", ""}) {
     SCOPED_TRACE(setting);
