@@ -212,6 +212,7 @@ int TellWaiting(HostOptions options) {
 
 int RunDoor(HostOptions options, const char* programName) {
   std::string error = CompleteHostOptions(options, CurrentDirectory());
+  if (error.empty()) error = BrokenSetup(options);
   if (!error.empty()) return Refuse(error);
   if (CallerWithoutAnsi(options)) return TellNeedsAnsi(options);
   if (TellIfLocalScreenTooSmall(options)) return 0;

@@ -199,7 +199,8 @@ void ApplyIniOptions(const std::string& iniText, HostOptions& options) {
       {"SystemDir", "system-dir", [](const HostOptions& o) { return !o.systemDirectory.empty(); }},
       {"ExtDir", "ext-dir", [](const HostOptions& o) { return !o.extensionDirectory.empty(); }},
       {"Lines", "lines", [](const HostOptions& o) { return o.lines.has_value(); }},
-      {"Node", "node", [](const HostOptions& o) { return o.node.has_value(); }},
+      // The caller's own line comes from the drop file when there is one.
+      {"Node", "node", [](const HostOptions& o) { return o.node.has_value() || !o.dropFile.empty(); }},
       {"ScreenLines", "screen-lines", [](const HostOptions& o) { return o.screenLines.has_value(); }},
       {"Charset", "charset", [](const HostOptions& o) { return o.charset.has_value(); }},
       {"Keys", "keys", [](const HostOptions& o) { return o.keys.has_value(); }},

@@ -57,8 +57,8 @@ HostOptionsResult ParseHostOptions(int count, const char* const* arguments);
 
 // The settings of a door entry kept in a VELDRIN.INI (the text of it) instead of on the
 // command line: SystemDir, ExtDir, Lines, Node, ScreenLines, Charset, Keys, Name. Each
-// fills only what the command line left open; a value the option would refuse is left out
-// with a note in sysopNotes.
+// fills only what the command line left open, and Node only without a drop file; a value
+// the option would refuse is left out with a note in sysopNotes.
 void ApplyIniOptions(const std::string& iniText, HostOptions& options);
 
 // The remote dialect to rewrite: --keys, else cp437 → ANSI-BBS, utf8 → xterm.

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,13 +78,108 @@ bool SameDirectory(const struct stat& left, const struct stat& right) {
 
 }  // namespace
 
-std::string CompleteHostOptions(HostOptions& options, const std::string& workingDirectory) {
-  // A door entry may keep its options in a VELDRIN.INI where the BBS starts the door.
-  std::string startSettings;
-  if (ReadRegularFile(PathInDirectory(WithTrailingSlash(workingDirectory), SettingsFileName).value_or(""),
-                      IniFileLimit, startSettings)) {
-    ApplyIniOptions(startSettings, options);
+namespace {
+
+// True when nobody but its owner (this user or root) may write the file or directory.
+bool OnlyItsOwnerMayWrite(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && (status.st_uid == geteuid() || status.st_uid == 0) &&
+         (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The keys of a door entry's VELDRIN.INI that point the door at other directories.
+bool NamesDirectories(const std::string& text) {
+  return !FindIniValue(text, "SystemDir").empty() || !FindIniValue(text, "ExtDir").empty();
+}
+
+// The options of a door entry kept in the VELDRIN.INI where the BBS starts the door. One that
+// names directories is taken only where nobody else may have put them there.
+std::string ApplyStartDirectorySettings(HostOptions& options, const std::string& workingDirectory) {
+  const std::string directory = WithTrailingSlash(workingDirectory);
+  const std::string path = PathInDirectory(directory, SettingsFileName).value_or("");
+  std::string text;
+  if (std::string error = ReadSettingsFile(path, text); !error.empty()) return error;
+  if (NamesDirectories(text) && !(OnlyItsOwnerMayWrite(path) && OnlyItsOwnerMayWrite(directory))) {
+    options.sysopNotes.push_back(
+        WithoutControlCharacters(path) +
+        " names directories, but others may write it or its directory: it is ignored");
+    return "";
   }
+  ApplyIniOptions(text, options);
+  return "";
+}
+
+// A directory the door is pointed at: missing is a note later, anything else unusable ends the run.
+std::string UnusableDirectory(const char* what, const std::string& directory) {
+  struct stat status {};
+  const std::string shown = WithoutControlCharacters(directory);
+  const std::string named =
+      directory.size() > 1 && directory.back() == '/' ? directory.substr(0, directory.size() - 1) : directory;
+  if (stat(named.c_str(), &status) != 0) {
+    return errno == ENOENT
+               ? ""
+               : "cannot look at the " + std::string(what) + " " + shown + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(status.st_mode)) return "the " + std::string(what) + " " + shown + " is no directory";
+  if (access(directory.c_str(), X_OK) != 0)
+    return "the " + std::string(what) + " " + shown + " may not be entered: " + std::strerror(errno);
+  return "";
+}
+
+}  // namespace
+
+std::string ReadSettingsFile(const std::string& path, std::string& text) {
+  text.clear();
+  const std::string shown = WithoutControlCharacters(path);
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) {
+    return errno == ENOENT ? "" : "cannot look at " + shown + ": " + std::strerror(errno);
+  }
+  if (!S_ISREG(status.st_mode)) return shown + " is no regular file";
+  errno = 0;
+  if (!ReadRegularFile(path, IniFileLimit, text))
+    return "cannot read " + shown + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+  return "";
+}
+
+std::string BrokenSetup(const HostOptions& options) {
+  const std::string systemDirectory = options.systemDirectory.empty() ? "./" : options.systemDirectory;
+  const std::string extensionDirectory =
+      options.extensionDirectory.empty() ? systemDirectory : options.extensionDirectory;
+  if (std::string error = UnusableDirectory("system directory", systemDirectory); !error.empty())
+    return error;
+  if (std::string error = UnusableDirectory("extension directory", extensionDirectory); !error.empty())
+    return error;
+  std::string text;
+  return ReadSettingsFile(PathInDirectory(extensionDirectory, SettingsFileName).value_or(""), text);
+}
+
+namespace {
+
+// Values of the door's own keys that it does not know, and of the settings that a value
+// which is no number turns into 0: each is taken as its rule says, and the sysop is told.
+void NoteUnknownValues(const std::string& text, const std::string& shownPath,
+                       std::vector<std::string>& notes) {
+  const std::string delivery = FindIniValue(text, "Delivery");
+  if (!delivery.empty() && strcasecmp(delivery.c_str(), "Line") != 0 &&
+      strcasecmp(delivery.c_str(), "Name") != 0)
+    notes.push_back(shownPath + " Delivery = " + WithoutControlCharacters(delivery).substr(0, 40) +
+                    " is neither Line nor Name: messages go by line");
+  for (const char* key : {"Language", "ScrollMode", "UserLevel"}) {
+    const std::string value = FindIniValue(text, key);
+    const size_t digit = value.find_first_not_of(" \t+-");
+    if (!value.empty() &&
+        (digit == std::string::npos || !std::isdigit(static_cast<unsigned char>(value[digit]))))
+      notes.push_back(shownPath + " " + key + " = " + WithoutControlCharacters(value).substr(0, 40) +
+                      " is no number: taken as 0");
+  }
+}
+
+}  // namespace
+
+std::string CompleteHostOptions(HostOptions& options, const std::string& workingDirectory) {
+  if (std::string error = ApplyStartDirectorySettings(options, workingDirectory); !error.empty())
+    return error;
   if (options.demo) {
     ApplyDemoDefaults(options);
     options.systemDirectory = AbsoluteDirectory(options.systemDirectory, workingDirectory);
@@ -125,6 +222,7 @@ std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecord
   if (const int line = FirstLineThatIsNoSetting(settings); line != 0)
     notes.push_back(WithoutControlCharacters(extensionDirectory) + "VELDRIN.INI line " +
                     std::to_string(line) + " is no \"Key = Value\" setting");
+  NoteUnknownValues(settings, WithoutControlCharacters(extensionDirectory) + "VELDRIN.INI", notes);
   if (options.lines && onlineRecords > 0 && *options.lines != onlineRecords)
     notes.push_back("--lines " + std::to_string(*options.lines) + " but ONLINE.PRO holds " +
                     std::to_string(onlineRecords) + " records");

@@ -14,6 +14,14 @@
 // that they survive the change of working directory). Returns "" or a one-line error.
 std::string CompleteHostOptions(HostOptions& options, const std::string& workingDirectory);
 
+// Reads a settings file: "" when it is read or missing, else a one-line error: a file that is
+// there but is no regular file or cannot be read is a broken set-up, never one without settings.
+std::string ReadSettingsFile(const std::string& path, std::string& text);
+
+// A set-up the door must not run in, as a one-line error, else "": a system or extension
+// directory that is no directory or may not be entered, a VELDRIN.INI there that cannot be read.
+std::string BrokenSetup(const HostOptions& options);
+
 // Problems a sysop can fix and the run survives, one line each: a system directory or
 // VELDRIN/ directory that is missing or not writable, a VELDRIN.INI line that is no
 // setting, --lines against the records of ONLINE.PRO; the notes the options gathered first.

@@ -73,7 +73,8 @@ class DropFiles(BbsTestCase):
 
     def test_door_sys_beside_stdio_with_options_winning(self):
         lines = [b"0"] * 52
-        lines[0], lines[3], lines[9], lines[14], lines[20] = b"COM1:", b"4", b"Carl Jung", b"5", b"24"
+        lines[0], lines[3], lines[9], lines[14], lines[18], lines[20] = (b"COM1:", b"4", b"Carl Jung", b"5",
+                                                                         b"60", b"24")
         path = self.write("DOOR.SYS", lines)
         master, slave = os.openpty()
         self.put_messages([2, 4])
@@ -139,8 +140,8 @@ class DropFiles(BbsTestCase):
         for page_length, options, status_row in cases:
             with self.subTest(page_length=page_length, options=options):
                 lines = [b"0"] * 52
-                lines[0], lines[3], lines[9], lines[14], lines[20] = (b"COM1:", b"1", b"Carl Jung", b"5",
-                                                                       page_length.encode())
+                lines[0], lines[3], lines[9], lines[14], lines[18], lines[20] = (
+                    b"COM1:", b"1", b"Carl Jung", b"5", b"60", page_length.encode())
                 path = self.write("DOOR.SYS", lines)
                 run = self.on_stdio_pty(["--lines", "5", "--dropfile", path] + options)
                 run.wait_for_text(LINE_PROMPT)

@@ -57,6 +57,14 @@ class RunLimits(BbsTestCase):
         self.assertIn("Your time is up in a minute", run.screen.row_text(21))
         self.ends_like_a_hang_up(run, started, 3.5, 5)
 
+    def test_time_up_before_the_start(self):
+        for seconds_left in (b"0", b"-5"):
+            with self.subTest(seconds_left=seconds_left):
+                started = time.monotonic()
+                run = self.start(["--dropfile", self.door_sys(seconds_left)])
+                run.wait_for_text("Your time is up in a minute")
+                self.ends_like_a_hang_up(run, started, 0, 2)
+
     def test_idle_caller_in_the_editor(self):
         self.settings(b"IdleMinutes = 0.05\r\n")
         run = self.start(["--stdio"])

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,118 @@ TEST_F(RunSetup, OptionsFromTheVeldrinIniOfTheStartDirectory) {
   EXPECT_EQ(options.lines, 6);
   EXPECT_EQ(options.screenLines, 25);
   EXPECT_EQ(options.keys, HostOptions::Keys::Xterm);
+}
+
+// A door entry's VELDRIN.INI in a start directory that others may write is no place for the
+// directories the door works in; the caller's own line comes from the drop file whatever the
+// file says.
+TEST_F(RunSetup, TheStartDirectorysSettingsAreTrustedOnlyAsFarAsTheyCanBe) {
+  std::filesystem::create_directories(directory + "bbs/VELDRIN");
+  Write("DOOR32.SYS", "0\r\n-1\r\n38400\r\nBBS\r\n1\r\nAnn\r\n\r\n30\r\n60\r\n1\r\n5\r\n");
+  struct Case {
+    const char* what;
+    mode_t fileMode;
+    mode_t directoryMode;
+    const char* settings;
+    bool withDropFile;
+    std::string systemDirectory;  // after
+    std::optional<int16_t> node;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"the sysop's own", 0644, 0755, "SystemDir = bbs\nNode = 3\n", false, directory + "bbs/", 3, false},
+      {"the node from the drop file", 0644, 0755, "SystemDir = bbs\nNode = 3\n", true, directory + "bbs/", 5,
+       false},
+      {"a file the group may write", 0664, 0755, "SystemDir = bbs\n", false, directory, std::nullopt, true},
+      {"a directory the group may write", 0644, 0775, "SystemDir = bbs\n", false, directory, std::nullopt,
+       true},
+      {"no directories named there", 0666, 0777, "Lines = 6\n", false, directory, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("VELDRIN.INI", c.settings);
+    ASSERT_EQ(chmod((directory + "VELDRIN.INI").c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(directory.c_str(), c.directoryMode), 0);
+    HostOptions options;
+    if (c.withDropFile) options.dropFile = directory + "DOOR32.SYS";
+    ASSERT_EQ(CompleteHostOptions(options, directory), "");
+    chmod(directory.c_str(), 0755);
+    EXPECT_EQ(options.systemDirectory, c.systemDirectory);
+    EXPECT_EQ(options.node, c.node);
+    EXPECT_EQ(options.sysopNotes.size(), c.noted ? 1u : 0u);
+  }
+}
+
+// A settings file that is there but cannot be read, or a directory that cannot be used, ends
+// the run with a note that says which; only what is missing leaves the defaults.
+TEST_F(RunSetup, ABrokenSetUpEndsTheRunInsteadOfWeakerSettings) {
+  std::filesystem::create_directories(directory + "bbs/VELDRIN");
+  Write("plain-file", "");
+  struct Case {
+    const char* what;
+    std::function<void()> breakIt;
+    const char* error;  // a part of it; "" for none
+  };
+  const std::string ini = directory + "bbs/VELDRIN.INI";
+  const Case cases[] = {
+      {"a missing VELDRIN.INI", [] {}, ""},
+      {"a readable one", [&] { std::ofstream(ini) << "UserLevel = 10\n"; }, ""},
+      {"a FIFO", [&] { mkfifo(ini.c_str(), 0666); }, "is no regular file"},
+      {"a directory", [&] { mkdir(ini.c_str(), 0755); }, "is no regular file"},
+      {"a symlink", [&] { symlink((directory + "plain-file").c_str(), ini.c_str()); }, "is no regular file"},
+      {"unreadable",
+       [&] {
+         std::ofstream(ini) << "UserLevel = 10\n";
+         chmod(ini.c_str(), 0);
+       },
+       geteuid() == 0 ? "" : "cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ini);
+    c.breakIt();
+    HostOptions options;
+    options.systemDirectory = directory + "bbs/";
+    const std::string error = BrokenSetup(options);
+    if (*c.error == '\0') {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+  std::filesystem::remove_all(ini);
+  HostOptions file;
+  file.systemDirectory = directory + "plain-file/";
+  EXPECT_NE(BrokenSetup(file).find("is no directory"), std::string::npos);
+  HostOptions missing;
+  missing.systemDirectory = directory + "none/";
+  EXPECT_EQ(BrokenSetup(missing), "") << "a missing directory is a note of its own";
+}
+
+// Values of the door's keys that it does not know are taken as their rules say, and said.
+TEST_F(RunSetup, UnknownValuesAreToldToTheSysop) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Delivery = Person\n", "Delivery = Person is neither Line nor Name: messages go by line"},
+      {"UserLevel = ten\n", "UserLevel = ten is no number: taken as 0"},
+      {"Language = -\n", "Language = - is no number: taken as 0"},
+      {"Delivery = name\nUserLevel = -5\nScrollMode =  2x\n", nullptr},
+  };
+  for (const auto& [settings, note] : cases) {
+    SCOPED_TRACE(settings);
+    Write("VELDRIN.INI", settings);
+    HostOptions options;
+    options.systemDirectory = directory;
+    IniFiles files;
+    std::vector<std::string> notes = SysopNotes(options, 0, files);
+    std::erase_if(notes,
+                  [](const std::string& each) { return each.find(" is missing") != std::string::npos; });
+    if (note == nullptr) {
+      EXPECT_TRUE(notes.empty()) << notes.front();
+    } else {
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_EQ(notes.front(), directory + "VELDRIN.INI " + note);
+    }
+  }
 }
 
 }  // namespace
