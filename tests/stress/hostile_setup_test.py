@@ -78,6 +78,9 @@ class Setup:
         self.door_arguments = []
         self.environment = None
         self.plant_at_pid = False
+        self.start_directory = None  # where the door starts, when not here
+        self.umask = None
+        self.helpers = []  # the co-user's processes that go on during the run
         if AS_ROOT:
             for root, directories, files in os.walk(self.directory):
                 for name in directories + files:
@@ -98,6 +101,9 @@ class Setup:
                 sorted(os.listdir(self.co_user_directory)))
 
     def close(self):
+        for helper in self.helpers:
+            helper.kill()
+            helper.wait()
         self.bbs.close()
 
 
@@ -142,9 +148,22 @@ def wait_with_usage(run, seconds):
     return None, None
 
 
+def door_preexec(setup):
+    """The BBS user, in the start directory and under the umask the row sets."""
+    drop = as_bbs_user()
+    def prepare():
+        if setup.umask is not None:
+            os.umask(setup.umask)
+        if drop:
+            drop()
+        if setup.start_directory:
+            os.chdir(setup.start_directory)
+    return prepare
+
+
 def start_door(setup):
     arguments = setup.bbs.arguments(node=setup.node) + setup.door_arguments
-    return start_console_run(arguments, as_bbs_user(), setup.environment)
+    return start_console_run(arguments, door_preexec(setup), setup.environment)
 
 
 def menu_then_hang_up(setup):
@@ -506,6 +525,215 @@ def name_cut_short(test, setup, outcome):
     test.assertEqual(lines[:2], [b"The Sysop" + b" " * 26 + b" on Line 04", b"Hi"])
 
 
+# ---- the exchange's lock, the settings, and crashes -----------------------------------------
+
+
+def co_user_in_background(setup, script):
+    """The co-user runs `script` for the whole run."""
+    setup.helpers.append(subprocess.Popen(as_user(CO_USER_UID) + ["sh", "-c", script]))
+
+
+def lock_rewritten_every_second(setup):
+    lock = setup.directory + "VELDRIN/VELDRIN.LCK"
+    co_user_in_background(setup, "i=0; while :; do echo x$i > %s; i=$((i+1)); sleep 1; done" % lock)
+    deadline = time.monotonic() + 5
+    while not os.path.exists(lock) and time.monotonic() < deadline:
+        time.sleep(0.01)
+
+
+def lock_a_directory(setup):
+    co_user("mkdir -m 777", setup.directory + "VELDRIN/VELDRIN.LCK")
+
+
+def by_name(setup):
+    with open(setup.directory + "VELDRIN.INI", "ab") as ini:
+        ini.write(b"Delivery = Name\r\n")
+
+
+def by_name_and_lock_rewritten(setup):
+    by_name(setup)
+    lock_rewritten_every_second(setup)
+
+
+def system_directory_locked(setup):
+    """The co-user, who may read the system directory, holds an flock on it."""
+    co_user_in_background(setup, "exec flock -x %s sleep 60" % setup.directory)
+    time.sleep(0.3)
+
+
+def ini_line_of_70_kb(setup):
+    """A door entry's VELDRIN.INI (the door starts in the system directory) with a value of
+    70 KB that the option refuses."""
+    with open(setup.directory + "VELDRIN.INI", "ab") as ini:
+        ini.write(b"Charset = " + b"x" * 70 * 1024 + b"\r\n")
+    setup.start_directory = setup.directory
+
+
+def door_sys(setup, seconds_left):
+    lines = [b"0"] * 52
+    lines[0], lines[3], lines[9], lines[14], lines[17], lines[20] = (b"COM1:", b"%d" % setup.node, b"Test Caller",
+                                                                     b"10", seconds_left, b"24")
+    path = setup.directory + "DOOR.SYS"
+    with open(path, "wb") as drop:
+        drop.write(b"".join(line + b"\r\n" for line in lines))
+    return path
+
+
+def time_left(seconds_left):
+    def plant(setup):
+        setup.door_arguments = ["--dropfile", door_sys(setup, seconds_left)]
+    return plant
+
+
+def ini_unreadable(setup):
+    path = setup.directory + "VELDRIN.INI"
+    if AS_ROOT:
+        os.chown(path, CO_USER_UID, SHARED_GID)
+    os.chmod(path, 0o600)
+
+
+def ext_dir_a_file(setup):
+    setup.door_arguments = ["--ext-dir", setup.secret]
+
+
+def unknown_delivery(setup):
+    with open(setup.directory + "VELDRIN.INI", "ab") as ini:
+        ini.write(b"Delivery = Person\r\n")
+
+
+def start_directory_of_the_group(setup):
+    """A start directory the group may write, whose VELDRIN.INI names line 3 and the co-user's
+    directory; line 3 has a message waiting, the drop file says line 4."""
+    start = setup.bbs.temporary + "start/"
+    os.mkdir(start)
+    if AS_ROOT:
+        os.chown(start, BBS_UID, SHARED_GID)
+    os.chmod(start, 0o2775)
+    co_user("printf", "'Node = 3\\r\\nSystemDir = %s\\r\\n'" % setup.co_user_directory, ">", start + "VELDRIN.INI")
+    with open(setup.directory + "VELDRIN/VELDRIN.3", "wb") as message:
+        message.write(b"Ann Walker on Line 01\r\nfor line 3 only\r\nthe door code\r\n")
+    setup.start_directory = start
+    setup.door_arguments = ["--dropfile", door_sys(setup, b"600"), "/L"]
+
+
+def usual_umask(setup):
+    setup.umask = 0o022
+
+
+def run_directory_swapped(setup):
+    """$TMPDIR a directory the co-user may write, without the sticky bit; a message waits."""
+    temporary = setup.bbs.temporary + "shared-tmp/"
+    os.mkdir(temporary)
+    os.chmod(temporary, 0o777)
+    setup.environment = dict(os.environ, TMPDIR=temporary)
+    setup.swap_in = temporary
+    with open(setup.directory + "VELDRIN/VELDRIN.2", "wb") as message:
+        message.write(b"Ann Walker on Line 01\r\nwaiting\r\nunseen\r\n")
+
+
+def menu_then_swap_then_hang_up(setup):
+    """At the menu the co-user moves the run's directory away and puts a symlink to VELDRIN/
+    in its place; then the caller hangs up."""
+    run = start_door(setup)
+    run.wait_for_text(PROMPT)
+    for name in os.listdir(setup.swap_in):
+        path = setup.swap_in + name
+        co_user("mv", path, path + ".moved", "&&", "ln -s", setup.directory + "VELDRIN", path)
+    run.hang_up()
+    return Outcome(run, *wait_with_usage(run, 2.0))
+
+
+def save_then_signal(setup):
+    """Writes to line 1, saves, and sends SIGTERM half a second into the save."""
+    run = start_door(setup)
+    for data, text in [(None, PROMPT), (b"1\r", SUBJECT), (b"Hi\r", WRITING), (b"teh message ", None),
+                       (b"\x1b", MENU)]:
+        if data is not None:
+            run.send(data)
+        if text is not None:
+            run.wait_for_text(text)
+    run.send(b"s")
+    run.read_for(0.5)
+    run.process.send_signal(signal.SIGTERM)
+    return Outcome(run, *wait_with_usage(run, 2.0))
+
+
+SAVE_FAILED = "Message could not be saved"
+
+
+def save_reported_then_hang_up(setup):
+    """Writes to line 1 and saves; the save's end is waited for a little past the lock's bound."""
+    run = start_door(setup)
+    for data, text in [(None, PROMPT), (b"1\r", SUBJECT), (b"Hi\r", WRITING), (b"teh message ", None),
+                       (b"\x1b", MENU)]:
+        if data is not None:
+            run.send(data)
+        if text is not None:
+            run.wait_for_text(text)
+    run.send(b"s")
+    started = time.monotonic()
+    while SAVE_FAILED not in run.screen.text() and time.monotonic() - started < 6.0:
+        run.read_for(0.05)
+    reported = time.monotonic() - started
+    run.hang_up()
+    outcome = Outcome(run, *wait_with_usage(run, 2.0))
+    outcome.reported_after = reported
+    return outcome
+
+
+def saved_at_once(test, setup, outcome):
+    test.assertIsNotNone(outcome.seconds_to_end)
+    test.assertLess(outcome.seconds_to_end, 1.0, "the save took a moment's time and more")
+
+
+def save_reported_within_the_bound(test, setup, outcome):
+    test.assertIn(SAVE_FAILED, outcome.screen)
+    test.assertLess(outcome.reported_after, 5.5, "the failed save was told too late")
+
+
+def stderr_text(outcome):
+    if not hasattr(outcome, "stderr"):
+        outcome.stderr = outcome.run.process.stderr.read() if outcome.run.process.returncode is not None else b""
+    return outcome.stderr
+
+
+def one_short_note(test, setup, outcome):
+    notes = stderr_text(outcome)
+    test.assertLessEqual(len(notes), 400, "the notes on stderr")
+    test.assertEqual(notes.count(b"\n"), 1, notes[:200])
+
+
+def told_the_sysop(words):
+    def check(test, setup, outcome):
+        test.assertIn(words, stderr_text(outcome))
+    return check
+
+
+def caller_shown_nothing(test, setup, outcome):
+    test.assertEqual(outcome.screen.strip(), "", "the caller was shown something")
+
+
+def time_up_told(test, setup, outcome):
+    outcome.run.read_for(0.3)  # what the door sent before it ended
+    test.assertIn("Your time is up", outcome.run.screen.text())
+
+
+def waiting_message_intact(test, setup, outcome):
+    with open(setup.directory + "VELDRIN/VELDRIN.2", "rb") as message:
+        test.assertEqual(message.read(), b"Ann Walker on Line 01\r\nwaiting\r\nunseen\r\n")
+
+
+def line_3_not_shown(test, setup, outcome):
+    test.assertNotIn("for line 3 only", outcome.screen)
+    test.assertTrue(os.path.exists(setup.directory + "VELDRIN/VELDRIN.3"), "line 3's message is gone")
+
+
+def message_file_private(test, setup, outcome):
+    mode = stat.S_IMODE(os.stat(setup.directory + "VELDRIN/VELDRIN.1").st_mode)
+    test.assertEqual(mode & 0o007, 0, "a message file others may read: %o" % mode)
+
+
+
 class HostileSetups:
     """Runs the class's rows. Each row: what is planted, how the door is run, and what must
     hold. The rows are grouped by what the hostile party goes for, a test class for each group,
@@ -540,6 +768,8 @@ class WorkingDirectory(HostileSetups, unittest.TestCase):
          [planted_intact, message_sent, status_0]),
         ("the temporary working directory of the line made by the co-user", plant_fallback_directory,
          menu_then_hang_up, [reached_menu, ended_at_once, status_0]),
+        ("the run's directory replaced by a symlink to VELDRIN/ under a $TMPDIR others may write",
+         run_directory_swapped, menu_then_swap_then_hang_up, [ended_at_once, status_0, waiting_message_intact]),
     ]
 
 
@@ -581,6 +811,13 @@ class SignalsAndBrokenStarts(HostileSetups, unittest.TestCase):
         ("a local login with stdin closed", nothing_planted, local_with_stdin_closed, [ended_at_once, status_0]),
         ("a caller on a socket with stdin closed, who hangs up", nothing_planted, caller_with_stdin_closed,
          [ended_at_once, status_0, nothing_written]),
+    ] + [
+        ("a drop file whose time left is %s" % seconds.decode(), time_left(seconds), refused_at_once,
+         [time_up_told, ended_at_once, status_0, nothing_written])
+        for seconds in (b"0", b"-5")
+    ] + [
+        ("Delivery = Name, the co-user rewrites VELDRIN.LCK, SIGTERM during the save", by_name_and_lock_rewritten,
+         save_then_signal, [ended_at_once, status_0]),
     ]
 
 
@@ -604,7 +841,7 @@ class BbsFilesReplaced(HostileSetups, unittest.TestCase):
          [reached_menu, ended_at_once, rss_bounded]),
         ("ONLINE.PRO of 1 GB", sparse_gigabyte("ONLINE.PRO"), menu_then_hang_up,
          [reached_menu, ended_at_once, rss_bounded]),
-        ("VELDRIN.INI a FIFO", fifo("VELDRIN.INI"), menu_then_hang_up, [reached_menu, ended_at_once, status_0]),
+        ("VELDRIN.INI a FIFO", fifo("VELDRIN.INI"), refused_at_once, [ended_at_once, status_2, nothing_written]),
         ("VELDRIN.INI of 1 GB", sparse_gigabyte("VELDRIN.INI"), menu_then_hang_up,
          [reached_menu, ended_at_once, rss_bounded]),
         ("VELDRIN.LST a FIFO", fifo("VELDRIN.LST"), compose_and_save, [message_sent, status_0]),
@@ -612,6 +849,30 @@ class BbsFilesReplaced(HostileSetups, unittest.TestCase):
          [message_sent, rss_bounded]),
         ("VELDRIN.LST of 1 GB", sparse_gigabyte("VELDRIN.LST"), compose_and_save, [message_sent, rss_bounded]),
         ("the drop file a FIFO", plant_drop_file_fifo, refused_at_once, [ended_at_once, status_2, nothing_written]),
+        ("VELDRIN.INI with a line of 70 KB, stderr a pipe nobody drains", ini_line_of_70_kb, menu_then_hang_up,
+         [reached_menu, ended_at_once, status_0, one_short_note]),
+        ("the co-user rewrites VELDRIN/VELDRIN.LCK once a second", lock_rewritten_every_second, compose_and_save,
+         [message_sent, saved_at_once, status_0]),
+        ("VELDRIN/VELDRIN.LCK a directory", lock_a_directory, compose_and_save, [message_sent, saved_at_once, status_0]),
+        ("Delivery = Name and the co-user rewrites VELDRIN.LCK: the save fails within the bound",
+         by_name_and_lock_rewritten, save_reported_then_hang_up, [save_reported_within_the_bound, ended_at_once]),
+    ]
+
+
+class CarelessSysop(HostileSetups, unittest.TestCase):
+    """Settings that cannot be read or trusted, and files that others may read."""
+
+    rows = [
+        ("VELDRIN.INI of another owner, mode 0600", ini_unreadable, refused_at_once,
+         [ended_at_once, status_2, caller_shown_nothing, told_the_sysop(b"cannot read")]),
+        ("--ext-dir a file", ext_dir_a_file, refused_at_once,
+         [ended_at_once, status_2, caller_shown_nothing, told_the_sysop(b"is no directory")]),
+        ("Delivery = Person", unknown_delivery, menu_then_hang_up,
+         [reached_menu, ended_at_once, told_the_sysop(b"Delivery = Person is neither Line nor Name")]),
+        ("a start directory the group may write, its VELDRIN.INI naming line 3 and another directory",
+         start_directory_of_the_group, menu_then_hang_up,
+         [ended_at_once, line_3_not_shown, planted_intact, told_the_sysop(b"names directories")]),
+        ("a message saved under umask 022", usual_umask, compose_and_save, [message_sent, message_file_private]),
     ]
 
 
@@ -623,6 +884,8 @@ class OnlineTool(HostileSetups, unittest.TestCase):
          [planted_intact, status_0, online_file_set]),
         ("veldrin-online: ONLINE.PRO left writable by others", world_writable_online_file, online_set,
          [planted_intact, status_0, online_file_set]),
+        ("veldrin-online while the co-user holds an flock on the system directory", system_directory_locked,
+         online_set, [status_0, online_file_set]),
     ]
 
 
