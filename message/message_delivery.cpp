@@ -30,6 +30,7 @@ bool ReadRecipient(const std::string& systemDirectory, int lineNumber, std::stri
 }  // namespace
 
 int FindMessageFor(const MessageReader& reader) {
+  TidyLine(reader.systemDirectory, reader.ownLine);
   std::optional<std::string> ownPath = MessageFilePath(reader.systemDirectory, reader.ownLine);
   if (ownPath) RevalidateDirectory(MessageDirectoryOf(*ownPath));
   const bool ownWaits = MessageWaits(reader.systemDirectory, reader.ownLine);

@@ -287,6 +287,11 @@ bool MessageFileExists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
+void TidyLine(const std::string& systemDirectory, int lineNumber) {
+  std::optional<std::string> path = MessageFilePath(systemDirectory, lineNumber);
+  if (path) SweepLeftovers(MessageDirectoryOf(*path), FileName(*path));
+}
+
 bool MessageWaits(const std::string& systemDirectory, int lineNumber) {
   std::optional<std::string> path = MessageFilePath(systemDirectory, lineNumber);
   return path && MessageFileExists(*path);

@@ -42,6 +42,11 @@ int16_t WriteMessageToAllLines(const std::string& systemDirectory, int16_t highe
 bool MessageFileExists(const std::string& path);
 bool MessageWaits(const std::string& systemDirectory, int lineNumber);
 
+// Tidies up what a sender or reader of this machine left for the line when it died: its new
+// files go, and a message it had moved aside to remove is put back unless a newer one waits.
+// Every send and every read of the line does it first.
+void TidyLine(const std::string& systemDirectory, int lineNumber);
+
 // Reads a small file whole, at most `maxBytes`, until two reads agree; false when nothing
 // regular is there or it never read whole.
 bool ReadFileWhole(const std::string& path, size_t maxBytes, std::string& bytes);

@@ -14,6 +14,7 @@ import signal
 import socket
 import stat
 import subprocess
+import tempfile
 import threading
 import time
 import unittest
@@ -734,6 +735,141 @@ def message_file_private(test, setup, outcome):
 
 
 
+# A sender and a reader of the exchange alone (the door's own calls without its screens), run
+# under strace, which kills it with SIGKILL on entering its n-th system call, for every n.
+EXCHANGE_DRIVER = os.environ.get("MESSAGE_EXCHANGE_DRIVER")
+STRACE = shutil.which("strace")
+
+
+def system_calls(command):
+    """The names of the system calls `command` makes, in order, as strace sees them."""
+    trace = tempfile.NamedTemporaryFile(prefix="veldrin-trace-", delete=False)
+    trace.close()
+    try:
+        subprocess.run([STRACE, "-qq", "-o", trace.name] + command, check=True)
+        with open(trace.name) as lines:
+            return [match.group(1) for match in map(re.compile(r"^(\w+)\(").match, lines) if match]
+    finally:
+        os.unlink(trace.name)
+
+
+def killed_at(calls, index, command):
+    """Runs `command`, killed on entering its system call number `index` (from 0)."""
+    name = calls[index]
+    occurrence = calls[:index + 1].count(name)
+    subprocess.run([STRACE, "-qq", "-o", "/dev/null", "-e", "trace=" + name,
+                    "-e", "inject=%s:signal=KILL:when=%d" % (name, occurrence)] + command)
+
+
+def exchange_files(setup):
+    return sorted(os.listdir(setup.directory + "VELDRIN"))
+
+
+def driver(*words):
+    return [EXCHANGE_DRIVER] + [str(word) for word in words]
+
+
+def log_of(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as log:
+        return [line.split() for line in log]
+
+
+def shown_ids(path):
+    return [int(words[1]) for words in log_of(path) if words[0] == "S"]
+
+
+def read_all(log, setup, stop):
+    """A reader that shows and removes what waits on line 1, then stops (`stop` exists)."""
+    subprocess.run(driver("read", setup.directory, 1, stop, log), check=True)
+
+
+def send_killed_at_every_step(setup):
+    """Message 1000000 waits unseen on line 1; a send of 2000000 is killed at each of its
+    system calls in turn. After each kill a reader must be shown one of the two, whole, and
+    nothing may be left in VELDRIN/ after it."""
+    system = setup.directory
+    logs = tempfile.mkdtemp(prefix="veldrin-logs-") + "/"
+    stop = logs + "stop"
+    open(stop, "w").close()
+    send = driver("send", system, 1, 1, 2, 1, logs + "send.log")
+    subprocess.run(driver("send", system, 1, 1, 1, 1, logs + "first.log"), check=True)
+    with open(system + "VELDRIN/VELDRIN.1", "rb") as waiting:
+        unseen = waiting.read()
+    calls = system_calls(send)
+    outcome = Outcome(None, 0.0, None, 0)
+    outcome.steps = len(calls)
+    outcome.lost = []
+    for index in range(len(calls)):
+        with open(system + "VELDRIN/VELDRIN.1", "wb") as waiting:
+            waiting.write(unseen)
+        killed_at(calls, index, send)
+        log = logs + "read-%d.log" % index
+        read_all(log, setup, stop)
+        if shown_ids(log) not in ([1000000], [2000000]) or exchange_files(setup):
+            outcome.lost.append((index, calls[index], shown_ids(log), exchange_files(setup)))
+    shutil.rmtree(logs)
+    return outcome
+
+
+def read_killed_at_every_step(setup):
+    """Message 1000000 waits on line 1; a reader is killed at each of its system calls in
+    turn. Unless that reader had shown it, the next reader must be shown it, and nothing may
+    be left in VELDRIN/ after that."""
+    system = setup.directory
+    logs = tempfile.mkdtemp(prefix="veldrin-logs-") + "/"
+    stop = logs + "stop"
+    open(stop, "w").close()
+    subprocess.run(driver("send", system, 1, 1, 1, 1, logs + "first.log"), check=True)
+    with open(system + "VELDRIN/VELDRIN.1", "rb") as waiting:
+        unseen = waiting.read()
+    first_log = logs + "killed.log"
+    read = driver("read", system, 1, stop, first_log)
+    calls = system_calls(read)
+    outcome = Outcome(None, 0.0, None, 0)
+    outcome.steps = len(calls)
+    outcome.lost = []
+    for index in range(len(calls)):
+        for leftover in exchange_files(setup):
+            os.unlink(system + "VELDRIN/" + leftover)
+        if os.path.exists(first_log):
+            os.unlink(first_log)
+        with open(system + "VELDRIN/VELDRIN.1", "wb") as waiting:
+            waiting.write(unseen)
+        killed_at(calls, index, read)
+        log = logs + "next-%d.log" % index
+        read_all(log, setup, stop)
+        shown_before = shown_ids(first_log) == [1000000]
+        if (not shown_before and shown_ids(log) != [1000000]) or exchange_files(setup):
+            outcome.lost.append((index, calls[index], shown_ids(first_log), shown_ids(log), exchange_files(setup)))
+    shutil.rmtree(logs)
+    return outcome
+
+
+def with_own_temporary_directory(drive):
+    """The driver's readers keep their working directories below $TMPDIR: a killed one's stay,
+    so they go into a scratch directory of the row's own."""
+    def run(setup):
+        previous = os.environ.get("TMPDIR")
+        os.environ["TMPDIR"] = tempfile.mkdtemp(prefix="veldrin-killed-")
+        try:
+            return drive(setup)
+        finally:
+            shutil.rmtree(os.environ["TMPDIR"])
+            if previous is None:
+                del os.environ["TMPDIR"]
+            else:
+                os.environ["TMPDIR"] = previous
+    return run
+
+
+def nothing_lost_at_any_step(test, setup, outcome):
+    test.assertGreater(outcome.steps, 20, "the run made hardly a system call")
+    test.maxDiff = None
+    test.assertEqual(outcome.lost, [], "(step, system call, shown, left in VELDRIN/) where a message was lost")
+
+
 class HostileSetups:
     """Runs the class's rows. Each row: what is planted, how the door is run, and what must
     hold. The rows are grouped by what the hostile party goes for, a test class for each group,
@@ -856,6 +992,20 @@ class BbsFilesReplaced(HostileSetups, unittest.TestCase):
         ("VELDRIN/VELDRIN.LCK a directory", lock_a_directory, compose_and_save, [message_sent, saved_at_once, status_0]),
         ("Delivery = Name and the co-user rewrites VELDRIN.LCK: the save fails within the bound",
          by_name_and_lock_rewritten, save_reported_then_hang_up, [save_reported_within_the_bound, ended_at_once]),
+    ]
+
+
+@unittest.skipUnless(EXCHANGE_DRIVER and STRACE, "needs the exchange driver and strace")
+class KilledAtEveryStep(HostileSetups, unittest.TestCase):
+    """A sender or a reader killed between any two of its system calls."""
+
+    rows = [
+        ("a send killed at each of its system calls", nothing_planted,
+         with_own_temporary_directory(send_killed_at_every_step),
+         [nothing_lost_at_any_step]),
+        ("a read killed at each of its system calls", nothing_planted,
+         with_own_temporary_directory(read_killed_at_every_step),
+         [nothing_lost_at_any_step]),
     ]
 
 
