@@ -167,7 +167,7 @@ bool LookAt(const std::string& path, LockFile& file) {
 // without replacing, a look first leaves a window of one system call.
 void ReturnLockFile(const std::string& claimed, const std::string& path) {
   if (PlaceWithoutReplacing(claimed, path) == Placing::Unsupported) {
-    struct stat status;
+    struct stat status {};
     if (lstat(path.c_str(), &status) != 0 && errno == ENOENT && RenameIntoPlace(claimed, path)) return;
   }
   RemoveFile(claimed);

@@ -115,6 +115,7 @@ class PendingFile {
   }
   PendingFile& operator=(PendingFile&&) = delete;
   PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile() { discard(); }
 
   bool start(const std::string& target, const std::string& bytes) {

@@ -276,8 +276,8 @@ RunDirectory::~RunDirectory() {
   if (chdir("/") == 0) {
     RemoveEntries(descriptor);
     // The emptied directory goes only while its path still names it.
-    struct stat made;
-    struct stat named;
+    struct stat made {};
+    struct stat named {};
     if (fstat(descriptor, &made) == 0 && lstat(directory.c_str(), &named) == 0 && SameDirectory(made, named))
       rmdir(directory.c_str());
   }
