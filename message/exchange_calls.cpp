@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <thread>
+
+#include "message/exchange_lock.hpp"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool RetriedOverSharing(Change change) {
   for (;;) {
     if (change() == 0) return true;
     if (!SharingViolation(errno) || Clock::now() >= giveUp) return false;
-    std::this_thread::sleep_for(pause);
+    ExchangePause(pause);
     pause = std::min(pause * 2, std::chrono::microseconds{50000});
   }
 }

@@ -123,7 +123,7 @@ bool ExchangeNeedsLock(const std::string& directory) {
 
 // The pause is slept here, not in the host: a test host's delays pass in virtual time, and a
 // wait for another process must not spin. A signal during it is seen within the pause.
-void ExchangePause(std::chrono::milliseconds pause) {
+void ExchangePause(std::chrono::microseconds pause) {
   std::this_thread::sleep_for(pause);
   if (!HostInstalled()) return;
   HostDelay(0);

@@ -52,7 +52,7 @@ bool ExchangeNeedsLock(const std::string& directory);
 
 // One round of a wait of the exchange: a short pause, after which a door whose caller hung
 // up, or that got a signal to end, ends at once (through the host, where one runs).
-void ExchangePause(std::chrono::milliseconds pause);
+void ExchangePause(std::chrono::microseconds pause);
 
 // ---- the lock -----------------------------------------------------------------------------
 
