@@ -546,13 +546,11 @@ def lock_a_directory(setup):
     co_user("mkdir -m 777", setup.directory + "VELDRIN/VELDRIN.LCK")
 
 
-def by_name(setup):
-    with open(setup.directory + "VELDRIN.INI", "ab") as ini:
-        ini.write(b"Delivery = Name\r\n")
-
-
-def by_name_and_lock_rewritten(setup):
-    by_name(setup)
+def pair_left_and_lock_rewritten(setup):
+    """A recipient file of the earlier version stands in VELDRIN/, so that a send takes the
+    lock to keep it in step; the co-user rewrites the lock once a second."""
+    with open(setup.directory + "VELDRIN/VELDRIN.3.TO", "wb") as recipient:
+        recipient.write(b"Boris Keller\r\n")
     lock_rewritten_every_second(setup)
 
 
@@ -952,8 +950,8 @@ class SignalsAndBrokenStarts(HostileSetups, unittest.TestCase):
          [time_up_told, ended_at_once, status_0, nothing_written])
         for seconds in (b"0", b"-5")
     ] + [
-        ("Delivery = Name, the co-user rewrites VELDRIN.LCK, SIGTERM during the save", by_name_and_lock_rewritten,
-         save_then_signal, [ended_at_once, status_0]),
+        ("a recipient file left, the co-user rewrites VELDRIN.LCK, SIGTERM during the save",
+         pair_left_and_lock_rewritten, save_then_signal, [ended_at_once, status_0]),
     ]
 
 
@@ -990,8 +988,8 @@ class BbsFilesReplaced(HostileSetups, unittest.TestCase):
         ("the co-user rewrites VELDRIN/VELDRIN.LCK once a second", lock_rewritten_every_second, compose_and_save,
          [message_sent, saved_at_once, status_0]),
         ("VELDRIN/VELDRIN.LCK a directory", lock_a_directory, compose_and_save, [message_sent, saved_at_once, status_0]),
-        ("Delivery = Name and the co-user rewrites VELDRIN.LCK: the save fails within the bound",
-         by_name_and_lock_rewritten, save_reported_then_hang_up, [save_reported_within_the_bound, ended_at_once]),
+        ("a recipient file left and the co-user rewrites VELDRIN.LCK: the save fails within the bound",
+         pair_left_and_lock_rewritten, save_reported_then_hang_up, [save_reported_within_the_bound, ended_at_once]),
     ]
 
 
