@@ -14,7 +14,9 @@ uint16_t EditWindow::loadMessage(std::string_view body, size_t fileSize) {
   failed = false;
   // The layout writes entry 0 before it grows the index, so even a short body gets one. The
   // entries count the characters taken, before the filler at the end went.
-  if (!rowLayout.createIndex(std::max<size_t>(*taken / RowsPerIndexEntry, 1u))) {
+  // At most LongestText characters are taken, so their entries fit in 32 bits.
+  const auto entries = static_cast<uint32_t>(std::max<size_t>(*taken / RowsPerIndexEntry, 1));
+  if (!rowLayout.createIndex(entries)) {
     failed = true;
     return 1;
   }

@@ -78,20 +78,20 @@ uint32_t RowLayout::startRow(const WindowText& text) {
 }
 
 uint16_t RowLayout::layout(const WindowText& text) {
-  if (!text.exists() || !rowStarts.exists()) return cursorDisplayRow;
-  if (rowCapacity() == 0 && !growIndex(RowIndexStep)) return cursorDisplayRow;  // an index of no entries
+  if (!text.exists() || !rowStarts.exists()) return cursorWindowRow();
+  if (rowCapacity() == 0 && !growIndex(RowIndexStep)) return cursorWindowRow();  // an index of no entries
   rowStarts[0] = 0;
   const uint32_t start = startRow(text);
-  if (indexFull) return cursorDisplayRow;
-  RowScan scan(text.buffer(), rowWidth, start, rowStarts[start]);
+  if (indexFull) return cursorWindowRow();
+  RowScan scan(text.buffer(), Narrow(rowWidth), start, rowStarts[start]);
   // A newline at the start row's entry ends the row above, and so does a cursor on it.
   IndexBuilder builder{*this, text.cursor(), text.cursor() < scan.first() ? start - 1 : start};
   // Saturates instead of wrapping, so a cursor near the end of a long text still gets its row.
   const uint32_t limit = std::min<uint32_t>(0xFFFF, text.cursor() + uint32_t{rowCount} * rowWidth);
   scan.run(limit, builder);
-  if (indexFull || !finishRows(text, scan, builder.cursorRow)) return cursorDisplayRow;
+  if (indexFull || !finishRows(text, scan, builder.cursorRow)) return cursorWindowRow();
   findTopRow();
-  return cursorDisplayRow;
+  return cursorWindowRow();
 }
 
 // The last row's start, the two markers after it, and the cursor's row and column.
@@ -170,7 +170,7 @@ struct RowFinder {
 // gives the same rows as a scan from the top of the text.
 RowPositions RowLayout::positionsOf(const WindowText& text, uint16_t row) const {
   const uint32_t from = row == 0 ? 0 : row - 1u;
-  RowScan scan(text.buffer(), rowWidth, from, rowStarts[from]);
+  RowScan scan(text.buffer(), Narrow(rowWidth), from, rowStarts[from]);
   RowFinder finder{row, {}};
   if (from == row) finder.found = {true, scan.entry(), scan.first(), 0, 0};
   scan.run(text.length(), finder);

@@ -2,6 +2,7 @@
 // column, the row shown at the window's top and the scrolling that keeps the cursor inside.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -52,31 +53,37 @@ class RowLayout {
   // Scans the rows from the top row on for a visitor of RowScan (the rendering).
   template <class Visitor>
   void scanShownRows(const WindowText& text, Visitor& visitor) const {
-    RowScan scan(text.buffer(), rowWidth, topRow, topStart);
+    RowScan scan(text.buffer(), Narrow(rowWidth), topRow, topStart);
     scan.run(UINT32_MAX, visitor);
   }
 
   uint16_t rowStart(uint32_t row) const { return rowStarts[row]; }
   uint32_t rowCapacity() const { return static_cast<uint32_t>(rowStarts.size()); }
-  uint16_t lastRow() const { return lastBuilt; }
+  uint16_t lastRow() const { return Narrow(lastBuilt); }
   // Rows are counted two ways: a text row from the text's first row (0), a window row from
   // the window's top display row (0). The cursor's column counts from its row's start.
-  uint16_t cursorTextRow() const { return cursorRowNumber; }
-  uint16_t cursorCol() const { return cursorColumn; }
-  uint16_t cursorWindowRow() const { return cursorDisplayRow; }
-  uint16_t topTextRow() const { return topRow; }     // the text row on the window's top row
-  uint16_t topRowStart() const { return topStart; }  // and its offset in the text
-  uint16_t width() const { return rowWidth; }
-  uint16_t height() const { return rowCount; }
-  uint16_t scrollUpRow() const { return scrollUp; }
-  uint16_t scrollDownRow() const { return scrollDown; }
-  uint16_t topMargin() const { return marginAbove; }
-  uint16_t bottomMargin() const { return marginBelow; }
+  uint16_t cursorTextRow() const { return Narrow(cursorRowNumber); }
+  uint16_t cursorCol() const { return Narrow(cursorColumn); }
+  uint16_t cursorWindowRow() const { return Narrow(cursorDisplayRow); }
+  uint16_t topTextRow() const { return Narrow(topRow); }     // the text row on the window's top row
+  uint16_t topRowStart() const { return Narrow(topStart); }  // and its offset in the text
+  uint16_t width() const { return Narrow(rowWidth); }
+  uint16_t height() const { return Narrow(rowCount); }
+  uint16_t scrollUpRow() const { return Narrow(scrollUp); }
+  uint16_t scrollDownRow() const { return Narrow(scrollDown); }
+  uint16_t topMargin() const { return Narrow(marginAbove); }
+  uint16_t bottomMargin() const { return Narrow(marginBelow); }
 
   // "" or what is broken: increasing row starts up to lastRow, the markers, the cursor's row.
   std::string invariantViolation(const WindowText& text) const;
 
  private:
+  // Rows, columns and offsets are counted in 32 bits and stay below 65,536: handed out in 16.
+  static uint16_t Narrow(uint32_t value) {
+    assert(value <= UINT16_MAX);
+    return static_cast<uint16_t>(value);
+  }
+
   struct IndexBuilder;
   bool growIndex(uint32_t wantedEntries);
   uint32_t startRow(const WindowText& text);
