@@ -152,6 +152,8 @@ class ConcurrencySoak : public ::testing::TestWithParam<Filesystem> {
  protected:
   void SetUp() override {
     const Filesystem& filesystem = GetParam();
+    // Before any server is started: a row skipped by line costs nothing.
+    if (filesystem.unsafeByLine != nullptr) GTEST_SKIP() << "not safe by line: " << filesystem.unsafeByLine;
     root = system.directory();
     senderSystem = readerSystem = root;
     if (filesystem.mounts == 0) return;
@@ -221,7 +223,6 @@ class ConcurrencySoak : public ::testing::TestWithParam<Filesystem> {
 
 TEST_P(ConcurrencySoak, EightSendersTwoReaders) {
   const Filesystem& filesystem = GetParam();
-  if (filesystem.unsafeByLine != nullptr) GTEST_SKIP() << "not safe by line: " << filesystem.unsafeByLine;
   int sends = 0;
   for (const Sender& sender : Senders) sends += sender.count * SendsPercent(filesystem) / 100;
   ASSERT_GE(sends * 100 / SendsPercent(filesystem), 2000);
