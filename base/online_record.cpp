@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "base/file_bytes.hpp"
 
@@ -40,11 +42,26 @@ std::optional<OnlineRecord> ReadOnlineRecordOf(const std::string& path, int line
 }
 
 std::vector<OnlineRecord> ReadOnlineFile(const std::string& path) {
+  return ReadOnlineFileContent(path).records;
+}
+
+OnlineFileContent ReadOnlineFileContent(const std::string& path) {
+  OnlineFileContent file;
   std::string content;
-  ReadRegularFile(path, OnlineRecordLimit * OnlineRecordSize, content);
-  std::vector<OnlineRecord> records;
-  for (size_t offset = 0; offset + OnlineRecordSize <= content.size(); offset += OnlineRecordSize) {
-    records.push_back(DecodeOnlineRecord(RecordAt(content, offset)));
+  if (!ReadRegularFile(path, OnlineRecordLimit * OnlineRecordSize, content)) {
+    file.error = errno != 0 ? errno : EIO;
+    return file;
   }
-  return records;
+  size_t offset = 0;
+  for (; offset + OnlineRecordSize <= content.size(); offset += OnlineRecordSize) {
+    file.records.push_back(DecodeOnlineRecord(RecordAt(content, offset)));
+  }
+  file.strayBytes = content.size() - offset;
+  return file;
+}
+
+std::string OnlineFileContent::problem() const {
+  if (error != 0) return std::strerror(error);
+  if (strayBytes == 0) return "";
+  return "ends " + std::to_string(strayBytes) + " bytes into record " + std::to_string(records.size() + 1);
 }

@@ -37,3 +37,16 @@ std::optional<OnlineRecord> ReadOnlineRecordOf(const std::string& path, int line
 
 // Every whole record of the file up to the limit; a missing file has none.
 std::vector<OnlineRecord> ReadOnlineFile(const std::string& path);
+
+// The whole records of the file, and why it was not read whole, for a reader that tells the
+// sysop: the system's reason (errno) for a file that could not be opened or read, or the
+// bytes after the last whole record of a file that ends inside one.
+struct OnlineFileContent {
+  std::vector<OnlineRecord> records;
+  int error = 0;
+  size_t strayBytes = 0;
+  // "" when the file was read whole; else "Permission denied", "Is a directory", ..., or
+  // "ends 10 bytes into record 4".
+  std::string problem() const;
+};
+OnlineFileContent ReadOnlineFileContent(const std::string& path);

@@ -13,6 +13,7 @@
 #include "host/line/utf8_input.hpp"
 #include "host/process/host_options.hpp"
 #include "host/process/long_options.hpp"
+#include "host/process/standard_output.hpp"
 #include "host/terminal/cp437.hpp"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr const char* Usage =
     "  clear --node N                           nobody is online on line N\n"
     "  clear --all                              nobody is online on any line\n"
     "  list                                     every line of ONLINE.PRO\n"
-    "  --help, --version\n";
+    "  -h, --help, --version\n";
 
 struct ToolArguments {
   std::string command;
@@ -80,7 +81,7 @@ std::string SetCommand(ToolArguments& parsed, const std::string&) {
 constexpr char Help[] = "help";
 constexpr char Version[] = "version";
 
-constexpr std::array<OptionRule<ToolArguments>, 8> OptionRules{{
+constexpr std::array<OptionRule<ToolArguments>, 9> OptionRules{{
     {"system-dir", true, SetSystemDirectory},
     {"file", true, SetFile},
     {"node", true, SetNode},
@@ -88,16 +89,25 @@ constexpr std::array<OptionRule<ToolArguments>, 8> OptionRules{{
     {"city", true, SetCity},
     {"all", false, SetFlag<ToolArguments, &ToolArguments::allLines>},
     {"help", false, SetCommand<Help>},
+    {"h", false, SetCommand<Help>},
     {"version", false, SetCommand<Version>},
 }};
 
-bool IsOption(std::string_view argument) { return argument.size() > 2 && argument.substr(0, 2) == "--"; }
+bool IsOption(std::string_view argument) {
+  return (argument.size() > 2 && argument.substr(0, 2) == "--") || argument == "-h";
+}
 
+// After "--" every argument is a word, even one that starts with a dash.
 ToolArguments Parse(int count, char** arguments) {
   ToolArguments parsed;
+  bool optionsEnded = false;
   for (int index = 1; index < count && parsed.error.empty(); ++index) {
     const std::string_view argument = arguments[index];
-    if (IsOption(argument)) {
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (optionsEnded && parsed.command.empty()) {
+      parsed.command = argument;
+    } else if (!optionsEnded && IsOption(argument)) {
       std::optional<std::string> error = TakeLongOption(OptionRules, parsed, count, arguments, index);
       parsed.error =
           error ? *error : "unexpected argument '" + WithoutControlCharacters(arguments[index]) + "'";
@@ -131,10 +141,20 @@ std::string Shown(const std::string& cp437, bool utf8, size_t width = 0) {
   return shown + std::string(width > cp437.size() ? width - cp437.size() : 0, ' ');
 }
 
+int Report(const std::string& error) {
+  if (error.empty()) return 0;
+  std::fprintf(stderr, "veldrin-online: %s\n", error.c_str());
+  return 1;
+}
+
+// Lists the whole records; a file that is not there or cannot be read is an error, and so is
+// one cut off inside a record (after the records it holds).
 int List(const ToolArguments& parsed) {
+  const OnlineFileContent content = ReadOnlineFileContent(parsed.file);
+  if (content.error != 0) return Report("cannot read " + parsed.file + ": " + content.problem());
   const bool utf8 = LocalCharset() == TerminalCharset::Utf8;
   int line = 0;
-  for (const OnlineRecord& record : ReadOnlineFile(parsed.file)) {
+  for (const OnlineRecord& record : content.records) {
     ++line;
     std::string name = WithoutControlCharacters(record.name);
     std::string city = WithoutControlCharacters(record.city);
@@ -147,13 +167,8 @@ int List(const ToolArguments& parsed) {
                   Shown(city, utf8).c_str());
     }
   }
-  return 0;
-}
-
-int Report(const std::string& error) {
-  if (error.empty()) return 0;
-  std::fprintf(stderr, "veldrin-online: %s\n", error.c_str());
-  return 1;
+  if (FinishStandardOutput("veldrin-online") != 0) return 1;
+  return Report(content.strayBytes == 0 ? "" : parsed.file + " " + content.problem());
 }
 
 int Refuse(const std::string& error) {
@@ -184,11 +199,11 @@ int main(int count, char** arguments) {
   }
   if (parsed.command == "help") {
     std::printf("%s", Usage);
-    return 0;
+    return FinishStandardOutput("veldrin-online");
   }
   if (parsed.command == "version") {
     std::printf("veldrin-online %s\n", VersionNumber().c_str());
-    return 0;
+    return FinishStandardOutput("veldrin-online");
   }
   if (parsed.command.empty()) return Refuse("no command");
   return Refuse("unknown command '" + WithoutControlCharacters(parsed.command) + "'");

@@ -6,6 +6,7 @@
 
 #include "host/process/door_runner.hpp"
 #include "host/process/host_options.hpp"
+#include "host/process/standard_output.hpp"
 
 namespace {
 
@@ -30,11 +31,11 @@ int main(int argumentCount, char** arguments) {
   }
   if (parsed.options.help) {
     std::fputs(HostUsageText().c_str(), stdout);
-    return 0;
+    return FinishStandardOutput("veldrin");
   }
   if (parsed.options.version) {
     std::fputs(HostVersionText().c_str(), stdout);
-    return 0;
+    return FinishStandardOutput("veldrin");
   }
   if (parsed.options.waiting) return TellWaiting(parsed.options);
   return RunDoor(parsed.options, argumentCount > 0 ? arguments[0] : "veldrin");

@@ -58,6 +58,22 @@ class Install(unittest.TestCase):
         self.assertIn("XTRN_SH", logon["settings"], "the shell runs the test before /L")
         self.assertRegex(logon["cmd"], r"^veldrin --waiting .*&& veldrin .* /L$")
 
+    def test_the_installed_texts_name_the_paths_of_the_prefix_and_uninstall_leaves_nothing(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
+            with open(os.path.join(prefix, "share/veldrin/enigma/veldrin/veldrin.js")) as module:
+                self.assertIn("const DefaultOnlineTool = '%s/bin/veldrin-online';" % prefix, module.read())
+            with open(os.path.join(prefix, "share/doc/veldrin/README.md")) as guide:
+                text = guide.read()
+            self.assertIn("### Under Synchronet", text)
+            self.assertNotIn("### Installing", text)
+            self.assertIn("cp %s/share/veldrin/VELDRIN.INI" % prefix, text)
+            self.assertNotIn("/usr/", text.replace(prefix, "PREFIX"))
+            with open(os.path.join(BUILD, "install_manifest.txt")) as manifest:
+                for path in manifest.read().splitlines():
+                    os.remove(path)
+            self.assertEqual([files for _, _, files in os.walk(prefix) if files], [])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -72,6 +72,38 @@ class VeldrinOnline(BbsTestCase):
                 self.assertIn(b"veldrin-online: ", result.stderr)
         self.assertEqual(os.path.getsize(self.bbs.directory + "ONLINE.PRO"), 0)
 
+    def test_options_end_at_a_double_dash(self):
+        self.assertEqual(self.tool("set", "--node", "2", "--name", "Ann Walker").returncode, 0)
+        listed = self.tool("--", "list")
+        self.assertEqual((listed.returncode, listed.stdout.decode().splitlines()[1]), (0, "  2  Ann Walker"))
+        refused = self.tool("list", "--", "x")
+        self.assertEqual((refused.returncode, refused.stderr.splitlines()[0]),
+                         (2, b"veldrin-online: unexpected argument 'x'"))
+
+    def test_a_list_it_cannot_read_whole_is_status_1_with_the_path_and_the_cause(self):
+        path = self.bbs.directory + "ONLINE.PRO"
+        record = b"Ann Walker".ljust(64, b"\0")
+        cases = [("missing", lambda: None, "No such file or directory", []),
+                 ("a directory", lambda: os.mkdir(path), "Is a directory", []),
+                 ("cut inside a record", lambda: open(path, "wb").write(record + b"Bob\0"),
+                  "ends 4 bytes into record 2", ["  1  Ann Walker"])]
+        if os.geteuid() != 0:
+            cases.append(("unreadable", lambda: (open(path, "wb").write(record), os.chmod(path, 0)),
+                          "Permission denied", []))
+        for what, plant, cause, listed in cases:
+            with self.subTest(what):
+                if os.path.isdir(path):
+                    os.rmdir(path)
+                elif os.path.exists(path):
+                    os.remove(path)
+                plant()
+                result = self.tool("list")
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout.decode().splitlines(), listed)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertIn(path.encode(), result.stderr)
+                self.assertIn(cause.encode(), result.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -219,4 +219,37 @@ TEST_F(OnlineFileOnDisk, ADirectoryOfThatNameHasNoRecordsInsteadOfEndingTheProce
   EXPECT_NE(WriteOnlineRecord(path, 1, {"Ann", ""}), "");
 }
 
+// A reader that tells the sysop why the list is short needs the system's reason, or where a
+// cut-off file ends.
+TEST_F(OnlineFileOnDisk, SaysWhyTheFileWasNotReadWhole) {
+  const std::string record = std::string("Ann") + std::string(33, '\0') + "Lyon" + std::string(24, '\0');
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    size_t records;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"two whole records", [&] { Write("ONLINE.PRO", record + record); }, 2, ""},
+      {"missing", [] {}, 0, "No such file or directory"},
+      {"a directory", [&] { mkdir(path.c_str(), 0755); }, 0, "Is a directory"},
+      {"a symlink",
+       [&] {
+         Write("OTHER", record);
+         symlink("OTHER", path.c_str());
+       },
+       0, "Too many levels of symbolic links"},
+      {"cut inside the second record", [&] { Write("ONLINE.PRO", record + "Bob" + std::string(7, '\0')); }, 1,
+       "ends 10 bytes into record 2"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.what);
+    std::filesystem::remove_all(path);
+    testCase.plant();
+    const OnlineFileContent content = ReadOnlineFileContent(path);
+    EXPECT_EQ(content.records.size(), testCase.records);
+    EXPECT_EQ(content.problem(), testCase.problem);
+  }
+}
+
 }  // namespace
