@@ -3,6 +3,7 @@
 #include "base/online_record.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -208,9 +209,21 @@ int16_t WriteMessage(const ComposeScreen& screen) {
                                 MessageFileBytes(data.user.name, data.lineNumber, subject, body));
 }
 
-// A message that could not be written is said so, and the caller confirms it.
+// The sysop's note of a message that could not be written, with the system's reason.
+std::string SaveFailedNote(const MessageRun& run, int error) {
+  const std::string directory = HostData().systemDirectory + MessageFolderName;
+  const std::string where =
+      run.allLines ? "for every line in " + directory
+                   : MessageFilePath(HostData().systemDirectory, run.targetLine).value_or(directory);
+  return "cannot save the message " + where + ": " + (error != 0 ? std::strerror(error) : "the write failed");
+}
+
+// A message that could not be written is said so, and the caller confirms it; the sysop
+// learns why.
 void SaveMessage(const ComposeScreen& screen) {
+  errno = 0;
   if (WriteMessage(screen) != 0) {
+    HostTellSysop(SaveFailedNote(screen.run, errno));
     PrintMarkup(4, screen.statusRow, GermanUnlessEnglish(screen.run.language, SaveFailed));
     ParkCursor(ParkColumn, ParkRow(screen.statusRow));
     HostWaitEnter();

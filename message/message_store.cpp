@@ -215,7 +215,9 @@ int WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, 
     for (PendingFile& pending : batch) {
       if (!pending.isReady()) continue;
       if (MayPlace(lock) && pending.place()) {
+        const int failure = errno;  // an earlier line's reason, for the sysop's note
         if (withRecipients) RemoveFile(pending.target() + ".TO");
+        errno = failure;
       } else {
         allWritten = false;
       }

@@ -1,6 +1,7 @@
 #include "message/receive_and_show.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -186,6 +187,13 @@ bool ShowNext(Reading& reading, const MessageParts& message, bool loaded, Ending
   return ending == Ending::Read;
 }
 
+// The sysop's note of a message file that is there but could not be read whole; the caller
+// is shown the error text. EINVAL is how the file reader refuses what is no regular file.
+void TellUnreadable(const std::string& path, int error) {
+  const std::string cause = error != 0 && error != EINVAL ? std::strerror(error) : "not a plain file";
+  HostTellSysop("cannot read the message " + path + ": " + cause + "; the caller is shown it as broken");
+}
+
 // The line's message: the own line's, or one of the earlier version's pairs naming this
 // caller; by name under the exchange lock, so that the recipient file and the message read
 // are one pair. With nothing anywhere the own line's empty show, as a missing file gives.
@@ -199,8 +207,11 @@ bool ShowLineMessage(Reading& reading, bool mailboxWaits) {
   if (line == 0) line = reading.reader.ownLine;
   std::optional<std::string> path = MessageFilePath(reading.reader.systemDirectory, line);
   WaitingMessage message;
+  errno = 0;
   const bool found = path && message.open(*path) != WaitingMessage::Found::Nothing;
+  const int error = errno;
   lock.reset();
+  if (found && message.found() != WaitingMessage::Found::Message) TellUnreadable(*path, error);
   const MessageParts parts{message.sender(), message.subject(), message.body()};
   Ending ending = Ending::NotRead;
   const bool next =

@@ -56,6 +56,7 @@ int16_t HostCarrierDetect() { return activeHost->carrierDetect() ? 1 : 0; }
 void HostReadIniValue(const char* file, const char* key, char* buffer, int16_t maximum) {
   activeHost->readIniValue(file, key, buffer, maximum);
 }
+void HostTellSysop(const std::string& note) { activeHost->tellSysop(note); }
 void HostExit() {
   activeHost->exitDoor();
   std::abort();  // a host whose exitDoor returned broke its contract

@@ -101,6 +101,10 @@ class Host {
 
   virtual void readIniValue(const char* file, const char* key, char* buffer, int16_t maximum) = 0;
 
+  // A note for the sysop, never shown to the caller: a file the door could not read or
+  // write, and why. One line.
+  virtual void tellSysop(const std::string& note) = 0;
+
   // Ends the door at once from any depth; never returns.
   [[noreturn]] virtual void exitDoor() = 0;
 };
@@ -135,6 +139,7 @@ int16_t HostCarrierDetect();
 // bytes) is always terminated; a missing file or key gives "".
 void HostReadIniValue(const char* file, const char* key, char* buffer, int16_t maximum);
 [[noreturn]] void HostExit();
+void HostTellSysop(const std::string& note);
 
 // PC services the door probes.
 bool HostKeyboardStatus();

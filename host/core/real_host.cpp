@@ -2,12 +2,14 @@
 
 #include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <string>
 
+#include "host/core/sysop_note.hpp"
 #include "host/process/signal_watch.hpp"
 #include "host/terminal/screen_size.hpp"
 
@@ -67,6 +69,14 @@ void RealHost::sendToRemote(const std::string& bytes) {
     firstScreenSent = true;
   }
   remote->send(bytes);
+}
+
+void RealHost::tellSysop(const std::string& note) {
+  if (isatty(STDERR_FILENO)) {
+    SendToSystemLog(note);
+  } else {
+    TellSysop(note);
+  }
 }
 
 void RealHost::finish() {

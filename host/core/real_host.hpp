@@ -40,6 +40,9 @@ class RealHost : public HostCore {
 
   // The probes answer as plain DOS: no OS/2, no Windows, no DESQview.
   HostProbeAnswers probeAnswers() override { return {}; }
+  // To the system log; to stderr as well unless that is a terminal, where the line would
+  // land in the middle of the screen.
+  void tellSysop(const std::string& note) override;
 
  protected:
   uint16_t pollLocalKey() override;

@@ -21,6 +21,7 @@
 #include "host/bbs/wwiv_message.hpp"
 #include "host/bbs/wwiv_online.hpp"
 #include "host/core/real_host.hpp"
+#include "host/core/sysop_note.hpp"
 #include "host/line/local_charset.hpp"
 #include "host/process/run_setup.hpp"
 #include "host/process/signal_watch.hpp"
@@ -37,19 +38,9 @@ std::string CurrentDirectory() {
   return buffer.data();
 }
 
-// A note to the sysop on stderr: one line of at most NoteLimit bytes, and never a wait for it.
-// A stderr that takes nothing now (a pipe the BBS drains later, or never) loses the note
-// rather than keep the caller waiting.
-constexpr size_t NoteLimit = 300;
-
-void WriteNote(const std::string& text) {
-  std::string line = "veldrin: " + WithoutControlCharacters(text);
-  if (line.size() > NoteLimit - 1) line = line.substr(0, NoteLimit - 4) + "...";
-  WriteNowOrNever(STDERR_FILENO, line + "\n");
-}
-
 int Refuse(const std::string& error) {
   WriteNote(error);
+  SendToSystemLog(error);
   return RefusedRunStatus;
 }
 
@@ -75,6 +66,21 @@ bool TellIfLocalScreenTooSmall(const HostOptions& options) {
   // The terminal is still as the shell left it, turning LF into CR LF.
   WriteAllBytes(STDOUT_FILENO, ScreenTooSmallLine(size.ws_col, size.ws_row) + "\n");
   return true;
+}
+
+// The number of records in ONLINE.PRO; a file that is there but cannot be read whole is a
+// note (a missing one is a board where nobody has been online yet; a system directory that
+// is no directory has a note of its own).
+int ReadOnlineRecordCount(HostOptions& options) {
+  const std::string path = PathInDirectory(options.systemDirectory, OnlineFileName).value_or("");
+  const OnlineFileContent content = ReadOnlineFileContent(path);
+  const std::string problem = content.problem();
+  if (content.error != ENOENT && content.error != ENOTDIR && !problem.empty()) {
+    const std::string shown = WithoutControlCharacters(path);
+    options.sysopNotes.push_back(content.error != 0 ? "cannot read " + shown + ": " + problem
+                                                    : shown + " " + problem);
+  }
+  return static_cast<int>(content.records.size());
 }
 
 // ---- connections --------------------------------------------------------------------------
@@ -175,8 +181,7 @@ void TellDeliveries(const MessageFiles& before, const HostOptions& options, IniF
   if (const std::string wwiv = WwivDirectory(settings, options); !wwiv.empty())
     problems.push_back(TellOnWwiv(wwiv, name, placed, block.lineNumber, text));
   for (const std::string& problem : problems) {
-    if (!problem.empty())
-      std::fprintf(stderr, "veldrin: warning: cannot tell the caller: %s\n", problem.c_str());
+    if (!problem.empty()) TellSysop("cannot tell the caller: " + problem);
   }
 }
 
@@ -222,9 +227,8 @@ int RunDoor(HostOptions options, const char* programName) {
        {RefreshOnlineFromSynchronet(options, settings), RefreshOnlineFromWwiv(options, settings)}) {
     if (!online.empty()) options.sysopNotes.push_back(online);
   }
-  const int onlineRecords = static_cast<int>(
-      ReadOnlineFile(PathInDirectory(options.systemDirectory, OnlineFileName).value_or("")).size());
-  for (const std::string& note : SysopNotes(options, onlineRecords, settings)) WriteNote("warning: " + note);
+  const int onlineRecords = ReadOnlineRecordCount(options);
+  for (const std::string& note : SysopNotes(options, onlineRecords, settings)) TellSysop(note);
   HostDataBlock block = MakeDataBlock(options, onlineRecords);
   RunDirectory workingDirectory;
   if (!workingDirectory.error().empty()) return Refuse(workingDirectory.error());

@@ -31,9 +31,21 @@ bool IsSocket(int fd) {
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
-bool IsDirectory(const std::string& path) {
+// Why the door cannot write files in `directory`, as the system says it, or "" when it can:
+// "the directory D is missing", "D is not a directory", "the directory D cannot be entered:
+// Permission denied", "the directory D is not writable: Read-only file system".
+std::string DirectoryNote(const std::string& directory) {
+  const std::string shown = WithoutControlCharacters(directory);
   struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (stat(directory.c_str(), &status) != 0) {
+    if (errno == ENOENT) return "the directory " + shown + " is missing";
+    if (errno == ENOTDIR) return shown + " is not a directory";
+    return "the directory " + shown + " cannot be entered: " + std::strerror(errno);
+  }
+  if (!S_ISDIR(status.st_mode)) return shown + " is not a directory";
+  if (access(directory.c_str(), W_OK | X_OK) != 0)
+    return "the directory " + shown + " is not writable: " + std::strerror(errno);
+  return "";
 }
 
 // The node a BBS gives its doors in the environment (Synchronet: SBBSNNUM).
@@ -207,13 +219,12 @@ std::string CompleteHostOptions(HostOptions& options, const std::string& working
 std::vector<std::string> SysopNotes(const HostOptions& options, int onlineRecords, IniFiles& settingsFiles) {
   std::vector<std::string> notes = options.sysopNotes;
   const std::string systemDirectory = options.systemDirectory.empty() ? "./" : options.systemDirectory;
+  // VELDRIN/ is looked at only in a system directory that is fine: one cause, one note.
   for (const std::string& directory : {systemDirectory, systemDirectory + MessageFolderName}) {
-    const std::string shown = WithoutControlCharacters(directory);
-    if (!IsDirectory(directory)) {
-      notes.push_back("the directory " + shown + " is missing");
-    } else if (access(directory.c_str(), W_OK | X_OK) != 0) {
-      notes.push_back("the directory " + shown + " is not writable");
-    }
+    const std::string note = DirectoryNote(directory);
+    if (note.empty()) continue;
+    notes.push_back(note);
+    break;
   }
   const std::string extensionDirectory =
       options.extensionDirectory.empty() ? systemDirectory : options.extensionDirectory;

@@ -153,6 +153,11 @@ void LoggedHost::readIniValue(const char* file, const char* key, char* buffer, i
                 ")=" + Quoted(buffer != nullptr && maximum >= 0 ? buffer : ""));
 }
 
+void LoggedHost::tellSysop(const std::string& note) {
+  log.push_back("HostTellSysop(" + Quoted(note) + ")");
+  host.tellSysop(note);
+}
+
 void LoggedHost::exitDoor() {
   log.push_back("HostExit()");
   host.exitDoor();

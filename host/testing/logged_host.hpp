@@ -45,6 +45,7 @@ class LoggedHost : public Host {
   void cursorPosition(uint8_t& row, uint8_t& column) override;
   HostProbeAnswers probeAnswers() override;
   void readIniValue(const char* file, const char* key, char* buffer, int16_t maximum) override;
+  void tellSysop(const std::string& note) override;
   [[noreturn]] void exitDoor() override;
 
  private:

@@ -77,6 +77,8 @@ class TestHost : public HostCore {
   void clearCalls() { logged.clearCalls(); }
 
   HostProbeAnswers probeAnswers() override;
+  void tellSysop(const std::string& note) override { notes.push_back(note); }
+  const std::vector<std::string>& sysopNotes() const { return notes; }
 
  protected:
   uint16_t pollLocalKey() override;
@@ -95,6 +97,7 @@ class TestHost : public HostCore {
   struct Implementation;
   std::unique_ptr<Implementation> state;  // scripted events and the clock
   HostProbeAnswers probes;
+  std::vector<std::string> notes;
   LoggedHost logged{*this};  // what is installed: every call logged, then done here
   Host* previousHost;
 };

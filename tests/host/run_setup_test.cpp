@@ -242,6 +242,13 @@ TEST_F(RunSetup, SysopNotesNameWhatTheSysopCanMend) {
   bare.systemDirectory = directory + "bare/";
   HostOptions missing;
   missing.systemDirectory = directory + "nowhere/";
+  Write("plain", "");
+  HostOptions plainFile;
+  plainFile.systemDirectory = directory + "plain/";
+  ASSERT_EQ(mkdir((directory + "messages").c_str(), 0755), 0);
+  Write("messages/VELDRIN", "");
+  HostOptions plainMessages;
+  plainMessages.systemDirectory = directory + "messages/";
   HostOptions lines = fine;
   lines.lines = 8;
   lines.sysopNotes = {"VELDRIN.INI Lines: --lines: 'x' is not a number from 1 to 997"};
@@ -253,11 +260,15 @@ TEST_F(RunSetup, SysopNotesNameWhatTheSysopCanMend) {
   } cases[] = {
       {"only the INI line", fine, 4, {directory + "bbs/VELDRIN.INI line 2 is no \"Key = Value\" setting"}},
       {"no VELDRIN/", bare, 0, {"the directory " + directory + "bare/VELDRIN/ is missing"}},
-      {"no system directory",
+      {"no system directory, which is the one note of the directories",
        missing,
        0,
-       {"the directory " + directory + "nowhere/ is missing",
-        "the directory " + directory + "nowhere/VELDRIN/ is missing"}},
+       {"the directory " + directory + "nowhere/ is missing"}},
+      {"a system directory that is a regular file", plainFile, 0, {directory + "plain/ is not a directory"}},
+      {"a VELDRIN that is a regular file",
+       plainMessages,
+       0,
+       {directory + "messages/VELDRIN/ is not a directory"}},
       {"--lines against ONLINE.PRO and a note of the options",
        lines,
        5,

@@ -359,6 +359,38 @@ TEST_F(ComposeAndSendTest, AllLinesReportsTheErrorWhenAnyLineFailed) {
   EXPECT_EQ(ReadBytes(pathOf(4)), "Anna Berg on Line 01\r\nSub (MESSAGE TO ALL)\r\ntext");
 }
 
+// The caller sees the status row; the sysop gets one note naming the file and the cause.
+TEST_F(ComposeAndSendTest, AFailedSaveIsOneNoteWithThePathAndTheSystemsReason) {
+  const std::string messages = system.messageDirectory() + "/";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    bool allLines;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"a save that works", [] {}, false, {}},
+      {"no VELDRIN/",
+       [&] { fs::remove_all(messages); },
+       false,
+       {"cannot save the message " + pathOf(3) + ": No such file or directory"}},
+      {"a directory in line 2's place",
+       [&] { fs::create_directories(pathOf(2)); },
+       true,
+       {"cannot save the message for every line in " + messages + ": Is a directory"}},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.what);
+    testCase.plant();
+    if (testCase.allLines) toAllLines();
+    TestHost saving;
+    saving.data() = host.data();
+    saving.addLocalKeys(testCase.notes.empty() ? "Sub\rtext\x1bS" : "Sub\rtext\x1bS\r");
+    EXPECT_EQ(saving.run([this] { ComposeAndSend(run); }), TestHost::Outcome::Returned);
+    EXPECT_EQ(saving.sysopNotes(), testCase.notes);
+    fs::create_directories(messages);
+  }
+}
+
 TEST_F(ComposeAndSendTest, SuccessfulSaveShowsNoErrorAndDoesNotWait) {
   script("Sub", "text", "S");
   ASSERT_EQ(compose(), TestHost::Outcome::Returned);

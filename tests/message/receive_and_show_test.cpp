@@ -144,6 +144,26 @@ TEST_F(ReceiveAndShowTest, WhatIsNoRegularFileShowsTheErrorAndIsRemovedAfterRead
   }
 }
 
+// The caller sees the error text; the sysop gets one note naming the file and the cause.
+TEST_F(ReceiveAndShowTest, WhatCannotBeShownIsOneNoteWithThePathAndTheCause) {
+  const std::pair<const char*, std::function<void(const std::string&)>> plants[] = {
+      {"Too many levels of symbolic links",
+       [&](const std::string& path) { fs::create_symlink("elsewhere", path); }},
+      {"not a plain file", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+  };
+  for (const auto& [cause, plant] : plants) {
+    plant(pathOf(2));
+    TestHost reading;
+    reading.data() = host.data();
+    reading.addLocalKeys("\r");
+    reading.addLocalKey(Key::Escape);
+    ASSERT_EQ(reading.run([this] { ShowWaitingMessage(run); }), TestHost::Outcome::Returned) << cause;
+    EXPECT_EQ(reading.sysopNotes(), std::vector<std::string>{"cannot read the message " + pathOf(2) + ": " +
+                                                             cause + "; the caller is shown it as broken"});
+    fs::remove(pathOf(2));
+  }
+}
+
 // The removal is of what was found: a real message that took its place while the error was
 // shown waits for the next reader.
 TEST_F(ReceiveAndShowTest, AMessageReplacingAnUnreadableFileWhileShownStays) {

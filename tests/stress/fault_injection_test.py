@@ -57,6 +57,11 @@ class FaultTestCase(unittest.TestCase):
     def message_directory(self):
         return sorted(os.listdir(self.bbs.directory + "VELDRIN"))
 
+    def save_note(self, cause):
+        """The sysop's note of a save to line 5 that failed."""
+        return b"veldrin: warning: cannot save the message %sVELDRIN/VELDRIN.5: %s\n" % (
+            self.bbs.directory.encode(), cause)
+
 
 class EveryStateEnds(FaultTestCase):
     """A hang-up, SIGHUP or SIGTERM in each state ends the run within a second; a compose
@@ -79,11 +84,11 @@ class SaveFaults(FaultTestCase):
     """A save that cannot complete says so and keeps the message that waited; a save killed
     at any moment leaves the old message or the new one, never a part."""
 
-    def assert_save_refused(self, run):
+    def assert_save_refused(self, run, cause):
         self.save(run)
         run.wait_for_text(SAVE_FAILED)
         run.send(b"\r")
-        self.assert_ended_cleanly(run, within=5)
+        self.assert_ended_cleanly(run, within=5, stderr=self.save_note(cause))
         self.assertEqual(message_bytes(self.bbs, 5), WAITING_MESSAGE)
         self.assertEqual(self.message_directory(), ["VELDRIN.5"], "a new file was left beside the message")
 
@@ -92,7 +97,7 @@ class SaveFaults(FaultTestCase):
             resource.setrlimit(resource.RLIMIT_FSIZE, (60, 60))
         run = self.start(2, preexec_fn=limit)
         self.compose(run, body=b"A message longer than the sixty bytes that this run may write.")
-        self.assert_save_refused(run)
+        self.assert_save_refused(run, b"File too large")
 
     def test_full_disk(self):
         directory = self.bbs.directory + "VELDRIN"
@@ -114,7 +119,7 @@ class SaveFaults(FaultTestCase):
         self.save(run)
         run.wait_for_text(SAVE_FAILED)
         run.send(b"\r")
-        self.assert_ended_cleanly(run, within=5)
+        self.assert_ended_cleanly(run, within=5, stderr=self.save_note(b"No space left on device"))
         self.assertEqual(message_bytes(self.bbs, 5), WAITING_MESSAGE)
         self.assertEqual(self.message_directory(), ["VELDRIN.5", "filler"])
 
@@ -152,9 +157,9 @@ class DirectoryAndListFaults(FaultTestCase):
         self.save(run)
         run.wait_for_text(SAVE_FAILED)
         run.send(b"\r")
-        # The sysop's log heard of it at the start.
+        # The sysop's log heard of it at the start, and of the save that failed.
         self.assert_ended_cleanly(run, within=5, stderr=b"veldrin: warning: the directory %sVELDRIN/ is missing\n"
-                                  % self.bbs.directory.encode())
+                                  % self.bbs.directory.encode() + self.save_note(b"No such file or directory"))
         self.assertFalse(os.path.exists(self.bbs.directory + "VELDRIN"))
 
     def test_message_directory_removed_while_writing(self):
@@ -164,7 +169,7 @@ class DirectoryAndListFaults(FaultTestCase):
         self.save(run)
         run.wait_for_text(SAVE_FAILED)
         run.send(b"\r")
-        self.assert_ended_cleanly(run, within=5)
+        self.assert_ended_cleanly(run, within=5, stderr=self.save_note(b"No such file or directory"))
         self.assertFalse(os.path.exists(self.bbs.directory + "VELDRIN"))
 
     def test_message_directory_not_writable(self):
@@ -176,10 +181,10 @@ class DirectoryAndListFaults(FaultTestCase):
         self.save(run)
         run.wait_for_text(SAVE_FAILED)
         run.send(b"\r")
-        self.assert_ended_cleanly(run, within=5)
+        self.assert_ended_cleanly(run, within=5, stderr=self.save_note(b"Permission denied"))
         self.assertEqual(message_bytes(self.bbs, 5), WAITING_MESSAGE)
 
-    def assert_menu_without_callers(self, run):
+    def assert_menu_without_callers(self, run, stderr):
         run.wait_for_text(PROMPT)
         for row in range(4, 12):
             self.assertIn("No User Online...", run.screen.row_text(row))
@@ -191,13 +196,16 @@ class DirectoryAndListFaults(FaultTestCase):
         run.send(b"\x1b")
         run.wait_for_text(MENU)
         run.send(b"a")
-        self.assert_ended_cleanly(run, within=5)
+        self.assert_ended_cleanly(run, within=5, stderr=stderr)
+
+    def online_note(self, cause):
+        return b"veldrin: warning: cannot read %sONLINE.PRO: %s\n" % (self.bbs.directory.encode(), cause)
 
     def test_online_file_unreadable(self):
         open_to_all(self.bbs.directory)
         os.chmod(self.bbs.directory + "ONLINE.PRO", 0)
         run = self.start(2, preexec_fn=unprivileged())
-        self.assert_menu_without_callers(run)
+        self.assert_menu_without_callers(run, self.online_note(b"Permission denied"))
 
     def test_online_file_is_a_directory(self):
         os.remove(self.bbs.directory + "ONLINE.PRO")
@@ -207,7 +215,7 @@ class DirectoryAndListFaults(FaultTestCase):
         for row in range(4, 12):
             self.assertIn("No User Online...", run.screen.row_text(row))
         run.send(b"998\r")
-        self.assert_ended_cleanly(run, within=5)
+        self.assert_ended_cleanly(run, within=5, stderr=self.online_note(b"Is a directory"))
 
     def test_online_file_replaced_while_the_list_is_drawn(self):
         path = self.bbs.directory + "ONLINE.PRO"
