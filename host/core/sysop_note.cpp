@@ -27,15 +27,17 @@ std::string Inert(const std::string& note) {
   return inert;
 }
 
-// "<12>Dec 25 17:04:05 veldrin[4242]: " and the note.
+// "<12>Dec 25 17:04:05 veldrin[4242]: " and the note, cut at NoteLimit bytes.
 std::string SystemLogLine(const std::string& note) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  char head[64];
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%b %e %H:%M:%S", &local);
-  return "<" + std::to_string(UserFacility | WarningLevel) + ">" + stamp + " veldrin[" +
-         std::to_string(getpid()) + "]: " + Inert(note);
+  std::snprintf(head, sizeof head, "<%d>%s veldrin[%d]: ", UserFacility | WarningLevel, stamp,
+                static_cast<int>(getpid()));
+  return head + Inert(note.substr(0, NoteLimit));
 }
 
 }  // namespace
