@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/file_paths.hpp"
 
 #include "base/bbs_files.hpp"

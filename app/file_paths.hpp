@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paths of the files the door reads and writes, formed from the host's directories.
 // A path is never cut short: one that cannot be formed whole is no path at all, and the
 // callers treat it as a missing file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/info_screen.hpp"
 
 #include <array>

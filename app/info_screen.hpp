@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The information screen beside a wrong entry: the version banner and the operating
 // environment the door runs under.
 #pragma once

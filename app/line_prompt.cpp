@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/line_prompt.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The prompt for the number of the line to write to.
 #pragma once
 

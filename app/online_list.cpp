@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/online_list.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The upper part of the menu screen: title, column titles, one row per line of the BBS
 // with the user online on it, the separator, and the instruction lines below the prompt.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/program_flow.hpp"
 
 #include "app/file_paths.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The door's entry: the host calls it once per run with the door's command line.
 #pragma once
 

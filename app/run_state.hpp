@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state of one run of the door: made by the entry, alive until the run ends. The message
 // screens get their part of it as a MessageRun.
 #pragma once

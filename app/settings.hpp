@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The door's own settings from VELDRIN.INI: language, screen clear style, writing level.
 #pragma once
 

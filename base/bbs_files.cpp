@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/bbs_files.hpp"
 
 std::optional<std::string> PathInDirectory(const std::string& directory, const char* name) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files the door shares with the BBS and the other lines, by the names they have there
 // (in capitals, as DOS kept them), and their paths. A path is never cut short: a directory text
 // holding a NUL byte would end the path there for every file service, so it forms no path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/dos_text_file.hpp"
 
 #include <unistd.h>

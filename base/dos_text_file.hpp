@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file read or written as DOS text: CR LF on disk is one newline in memory. The
 // replacement list is read and message bodies are written as such files.
 #pragma once

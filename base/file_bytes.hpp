@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole files as bytes, for every reader and writer of the door's files. A file that another
 // line, another local user or a caller can write is opened without following a symlink and
 // without blocking, taken only when it is a regular file, and read only up to what is used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/online_record.hpp"
 
 #include <unistd.h>

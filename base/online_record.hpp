@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ONLINE.PRO, the BBS's file of callers online: one 64-byte record per line, the record of
 // line k at offset (k - 1) × 64; the name NUL-terminated within bytes 0..35, the city
 // NUL-terminated from byte 36. An empty name means nobody is on that line. Another program

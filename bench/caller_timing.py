@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """How a telnet caller's run behaves in time: the CPU the door uses while it waits at the menu
 prompt and in the editor (10 s each), and how long a lone ESC takes from the caller to the
 door (until the menu line appears). Not a test: it prints figures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one typed key in a message window (the key's operation and its refresh), for
 // a short and a nearly full text, typing at the start, in the middle and at the end.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the host's per-poll work takes: a flush with nothing changed (done at every poll),
 // a flush after one typed character, a full repaint, and the input filters per byte.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A caller who floods the door: MB of keys the menu ignores, as fast as the door takes them, on
 a socket and on --stdio (a pipe each way). Reports the door's resident memory (sampled while
 the flood runs, and its peak from the kernel), the CPU it used and the rate it drew the bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Costs of the host's core: drawing into the screen model, decoding keys, and the test
 // host's virtual clock (door tests poll hundreds of thousands of times).
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A whole board at once: N doors, each a --stdio caller on its own pty, all idle in one waiting
 state; their total CPU over a window of quiet (the scheduler's run time, in nanoseconds), how
 often each woke (its voluntary context switches), their resident memory, and, while they idle,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/in_order_screen.hpp"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick of a screen: its changed cells written once, in reading order, with one
 // cursor move per row and a colour change only where the attribute changes; each character
 // costs what it takes in the terminal's charset.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of one layout and row rendering of a message window with the cursor in the middle
 // of the text: it must not grow with the length of the text.
 #include <benchmark/benchmark.h>

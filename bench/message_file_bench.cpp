@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message file on a real disk (or where $VELDRIN_BENCH_DIRECTORY says): a whole-file write renamed into
 // place (flushed to disk first), the same to many lines, and a reader's open and removal.
 

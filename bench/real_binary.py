@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Benchmarks of the real binary, on a pseudo-terminal behind --stdio as a BBS runs a stdio
 door: the typing job's bytes end to end, the CPU used while the door waits, the echo latency
 of a key in the editor, and a message sent to 255 lines.

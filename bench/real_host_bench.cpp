@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real host's empty polls on a caller's socket: the thousand HostRemoteGetChar calls that
 // the door's input stream counts for the rest of a sequence after a lone ESC, which the host
 // answers at once, since the line has already waited for that rest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/typing_job.hpp"
 
 #include <array>

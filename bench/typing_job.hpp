@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed typing job of the wire-bytes benchmark: steps of [category, key] read from its
 // JSON file, and each key as a SyncTERM-class terminal sends it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wire-bytes benchmark: the bytes a caller receives on the demo BBS for the menu, the
 // compose screen, the typing job, the Esc menu and its pages, the save, the announcement and
 // the reading screen, on the test host with the real terminal encoder. Deterministic: every

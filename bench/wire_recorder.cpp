@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/wire_recorder.hpp"
 
 namespace {

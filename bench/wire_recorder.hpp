@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts the bytes that one terminal encoder sends while door code runs on the test host,
 // by the virtual time of each flush, and keeps the screen as it stood at each phase's end.
 #pragma once

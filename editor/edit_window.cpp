@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/edit_window.hpp"
 
 #include "term/host.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rectangle of the screen that shows a text with word wrap, lets the caller move a cursor
 // through it and change it, draws a frame around itself and rewrites only what changed. It
 // is put together from its parts: the text (with the cursor and the editing operations), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editing operations behind the keys: typing, deleting and moving the cursor. They
 // change only the text and the cursor; the next refresh lays out and draws the result. The
 // moves between rows take the row positions from the layout's one scan of the rows.

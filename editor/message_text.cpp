@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving a window's text between memory and a message file: taking a received body as the
 // text, and appending the written text to a file the sender just began.
 #include <algorithm>

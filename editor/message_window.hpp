@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window in which a message is written or shown: typing goes through the replacement of
 // listed words, and quoted rows are drawn in a colour of their own. Escape, like every key
 // without an editing operation, changes nothing; the screen that reads the keys sees it.

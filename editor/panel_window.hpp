@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A framed panel behind other texts: a window without replacement or quoted rows, whose
 // frame the screens draw before printing their own texts inside it.
 #pragma once

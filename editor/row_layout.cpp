@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row layout and word wrap: cuts the text into display rows of at most `width` characters,
 // finds the cursor's row and column and scrolls the window so that the cursor stays inside.
 #include "editor/row_layout.hpp"

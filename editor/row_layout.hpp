@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rows of a window's text: the row index built by the one row scan, the cursor's row and
 // column, the row shown at the window's top and the scrolling that keeps the cursor inside.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wrapping rules, read in one place: RowScan walks a text row by row from the start of
 // one row and tells a visitor where each row ends and which character each row shows at which
 // column. The layout builds the row index with it, the rendering fills the row images, and

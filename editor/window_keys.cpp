@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading keys and turning each into one editing operation followed by a refresh.
 #include <cstdint>
 

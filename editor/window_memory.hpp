@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one place through which windows allocate their buffers, so that a test can make
 // allocations fail and watch the window's failed state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a window: one zero-terminated string of CP437 characters with single newlines,
 // the cursor in it, the insert mode, and the editing operations that change them. It draws
 // nothing and reads no file.

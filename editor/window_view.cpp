@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window drawing: the frame, every row, or only what changed since the last drawing.
 #include "editor/window_view.hpp"
 

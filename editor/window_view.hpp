@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a window shows: its rectangle of the screen, the frame around it, the colour of its
 // rows, one image per display row of what is to be shown and a copy of what the terminal
 // shows now. It draws through the window's output stream, rewriting only what changed.

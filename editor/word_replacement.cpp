@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/word_replacement.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The word/replacement list of VELDRIN.LST and the replacement of a finished word: when a
 // delimiter finishes a word, the word before the cursor is looked up and, if listed,
 // replaced before the delimiter is typed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drop-file readers on any text: a refused file says why in one line; an accepted one
 // gives a name without control characters and a page length within 23..25, and merging it
 // under the options keeps what the command line gave.

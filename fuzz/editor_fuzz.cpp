@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message window under any sequence of key codes (all 65,536, weighted towards the
 // editing keys and printable characters), of any size, with a replacement list, in insert
 // and overwrite mode, refreshed after each key: the window's invariants hold after every

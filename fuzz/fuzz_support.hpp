@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: the key-code set, a private working directory for the files
 // a target writes, and the way a target reports a broken invariant.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HostInput under any keys: the buffer stays within its maximum, terminated, and holds only
 // what the mode lets in; the screen model keeps its cursor on the screen.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's command line from any arguments (NUL-separated): a refusal is one line; an
 // accepted line gives a name without control characters, a screen length within 23..25,
 // a highest line within the limit, directories ending with '/', and the door's arguments

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any text and key: a found value is one trimmed line, and the same key in another case
 // finds the same value.
 #include <cctype>

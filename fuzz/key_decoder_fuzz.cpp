@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes with arbitrary gaps between them: the decoder never gives a key outside the key-code
 // set, never gives 0, and ends every sequence once its wait is over.
 #include <cstddef>

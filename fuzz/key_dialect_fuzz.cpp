@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any key bytes in either dialect: the door gets the same bytes however they are split
 // between reads, and nothing stays held once the hold time has passed.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PrintMarkup on any text at any position: the cursor stays on the screen, and a text
 // without line breaks or form feeds (the bytes the screen acts on) changes only its own row.
 #include <fuzzer/FuzzedDataProvider.h>

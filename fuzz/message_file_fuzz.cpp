@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message file's reader on any file: header lines of at most 79 characters with a line
 // break only at their end; the window loads the body within its buffers, keeps its
 // invariants while it is shown and scrolled, and holds the body exactly when the file holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReadOnlineRecord and the online list on any ONLINE.PRO and any highest line: names and
 // cities come out without control characters and within their fields, and the list keeps
 // the cursor on the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A caller's bytes through the remote line's whole input path (telnet, UTF-8 or a CP437 line,
 // the key dialect, the backlog), on a socket: the door never has more than the backlog (and
 // a held sequence) waiting, every byte it reads decodes to key codes, nothing stays held once

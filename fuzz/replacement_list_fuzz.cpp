@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // loadReplacements on any list file, then typing words with delimiters: the list holds
 // whole pairs of lines of at most 39 characters, and the window keeps its invariants while
 // listed words are replaced.

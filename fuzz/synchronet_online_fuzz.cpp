@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Synchronet's records on any bytes: the first byte splits the input into node.dab bytes and
 // one user.tab record; node.dab gives one node per whole record and a user only on a node in
 // use, the name.dat alias stays within its 25 bytes, and no field reaches past a tab or a line

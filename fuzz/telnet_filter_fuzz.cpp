@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes from a telnet client: the data and the answers are the same however the bytes are
 // split between reads, and every answer is a whole negotiation (IAC, verb, option).
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any sequence of screen changes, flushed at any points: a terminal fed with the encoder's
 // bytes shows the screen model, in both charsets and whether it wraps at once or later.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windows' input stream over a scripted remote line: bytes arrive with any gaps and the
 // carrier may drop; every key read is in the key-code set, and once the line is quiet the
 // stream has nothing left waiting, so no byte stays stuck in it.

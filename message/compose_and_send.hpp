@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writing half of the message exchange: the compose screen, the Esc menu and the save.
 #pragma once
 

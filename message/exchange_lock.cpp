@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "message/exchange_lock.hpp"
 
 #include <fcntl.h>

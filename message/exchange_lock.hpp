@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the exchange's files need between processes and machines: names nobody else takes,
 // placing a file without replacing what may be there, the wait that every step of the
 // exchange uses, and the lock of the message directory, "VELDRIN/VELDRIN.LCK".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "message/message_delivery.hpp"
 
 #include <unistd.h>

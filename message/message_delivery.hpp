@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Delivery: which waiting messages are the reader's: by line, the own line's message file; by
 // name, that file unless an earlier version's recipient file beside it names someone else, an
 // earlier version's message whose recipient file names the caller, and the caller's mailbox.

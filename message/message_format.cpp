@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "message/message_format.hpp"
 #include "base/bbs_files.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format of the exchange: where a line's message file is and what its bytes are.
 // The message file of a line, "<system directory>VELDRIN/VELDRIN.<line>": the sender line
 // "<name> on Line <nn>", the subject line, then the body, CR LF on disk, no line break after

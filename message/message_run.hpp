@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the compose and show screens take from the run: the settings they follow and, when
 // composing, whom the message is for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "message/message_screen.hpp"
 
 #include "screen/framed_box.hpp"

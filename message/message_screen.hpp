@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the compose and the show screen share: the message frame and the status box, the
 // set-up of the message window and of the framed panels, and the watch on the remote
 // connection.

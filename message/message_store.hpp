@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The storage of the exchange: message files written whole and renamed into place, and a
 // waiting message read whole, compared and removed only when it is what was shown.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "message/receive_and_show.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reading half of the message exchange: announce each waiting message, show it until
 // Esc, then delete it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Framed boxes with a raised look, and the top of the compose and show screens.
 #pragma once
 

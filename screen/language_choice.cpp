@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/language_choice.hpp"
 
 const char* GermanUnlessEnglish(int16_t language, const LanguageText& text) {

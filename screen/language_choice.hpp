@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing between the English and the German form of a text by the Language setting.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/markup_printer.hpp"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour-markup printer: puts one display text on one screen row, switching the
 // attribute wherever a colour code ("~031~") stands.
 #pragma once

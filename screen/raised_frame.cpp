@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/raised_frame.hpp"
 
 #include <array>

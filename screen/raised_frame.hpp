@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame of framed boxes and windows, drawn once for both: the characters of each frame
 // style, and a frame with a raised look (top and left edges in a light colour, right and
 // bottom edges in a shadow colour) around an inside rectangle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/screen_effects.hpp"
 
 #include "term/host.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen operations shared by the menu and the message screens: the plain clear, the wipe
 // effect, the opening of a screen as the settings ask, the cursor parking mark and the cursor
 // position query.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/window_colors.hpp"
 
 WindowColors InitWindowColors() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour scheme that the compose and show screens give their boxes and windows.
 #pragma once
 

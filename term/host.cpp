@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "term/host.hpp"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host services: everything the door needs of its host (terminal, keys, settings
 // reader, clock, PC probes and the data block). The door calls only the Host* free
 // functions; they forward to the active Host, which host/ installs at start-up (the real

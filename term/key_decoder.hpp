@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the bytes of a keyboard or a remote line into key codes. Pure: bytes and the time
 // they arrived go in, keys come out; it does no I/O, so the lone ESC is a question of the
 // time given to it, counted in whatever unit its owner uses (microseconds, milliseconds, or

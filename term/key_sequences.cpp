@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "term/key_sequences.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key sequences terminals send, in one table: each entry the bytes after ESC and the key
 // they stand for, with the terminals that send the unusual ones. The same table says which
 // forms the door's own input stream reads (the ANSI-BBS forms), so that the remote line can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Gathers the caller's keys from the local keyboard, the remote line (ANSI cursor keys and
 // a few control characters decoded) and a playback file "_INPUT_.nnn", as one set of key
 // codes. It never waits, except briefly for the rest of a remote ESC sequence.

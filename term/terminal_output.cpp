@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "term/terminal_output.hpp"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channel through which the editor windows draw: cursor, colours, characters and
 // strings, through the host services or as ANSI sequences, optionally copied into a
 // recording file "_OUTPUT_.nnn" in the current directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small base of both terminal streams: how colours and the cursor are driven.
 #pragma once
 

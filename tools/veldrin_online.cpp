@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veldrin-online: keeps ONLINE.PRO for BBS software that does not write it itself; its
 // logon and logoff events call "set" and "clear", and "list" shows what the door will show.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/bbs/demo_bbs.hpp"
 #include "base/bbs_files.hpp"
 

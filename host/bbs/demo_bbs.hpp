@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample BBS of --demo: a system directory with eight lines, callers online on four of
 // them, the VELDRIN message directory, a VELDRIN.INI and a small VELDRIN.LST, so that a new
 // user sees the whole door at once. The caller of the demo is the sysop on line 1.

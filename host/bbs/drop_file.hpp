@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drop files that BBS software writes for a door: DOOR32.SYS (11 lines: comm type,
 // handle, baud, BBS name, user record, real name, alias, level, minutes left (WWIV writes
 // seconds there), emulation, node) and DOOR.SYS (node on line 4, name 10, level 15, seconds left 18, minutes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/bbs/ini_reader.hpp"
 
 #include <algorithm>

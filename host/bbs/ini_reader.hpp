@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings reader behind HostReadIniValue: "Key = Value" lines of an INI-style file.
 #pragma once
 

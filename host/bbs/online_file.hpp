@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing ONLINE.PRO (its format and its reading are in term/online_record.hpp): a record
 // encoded from clean texts, and one record replaced so that a reader never sees half a file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/bbs/synchronet_online.hpp"
 #include "base/bbs_files.hpp"
 

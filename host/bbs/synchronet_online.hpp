@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Who is online under Synchronet, read from its own files, so that nothing has to keep
 // ONLINE.PRO for it (its logoff event does not run when a caller hangs up):
 //   ctrl/node.dab       one 15-byte record per node, node n at (n - 1) × 15, little-endian:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/core/host_core.hpp"
 
 #include <algorithm>

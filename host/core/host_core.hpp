@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every host of ours shares: the data block, the screen model with the terminals
 // attached to it, the output services, and the host's own key waits and line input.
 // A subclass supplies the sources (a local key source, a remote byte source, the carrier,

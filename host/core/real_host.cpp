@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/core/real_host.hpp"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host of a real run: the local terminal, a remote caller's connection, or both (the
 // local terminal then shows the caller's screen and its keyboard is the local keyboard).
 // Each connected terminal has its own encoder. A poll that finds nothing sleeps in ppoll()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/line/key_dialect.hpp"
 
 #include "term/key_sequences.hpp"

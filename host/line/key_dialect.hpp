@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rewrites the keys a remote caller's terminal sends into the ANSI-BBS forms that the door's
 // input stream reads (ESC[A-D, ESC[H Home, ESC[K End, BS, DEL as Delete, Ctrl-R/C/V): the
 // caller's bytes are decoded once, and each key is handed on in the door's form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/line/local_charset.hpp"
 
 #include <algorithm>

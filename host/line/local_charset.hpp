@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character set of the local terminal, from the locale variables: UTF-8 unless the
 // locale names another one; CP437 as it is only where the locale names CP437 itself. The process's own locale
 // stays "C", so the door's formatting never changes with it.

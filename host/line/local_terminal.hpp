@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal the host runs in: its keyboard through the key decoder, and the screen the
 // local encoder draws on. Raw mode is on for the time of the run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The remote caller's connection: an inherited socket, or standard input and output that
 // the BBS bridges to the caller. Reads and writes never block; telnet commands are taken out
 // and answered, the caller's terminal is asked what it is before its keys are read, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The telnet side of a caller's connection: takes commands out of the bytes received,
 // answers option negotiations, and escapes the bytes sent.
 #pragma once

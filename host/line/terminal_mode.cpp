@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/line/terminal_mode.hpp"
 
 #include <unistd.h>

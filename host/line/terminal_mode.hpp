@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raw mode of a terminal for the time of a run: no echo, no line editing, no signal keys,
 // no output translation, reads that return at once. The saved mode comes back when the
 // owner is destroyed or restore() is called, whichever is first.

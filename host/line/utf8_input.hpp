@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns what a UTF-8 terminal types into the CP437 bytes the door works with: ASCII passes
 // as it is, a character that CP437 has becomes its byte, anything else (and every broken
 // sequence) is dropped. Sequences may arrive split across reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/process/door_runner.hpp"
 #include "app/settings.hpp"
 #include "base/bbs_files.hpp"

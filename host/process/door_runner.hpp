@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of the door, from the parsed command line to its end: the run is set up, the
 // terminals are connected and the door's entry is called with the door's arguments.
 // Everything that can refuse the run does so before a terminal is touched.

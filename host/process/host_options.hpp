@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's command line: the long options that configure the host, and every other
 // argument, which goes to the door unchanged. Parsing is pure: no file, no terminal.
 #pragma once

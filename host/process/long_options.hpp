@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The long options of a command line, as veldrin and veldrin-online take them: "--name value"
 // or "--name=value" for an option with a value, "--name" alone for one without. Each program
 // keeps a table of its options; this reads one argument by that table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veldrin: the host. It reads its own options, and runs the door on the local terminal or
 // for a remote caller with the rest of the command line.
 #include <fcntl.h>

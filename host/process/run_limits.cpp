@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/process/run_limits.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When a run ends by itself: the caller's time from the drop file is up, or the caller typed
 // nothing for the idle time of VELDRIN.INI. A minute before either end the caller is told on
 // the status row; a key puts the idle end off again and takes that notice away. The end is

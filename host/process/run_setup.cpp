@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/process/run_setup.hpp"
 #include "base/bbs_files.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything a run settles before a terminal is touched: the options completed from the
 // demo BBS or a drop file, the data block, and the line's working directory.
 #pragma once

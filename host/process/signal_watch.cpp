@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/process/signal_watch.hpp"
 
 #include <fcntl.h>

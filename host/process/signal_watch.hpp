@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals that end a run (SIGINT, SIGTERM, SIGHUP, and the others whose default is to
 // kill: SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF) only set a flag, which the
 // host's next service call turns into the end of the door, so that the terminal is restored

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shortest ANSI sequences that change a terminal's attribute and cursor position, for
 // terminals with only cursor positioning, relative moves and colour (every BBS terminal).
 #pragma once

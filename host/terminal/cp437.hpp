@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437 as Unicode: what each byte of the PC text screen shows.
 #pragma once
 

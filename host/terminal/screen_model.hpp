@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The local screen as the host keeps it: 80 × 25 cells of a CP437 byte and an attribute,
 // the cursor with its pending wrap, and the current attribute. It is the one truth for
 // where the cursor is, what the test host dumps, and what each terminal encoder sends.

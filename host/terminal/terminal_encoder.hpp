@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the host's screen model into the bytes one connected terminal needs: it keeps its
 // own image of what that terminal shows and sends only the difference.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/testing/logged_host.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A logging layer over a host: every service call the door makes is written to the call log in
 // one line, then done by the host underneath. The test host installs one over itself, so that
 // tests can check the exact sequence of calls an operation makes.

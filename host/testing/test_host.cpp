@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/testing/test_host.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test host: the same services as the real host, on the screen model without a tty.
 // Local keys, remote bytes and carrier changes are scripted at virtual times; HostDelay and
 // every empty poll advance a virtual clock instead of sleeping; every service call is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small BBS on disk for the application tests: a system directory with ONLINE.PRO and
 // VELDRIN/, which is also the extension directory with VELDRIN.INI. Removed afterwards.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the door's entry on the test host against a fixture BBS, with the message screens
 // replaced by the recording stand-ins.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/app/message_screens_double.hpp"
 
 #include "message/compose_and_send.hpp"

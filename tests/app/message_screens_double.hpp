@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-ins for the compose and show screens in the flow tests: they record the shared
 // state of the run they are handed, and draw nothing.
 #pragma once

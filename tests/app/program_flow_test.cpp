@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/program_flow.hpp"
 
 #include <gtest/gtest.h>

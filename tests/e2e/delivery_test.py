@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Delivery by name over the binary: Ann writes to Carl on line 2, then the two log in again
 on each other's lines. By name the message waits for Carl on his new line and Ann never sees
 it; by line (the default) it is for whoever has line 2."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """veldrin started the ways BBS software starts a door: a DOOR32.SYS naming a socket, a
 DOOR.SYS beside --stdio; a missing or malformed drop file or a bad option refuses the run
 with one line on stderr and status 2 before anything reaches the caller."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """cmake --install puts the programs, the manual pages, the sample configuration and the BBS glue
 in place, and the programs name the project's version."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """veldrin on the sysop's own terminal: the menu appears, Enter leaves, and the terminal's
 modes are what they were, however the run ends."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A whole exchange as callers make it: a telnet caller on line 2 writes to line 5, the caller
 on line 5 reads it with /L. The editing keys of both dialects give the same text, a key
 sequence split across writes is one key, and a hang-up in the editor writes nothing."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The bytes a caller receives: CP437 as it is (0xFF doubled on telnet), or UTF-8 with every
 CP437 byte as its glyph; text from the BBS's files never acts as a terminal control."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The run's own end over the binary: the caller's time from DOOR.SYS runs out, or the caller
 types nothing for VELDRIN.INI's IdleMinutes; the caller is told on the status row first, a
 key takes the idle notice away, and the end is a hang-up's: nothing written, no run files

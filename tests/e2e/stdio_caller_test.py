@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """veldrin as a stdio door on a pty that the BBS bridges: raw mode on the pty, and the keys of
 both dialects edit alike (xterm: Backspace 0x7F; SyncTERM: Backspace 0x08, 0x7F is Delete; by
 default told apart as the caller types)."""

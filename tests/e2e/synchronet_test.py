@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """veldrin under Synchronet with VELDRIN.INI naming Synchronet's ctrl and data directories:
 the menu lists who is on Synchronet's nodes now, whatever ONLINE.PRO said before."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """veldrin for a telnet caller on a connected socket, as a BBS's telnet server hands it over:
 negotiations never become keys, the terminal's name gives the key dialect, IAC IAC is a key, a
 hang-up ends the run at once."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """scripts/telnet-listener with callers on it: SIGTERM ends it at once, with the runs of its
 callers, and frees their lines; --capture names the files it keeps."""
 

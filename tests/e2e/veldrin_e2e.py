@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the end-to-end tests of the veldrin binary share: a small BBS on disk, the caller's
 screen as a terminal would show it, and runs of the binary in a pseudo-terminal, on a socket
 pair or on a pty behind --stdio."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """veldrin-online as a BBS's logon and logoff events call it, and what the door then lists."""
 
 import os

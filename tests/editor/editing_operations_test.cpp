@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editing operations as the caller reaches them: keys into a drawn window, then the
 // text and the cursor.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/editor/editor_test_support.hpp"
 
 std::vector<std::string> RowImages(const EditWindow& window) {

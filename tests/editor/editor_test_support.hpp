@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers shared by the editor tests: a failing allocator, row dumps.
 #pragma once
 

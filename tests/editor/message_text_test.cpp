@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Taking a message body as a window's text and appending a window's text to a message file.
 #include <gtest/gtest.h>
 

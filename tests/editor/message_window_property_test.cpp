@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random key sequences into message windows of several shapes: after every key the window
 // keeps its invariants (text length, cursor within the text and its display row within the
 // window, row starts, row images), Up and Down move by exactly one row, and from the state

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every editor test process works in a directory of its own: windows create their stream
 // files "_INPUT_.nnn" and "_OUTPUT_.nnn" in the current directory, numbered from 001 in each
 // process, and ctest runs the tests as parallel processes that would delete each other's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quoted rows of a message window in their own colour.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random texts against a plain model of the wrapping rules, and the properties every
 // layout must keep.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and dispatching keys, and the two window classes that receive them.
 #include <gtest/gtest.h>
 

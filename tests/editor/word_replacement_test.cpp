@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replacing listed words while the caller types, and reading the list file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 
 //  The ENiGMA½ module in share/veldrin/enigma/, loaded as ENiGMA loads it (from

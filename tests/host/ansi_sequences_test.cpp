@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/terminal/ansi_sequences.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/host/ansi_terminal.hpp"
 
 #include <algorithm>

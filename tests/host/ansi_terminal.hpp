@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small ANSI terminal for the encoder's tests: it applies the bytes a terminal receives to
 // an 80 x 25 screen, the way BBS terminals and xterm differ where they differ.
 #pragma once

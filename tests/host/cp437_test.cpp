@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/terminal/cp437.hpp"
 
 #include <gtest/gtest.h>

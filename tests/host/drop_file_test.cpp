@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/bbs/drop_file.hpp"
 
 #include <gtest/gtest.h>

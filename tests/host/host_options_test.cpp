@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/process/host_options.hpp"
 
 #include <gtest/gtest.h>

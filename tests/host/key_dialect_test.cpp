@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/line/key_dialect.hpp"
 
 #include <gtest/gtest.h>

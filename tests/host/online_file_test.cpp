@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/bbs/online_file.hpp"
 
 #include <fcntl.h>

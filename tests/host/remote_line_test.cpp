@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/line/remote_line.hpp"
 
 #include <fcntl.h>

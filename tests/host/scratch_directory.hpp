@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture of the host tests that work on files: a scratch directory of their own, removed
 // with the fixture, and whole-file writes and reads of raw bytes inside it.
 #pragma once

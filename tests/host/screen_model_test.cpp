@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/terminal/screen_model.hpp"
 
 #include <gtest/gtest.h>

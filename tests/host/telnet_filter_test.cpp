@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/line/telnet_filter.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/line/utf8_input.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "message/compose_and_send.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Delivery by name: the recipient file beside a message, which caller's /L finds which
 // message, and how sending, showing and removing keep message and recipient file together.
 #include <gtest/gtest.h>

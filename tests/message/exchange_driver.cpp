@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test driver for the message exchange between real processes. A sender writes numbered
 // messages to one line or to all lines; a reader keeps showing and removing the messages of
 // its line, either through the message file alone ("read") or through the whole show

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbered test messages for the exchange between processes: every byte of a message follows
 // from its number, so any reader can tell a complete message from a torn one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several senders and two readers as real processes on one system directory: every message
 // a reader opens is complete, sender, subject and body on the screen belong to one message,
 // and no message disappears without having been shown or replaced by a newer one.

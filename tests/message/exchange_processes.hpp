@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the exchange driver as real processes and reading the logs they leave: one line
 // per event, "<kind> <id> <extra>".
 #pragma once

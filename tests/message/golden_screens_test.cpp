@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Golden screens of the compose and show screens: text rows as pictures, attribute rows
 // through a legend (see the fixture). Each screen is checked whole, in three bands: the head
 // (rows 1-7) and the foot (rows 19-24) that screens share, and the window (rows 8-18).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture of the compose and show screen tests: a test host whose data block points at
 // a scratch system directory, and the shared state of one run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/message/message_test_support.hpp"
 
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers of the message tests: a scratch system directory with its VELDRIN folder, and
 // code run in a child process. Whole files are read and written with the test support's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/language_choice.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of screen rows for golden-screen tests: text rows as UTF-8 and attribute rows
 // through a legend, each row with its trailing blanks cut, rows joined by newlines.
 #pragma once

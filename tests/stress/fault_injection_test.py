@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Faults from outside while veldrin runs for a caller on a socket: the carrier dropped, SIGHUP
 and SIGTERM in every state of the door; a file-size limit, a full disk and SIGKILL during a
 save; the message directory missing or not writable; ONLINE.PRO unreadable, a directory, or

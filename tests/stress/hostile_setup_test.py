@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """veldrin and veldrin-online among people who mean harm: a second local user who shares the
 BBS's group and can write VELDRIN/, files put where the door looks for its own, a caller who
 floods the door or stops reading, signals of every kind, a broken start (stdin closed), and a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Bad input must not reach the caller's terminal: ESC sequences, other control characters
 and invalid UTF-8 in a sender name, subject or body, an ONLINE.PRO name or city, or a
 replacement arrive inert on a CP437 and on a UTF-8 caller. The bytes that reach the caller

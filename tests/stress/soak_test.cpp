@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The concurrency soak: 8 sender processes (6 to single lines, 2 to all lines) and 2 reader
 // processes (one through the message file, one through the show screen) on one BBS, 2,000
 // sends a round (fewer over a mount, in more rounds). Every file a reader opens is a complete message, the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the fault-injection tests share, on top of the end-to-end helpers: veldrin on a caller's
 socket with a pseudo-terminal as the sysop's console (so that its restoration can be checked),
 run as an unprivileged user when the test needs permissions to hold, and the states of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/scratch_directory.hpp"
 
 #include <stdlib.h>

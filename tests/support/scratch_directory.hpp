@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What tests and fuzz targets on files share: a directory of their own, and a file's exact
 // bytes written and read back.
 #pragma once

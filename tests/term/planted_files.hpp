@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What another user may have put under a name a stream takes next, for the tests that check
 // that such a thing is left exactly as it was: never emptied, never followed, never created.
 #pragma once

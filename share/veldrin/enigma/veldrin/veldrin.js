@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* jslint node: true */
 'use strict';
 
