@@ -2,10 +2,10 @@
 // A caller's bytes through the remote line's whole input path (telnet, UTF-8 or a CP437 line,
 // the key dialect, the backlog), on a socket: the door never has more than the backlog (and
 // a held sequence) waiting, every byte it reads decodes to key codes, nothing stays held once
-// the hold time is over, and the door's bytes are the same however the caller's writes split.
-// The first byte picks the settings and the split, the second whether the terminal's name is
-// asked for and how often the rest is sent (so that a few KB of input reach the backlog); at
-// most ByteBudget bytes are sent per input.
+// the hold time is over, and the door's bytes are the same however
+// the caller's writes split. The first byte picks the settings and the split, the second whether the
+// terminal's name is asked for and how often the rest is sent (so that a few KB of input reach the backlog);
+// at most ByteBudget bytes are sent per input.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,9 +67,13 @@ std::string Run(const RemoteLine::Settings& settings, const std::string& stream,
     now += std::chrono::milliseconds(gap);
   }
   while (line.pump(now)) door += TakeDoorBytes(line);
-  now += std::chrono::milliseconds(KeyDecoder::CallerWaitMilliseconds + 1);
-  line.pump(now);
-  door += TakeDoorBytes(line);
+  // Each hold ends at its moment (a lone ESC's wait, the wait for the terminal's answer, and
+  // what that answer's wait then hands on): a few moments on, nothing may be held any more.
+  for (int moment = 0; moment < 4 && line.heldUntil() != Never; ++moment) {
+    now = std::max(now, line.heldUntil());
+    line.pump(now);
+    door += TakeDoorBytes(line);
+  }
   if (line.heldUntil() != Never) FuzzFailure("a sequence held after its hold time");
   if (!line.connected()) FuzzFailure("the carrier dropped while the caller is there");
   return door;

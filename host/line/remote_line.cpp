@@ -145,7 +145,6 @@ void RemoteLine::discardTypeAhead(HostTime now) {
 }
 
 void RemoteLine::takeReceived(std::string_view bytes, uint64_t nowMilliseconds) {
-  lastReceived = nowMilliseconds;
   std::string data(bytes);
   if (settings.telnet) {
     data = telnetFilter.receive(bytes);
@@ -195,8 +194,10 @@ HostTime RemoteLine::heldUntil() const {
   if (settings.identifyTerminal && identification.deadline())
     return FromMilliseconds(*identification.deadline());
   if (cp437Input.holding()) return FromMilliseconds(cp437Input.deadline());
+  // The rewriter's own moment: bytes that waited for the terminal's answer reach it only when
+  // that wait ends, later than they were received.
   if (!rewriter.holding()) return Never;
-  return FromMilliseconds(lastReceived + KeyDialectRewriter::HoldMilliseconds);
+  return FromMilliseconds(rewriter.deadline());
 }
 
 // ---- sending ------------------------------------------------------------------------------

@@ -108,7 +108,6 @@ class RemoteLine {
   Utf8InputDecoder utf8Input;
   Cp437LineInput cp437Input;
   bool cp437MayBeUtf8 = false;
-  uint64_t lastReceived = 0;  // milliseconds of the host's clock
   std::deque<uint8_t> doorBytes;
   bool escapeAlone = false;
 };
