@@ -320,6 +320,8 @@ bool FreshSize(int descriptor, uint64_t& size) {
   return true;
 }
 
+WholeReadOperation activeRead = ReadAtMost;
+
 // One read of the open file from its start, at most `maxBytes`, that agrees with the file's
 // size before and after it.
 bool ReadOnce(int descriptor, size_t maxBytes, std::string& bytes) {
@@ -327,7 +329,7 @@ bool ReadOnce(int descriptor, size_t maxBytes, std::string& bytes) {
   uint64_t after = 0;
   bytes.clear();
   if (!FreshSize(descriptor, before) || lseek(descriptor, 0, SEEK_SET) != 0) return false;
-  if (!ReadAtMost(descriptor, maxBytes, bytes) || !FreshSize(descriptor, after)) return false;
+  if (!activeRead(descriptor, maxBytes, bytes) || !FreshSize(descriptor, after)) return false;
   return before == after && bytes.size() == std::min<uint64_t>(before, maxBytes);
 }
 
@@ -430,6 +432,10 @@ void PutBack(const std::string& claimed, const std::string& path) {
 }
 
 }  // namespace
+
+void SetWholeReadOperation(WholeReadOperation operation) {
+  activeRead = operation != nullptr ? operation : ReadAtMost;
+}
 
 // ---- the waiting message ------------------------------------------------------------------
 

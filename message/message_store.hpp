@@ -52,6 +52,12 @@ void TidyLine(const std::string& systemDirectory, int lineNumber);
 // regular is there or it never read whole.
 bool ReadFileWhole(const std::string& path, size_t maxBytes, std::string& bytes);
 
+// How a whole read takes the bytes of an open file: ReadAtMost unless a test puts in a
+// stand-in (for example one under which a writer changes the file in place midway, as over a
+// mount that does not rename atomically); nullptr restores ReadAtMost.
+using WholeReadOperation = bool (*)(int descriptor, size_t maxBytes, std::string& content);
+void SetWholeReadOperation(WholeReadOperation operation);
+
 // One message file as a reader found it: its bytes, read whole, or that it was there but
 // unreadable, so that only what was found is removed after it was shown. On a network mount
 // the inode may stay with the name while another machine replaces the file: the bytes shown

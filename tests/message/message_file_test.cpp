@@ -20,6 +20,7 @@
 #include <iterator>
 #include <thread>
 
+#include "base/file_bytes.hpp"
 #include "message/exchange_lock.hpp"
 #include "tests/message/message_test_support.hpp"
 
@@ -391,6 +392,76 @@ TEST_F(MessageFileWrite, ANewerMessageInTheSameInodeIsKept) {
   EXPECT_EQ(reader.removeIfShown(), WaitingMessage::Removal::NewerKept);
   EXPECT_EQ(ReadBytes(pathOf(2)), "B on Line 02\r\nnewer, in place\r\n");
   EXPECT_EQ(system.messageDirectoryNames(), std::vector<std::string>{"VELDRIN.2"});
+}
+
+// A writer that changes a file in place, as over a mount that does not rename atomically,
+// here rewrites it in the middle of a read: the reader has the first half of one message when
+// the other, of the same size, is written over it, and the sizes before and after agree.
+struct InPlaceWriter {
+  std::string path;
+  std::string messages[2];  // the one on disk at first and the other; each rewrite writes the other
+  int rewritesLeft = 0;
+  int rewritesDone = 0;
+};
+static InPlaceWriter inPlaceWriter;
+
+static bool ReadWithARewriteMidway(int descriptor, size_t maxBytes, std::string& content) {
+  InPlaceWriter& writer = inPlaceWriter;
+  if (writer.rewritesLeft == 0) return ReadAtMost(descriptor, maxBytes, content);
+  --writer.rewritesLeft;
+  const size_t half = writer.messages[0].size() / 2;
+  if (!ReadAtMost(descriptor, half, content)) return false;
+  const std::string& next = writer.messages[++writer.rewritesDone % 2];
+  const int file = ::open(writer.path.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool written =
+      file >= 0 && pwrite(file, next.data(), next.size(), 0) == static_cast<ssize_t>(next.size());
+  if (file >= 0) ::close(file);
+  return written && ReadAtMost(descriptor, maxBytes - half, content);
+}
+
+class InPlaceRewrite : public MessageFileWrite {
+ protected:
+  void SetUp() override { SetWholeReadOperation(ReadWithARewriteMidway); }
+  void TearDown() override {
+    SetWholeReadOperation(nullptr);
+    inPlaceWriter = InPlaceWriter();
+  }
+};
+
+// A single read would take the first sender with the second one's text; the reader takes only
+// bytes that two reads agree on, so it shows one whole message or reports the file as broken.
+TEST_F(InPlaceRewrite, AReadTornByAWriterIsNeverTakenAsTheMessage) {
+  const std::string first = "Anna on Line 01\r\nLunch at noon\r\nIn the hall.";
+  const std::string second = "Bert on Line 02\r\nDinner at six\r\nAt my house.";
+  ASSERT_EQ(first.size(), second.size());
+  struct Case {
+    const char* writes;
+    int rewrites;
+    WaitingMessage::Found found;
+    std::string sender;
+    std::string body;
+  };
+  const Case cases[] = {
+      {.writes = "during the first read only",
+       .rewrites = 1,
+       .found = WaitingMessage::Found::Message,
+       .sender = "Bert on Line 02\n",
+       .body = "At my house."},
+      {.writes = "during every read",
+       .rewrites = 1000,
+       .found = WaitingMessage::Found::Unreadable,
+       .sender = "",
+       .body = ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writes);
+    ASSERT_EQ(WriteMessageFile(pathOf(6), first), 0);
+    inPlaceWriter = InPlaceWriter{pathOf(6), {first, second}, c.rewrites, 0};
+    WaitingMessage reader;
+    EXPECT_EQ(reader.open(pathOf(6)), c.found) << reader.rawBytes();
+    EXPECT_EQ(reader.sender(), c.sender);
+    EXPECT_EQ(reader.body(), c.body);
+  }
 }
 
 // ---- the lock between machines ------------------------------------------------------------
