@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
 
 #include "base/file_bytes.hpp"
 
@@ -29,38 +29,51 @@ bool DosTextFile::close() {
   return closed;
 }
 
-int DosTextFile::readCharacter() {
-  const int character = std::getc(file);
-  if (character != '\r') return character;
-  const int next = std::getc(file);
-  if (next == '\n') return '\n';
-  if (next != EOF) std::ungetc(next, file);
-  return '\r';  // a CR on its own stays what it is
+std::string TextFromDosBytes(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  return text;
+}
+
+std::string DosBytesFromText(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 8);
+  for (const char character : text) {
+    if (character == '\n') bytes += '\r';
+    bytes += character;
+  }
+  return bytes;
+}
+
+bool DosTextFile::readMore() {
+  char block[4096];
+  const size_t count = std::fread(block, 1, sizeof block, file);
+  if (count == 0 && !heldBackCr) return false;
+  std::string bytes = heldBackCr ? "\r" : "";
+  bytes.append(block, count);
+  heldBackCr = count > 0 && bytes.back() == '\r';
+  if (heldBackCr) bytes.pop_back();
+  pending += TextFromDosBytes(bytes);
+  return true;
 }
 
 bool DosTextFile::readLine(char* buffer, size_t size) {
   if (size == 0) return false;
-  size_t count = 0;
-  while (count + 1 < size) {
-    const int character = readCharacter();
-    if (character == EOF) break;
-    buffer[count++] = static_cast<char>(character);
-    if (character == '\n') break;
-  }
+  const size_t most = size - 1;
+  size_t newline = pending.find('\n');
+  while (newline == std::string::npos && pending.size() < most && readMore()) newline = pending.find('\n');
+  const size_t count = std::min(most, newline == std::string::npos ? pending.size() : newline + 1);
+  pending.copy(buffer, count);
+  pending.erase(0, count);
   buffer[count] = '\0';
   return count > 0;
 }
 
 bool DosTextFile::writeText(const char* text) {
-  static const char lineEnd[] = "\r\n";
-  while (*text != '\0') {
-    const size_t run = std::strcspn(text, "\n");
-    if (run > 0 && std::fwrite(text, 1, run, file) != run) return false;
-    text += run;
-    if (*text == '\n') {
-      if (std::fwrite(lineEnd, 1, 2, file) != 2) return false;
-      ++text;
-    }
-  }
-  return std::fflush(file) == 0;
+  const std::string bytes = DosBytesFromText(text);
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
 }

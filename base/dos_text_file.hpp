@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
-// A file read or written as DOS text: CR LF on disk is one newline in memory. The
-// replacement list is read and message bodies are written as such files.
+// DOS text: CR LF on disk is one newline in memory. The replacement list is read and message
+// bodies are written as such files; the message files of the exchange hold their text so too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
+
+// DOS text bytes as text: each CR LF pair becomes one newline; a CR on its own stays.
+std::string TextFromDosBytes(std::string_view bytes);
+// Text as DOS text bytes: each newline becomes CR LF.
+std::string DosBytesFromText(std::string_view text);
 
 class DosTextFile {
  public:
@@ -30,7 +37,9 @@ class DosTextFile {
   bool close();
 
  private:
-  int readCharacter();  // the next character, CR LF as one newline; EOF at the end
+  bool readMore();  // converts more of the file into `pending`; false at its end
 
   FILE* file = nullptr;
+  std::string pending;      // text read and converted, not yet handed out
+  bool heldBackCr = false;  // a CR that ended the last block, which a LF may follow
 };

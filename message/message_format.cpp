@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "message/message_format.hpp"
 #include "base/bbs_files.hpp"
+#include "base/dos_text_file.hpp"
 
 #include <cstdio>
 
@@ -58,26 +59,11 @@ std::string MessageFileBytes(const std::string& senderName, int16_t senderLine, 
                              const char* body) {
   char number[16];
   std::snprintf(number, sizeof number, "%02i", senderLine);
-  std::string bytes = senderName + " on Line " + number + "\r\n" + subject + "\r\n";
-  for (const char* character = body; *character != '\0'; ++character) {
-    if (*character == '\n') bytes += '\r';
-    bytes += *character;
-  }
-  return bytes;
-}
-
-std::string TextModeFromDisk(const std::string& bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
-  }
-  return text;
+  return senderName + " on Line " + number + "\r\n" + subject + "\r\n" + DosBytesFromText(body);
 }
 
 MessageParts SplitMessage(const std::string& bytes) {
-  std::string text = TextModeFromDisk(bytes);
+  std::string text = TextFromDosBytes(bytes);
   MessageParts parts;
   size_t position = 0;
   parts.sender = TakeLine(text, position);

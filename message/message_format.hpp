@@ -41,8 +41,5 @@ struct MessageParts {
 };
 MessageParts SplitMessage(const std::string& bytes);
 
-// DOS text mode reading: CR LF pairs become one newline.
-std::string TextModeFromDisk(const std::string& bytes);
-
 // The directory of a message path, ending with '/': where its exchange lock is.
 std::string MessageDirectoryOf(const std::string& path);

@@ -35,6 +35,7 @@
 #include <string>
 #include <thread>
 
+#include "base/dos_text_file.hpp"
 #include "host/testing/test_host.hpp"
 #include "message/mailbox.hpp"
 #include "message/message_delivery.hpp"
@@ -208,7 +209,7 @@ bool ReadThroughTheScreen(const std::string& system, int line, uint32_t pass, Ev
   bool matches = false;
   if (id >= 0) {
     const std::string bytes = ExchangeMessageBytes(id);
-    const std::string text = TextModeFromDisk(bytes);
+    const std::string text = TextFromDosBytes(bytes);
     const size_t bodyStart = text.find('\n', text.find('\n') + 1) + 1;
     const std::string firstBodyRow = text.substr(bodyStart, text.find('\n', bodyStart) - bodyStart);
     matches = Trimmed(host.textRow(4).substr(23, 52)) == text.substr(0, text.find('\n')) &&
