@@ -112,6 +112,24 @@ TEST_F(RemoteLineOnSocket, CtrlHFromATerminalThatAnswersNothingLeavesBackspaceAl
   EXPECT_EQ(DoorReads(line), "\x7f\x08\x08");
 }
 
+// An Escape that waited for the terminal's answer is held for its own time from then on, and
+// the line says when that ends, so that the host wakes for it.
+TEST_F(RemoteLineOnSocket, AnEscapeThatWaitedForTheAnswerIsDueAfterTheWait) {
+  RemoteLine::Settings settings = Settings(false, KeyDialect::Auto);
+  settings.identifyTerminal = true;
+  RemoteLine line(settings);
+  constexpr uint64_t Wait = TerminalIdentification::AnswerWaitMilliseconds;
+  CallerSends("\x1b");
+  line.pump(HostTime{});
+  EXPECT_EQ(line.heldUntil(), At(Wait));
+  line.pump(At(Wait));
+  EXPECT_EQ(DoorReads(line), "");
+  EXPECT_EQ(line.heldUntil(), At(Wait + KeyDialectRewriter::HoldMilliseconds));
+  line.pump(At(Wait + KeyDialectRewriter::HoldMilliseconds));
+  EXPECT_EQ(DoorReads(line), "\x1b");
+  EXPECT_EQ(line.heldUntil(), Never);
+}
+
 // What a UTF-8 terminal behind a CP437 line types is read as UTF-8 in every key dialect.
 TEST_F(RemoteLineOnSocket, Utf8TypedOnACp437LineWhateverTheKeyDialect) {
   for (KeyDialect keys : {KeyDialect::AnsiBbs, KeyDialect::Xterm, KeyDialect::Auto}) {
