@@ -740,12 +740,22 @@ EXCHANGE_DRIVER = os.environ.get("MESSAGE_EXCHANGE_DRIVER")
 STRACE = shutil.which("strace")
 
 
+def traceable_environment():
+    """The environment of a program run under strace: LeakSanitizer cannot look for leaks in a
+    traced process and fails it instead, so a sanitized build's leak check is off there."""
+    environment = dict(os.environ)
+    for variable in ("ASAN_OPTIONS", "LSAN_OPTIONS"):
+        options = environment.get(variable, "")
+        environment[variable] = (options + ":" if options else "") + "detect_leaks=0"
+    return environment
+
+
 def system_calls(command):
     """The names of the system calls `command` makes, in order, as strace sees them."""
     trace = tempfile.NamedTemporaryFile(prefix="veldrin-trace-", delete=False)
     trace.close()
     try:
-        subprocess.run([STRACE, "-qq", "-o", trace.name] + command, check=True)
+        subprocess.run([STRACE, "-qq", "-o", trace.name] + command, check=True, env=traceable_environment())
         with open(trace.name) as lines:
             return [match.group(1) for match in map(re.compile(r"^(\w+)\(").match, lines) if match]
     finally:
@@ -757,7 +767,8 @@ def killed_at(calls, index, command):
     name = calls[index]
     occurrence = calls[:index + 1].count(name)
     subprocess.run([STRACE, "-qq", "-o", "/dev/null", "-e", "trace=" + name,
-                    "-e", "inject=%s:signal=KILL:when=%d" % (name, occurrence)] + command)
+                    "-e", "inject=%s:signal=KILL:when=%d" % (name, occurrence)] + command,
+                   env=traceable_environment())
 
 
 def exchange_files(setup):
