@@ -106,13 +106,11 @@ ToolArguments Parse(int count, char** arguments) {
     const std::string_view argument = arguments[index];
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
-    } else if (optionsEnded && parsed.command.empty()) {
-      parsed.command = argument;
     } else if (!optionsEnded && IsOption(argument)) {
       std::optional<std::string> error = TakeLongOption(OptionRules, parsed, count, arguments, index);
       parsed.error =
           error ? *error : "unexpected argument '" + WithoutControlCharacters(arguments[index]) + "'";
-    } else if (parsed.command.empty() && !argument.empty() && argument[0] != '-') {
+    } else if (parsed.command.empty() && (optionsEnded || (!argument.empty() && argument[0] != '-'))) {
       parsed.command = argument;
     } else {
       parsed.error = "unexpected argument '" + WithoutControlCharacters(arguments[index]) + "'";
