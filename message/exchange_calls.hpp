@@ -2,30 +2,50 @@
 // The system calls by which the exchange changes and looks into VELDRIN/, in one place, made to
 // hold where nodes on several machines share the directory (NFS, SMB, GlusterFS, sshfs) as on
 // a local disk, where each is the one plain call it stands for.
+//
+// Each call names its file by a folder and a name in it: the descriptor of an open folder, or
+// AT_FDCWD with a whole path (the forms without a folder).
 #pragma once
 
 #include <chrono>
 #include <string>
 
 // How long a file server may refuse a change because another client holds the file open (a
-// sharing violation): tried again, a little apart, up to this long in all.
+// sharing violation), or fail it with EIO where a look afterwards shows that it was not done:
+// tried again, a little apart, up to this long in all.
 inline constexpr std::chrono::milliseconds SharingViolationBound{2000};
 
-// Makes the next look into `directory` (ending with '/') see what other machines placed there
-// meanwhile: an NFS client remembers a missing name for up to a minute, until it learns that
-// the directory changed, and learns it from the directory's attributes fetched afresh.
-void RevalidateDirectory(const std::string& directory);
+// Makes the next look into the directory see what other machines placed there meanwhile: an
+// NFS client remembers a missing name for up to a minute, until it learns that the directory
+// changed, and learns it from the directory's attributes fetched afresh.
+void RevalidateDirectory(const std::string& directory);  // ending with '/'
+void RevalidateDirectory(int folder);
 
-// Renames the file that only this process knows as `privateName` over `path`. True as well
-// when the call failed and yet the private name is gone (GlusterFS may report a rename it has
-// done as failed, when another machine took the file at once); on false the file is still
-// under its private name.
+// Renames the file that only this process knows under its private name over the shared name.
+// True as well when the call failed and yet the private name is gone (GlusterFS may report a
+// rename it has done as failed, when another machine took the file at once); on false the file
+// is still under its private name, or it cannot be told (errno EIO).
+bool RenameIntoPlace(int privateFolder, const std::string& privateName, int folder, const std::string& name);
 bool RenameIntoPlace(const std::string& privateName, const std::string& path);
 
-// Renames the shared `path` to `privateName`, a name of this process's own. True as well when
-// the call failed and yet the private name holds the file. On false errno tells why (ENOENT:
-// nothing was there).
+// Renames the file under a shared name to a private name of this process's own. True as well
+// when the call failed and yet the private name holds the file. On false errno tells why
+// (ENOENT: nothing was there).
+bool ClaimUnderPrivateName(int folder, const std::string& name, int privateFolder,
+                           const std::string& privateName);
 bool ClaimUnderPrivateName(const std::string& path, const std::string& privateName);
 
-// Removes `path`; true when it is gone, or was not there.
+// Removes a file; true when it is gone, or was not there.
+bool RemoveFile(int folder, const std::string& name);
 bool RemoveFile(const std::string& path);
+// Removes an empty folder; true when it is gone, or was not there.
+bool RemoveEmptyFolder(int folder, const std::string& name);
+
+// The two calls that change the directory, as the system has them unless a test puts in
+// stand-ins (for example ones that fail as a file server may, or do the change and still
+// report it failed); nullptr restores the system's.
+struct ExchangeChanges {
+  int (*renameAt)(int fromFolder, const char* from, int toFolder, const char* to);
+  int (*unlinkAt)(int folder, const char* name, int flags);
+};
+void SetExchangeChanges(const ExchangeChanges* changes);

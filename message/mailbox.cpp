@@ -20,6 +20,7 @@
 #include "base/cp437_case.hpp"
 #include "base/file_bytes.hpp"
 #include "base/online_record.hpp"
+#include "message/exchange_calls.hpp"
 #include "message/exchange_lock.hpp"
 #include "message/message_store.hpp"
 
@@ -170,7 +171,7 @@ void RecoverAbandonedClaims(const MailboxFolders& folders) {
     std::string name;
     if (!AbandonedClaim(folders.claims.get(), claim, name)) continue;
     Step();
-    renameat(folders.claims.get(), claim.c_str(), folders.fresh.get(), name.c_str());
+    RenameIntoPlace(folders.claims.get(), claim, folders.fresh.get(), name);
   }
 }
 
@@ -184,7 +185,7 @@ void SweepLeftovers(int tmp) {
     if (fstatat(tmp, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (now - status.st_mtime <= MailboxLeftoverSeconds) continue;
     Step();
-    unlinkat(tmp, name.c_str(), 0);
+    RemoveFile(tmp, name);
   }
 }
 
@@ -256,11 +257,11 @@ Delivery DeliverToMailbox(const std::string& systemDirectory, const std::string&
   bool delivered = WriteWhole(folders.tmp.get(), name, bytes);
   if (delivered) {
     Step();
-    delivered = renameat(folders.tmp.get(), name.c_str(), folders.fresh.get(), name.c_str()) == 0;
+    delivered = RenameIntoPlace(folders.tmp.get(), name, folders.fresh.get(), name);
   }
   if (!delivered) {
     Step();
-    unlinkat(folders.tmp.get(), name.c_str(), 0);
+    RemoveFile(folders.tmp.get(), name);
     return Delivery::Failed;
   }
   Step();
@@ -271,6 +272,8 @@ Delivery DeliverToMailbox(const std::string& systemDirectory, const std::string&
 size_t CountMailbox(const std::string& systemDirectory, const std::string& callerName) {
   MailboxFolders folders;
   if (!OpenMailbox(systemDirectory, callerName, false, folders)) return 0;
+  Step();
+  RevalidateDirectory(folders.fresh.get());
   size_t count = NamesIn(folders.fresh.get()).size();
   for (const std::string& claim : NamesIn(folders.claims.get())) {
     std::string name;
@@ -292,10 +295,12 @@ bool ClaimedMessage::claimOldest(const std::string& systemDirectory, const std::
   MailboxFolders folders;
   if (!OpenMailbox(systemDirectory, callerName, false, folders)) return false;
   RecoverAbandonedClaims(folders);
+  Step();
+  RevalidateDirectory(folders.fresh.get());
   for (const std::string& waiting : NamesIn(folders.fresh.get())) {
     const std::string claim = ClaimName(waiting);
     Step();
-    if (renameat(folders.fresh.get(), waiting.c_str(), folders.claims.get(), claim.c_str()) != 0) continue;
+    if (!ClaimUnderPrivateName(folders.fresh.get(), waiting, folders.claims.get(), claim)) continue;
     name = waiting;
     claimName = claim;
     claimed = true;
@@ -311,10 +316,10 @@ bool ClaimedMessage::claimOldest(const std::string& systemDirectory, const std::
 void ClaimedMessage::remove() {
   if (!claimed) return;
   Step();
-  if (unlinkat(claimFolder, claimName.c_str(), 0) != 0 && errno == EISDIR) {
+  if (!RemoveFile(claimFolder, claimName) && errno == EISDIR) {
     // A directory planted in new/ is no message; an empty one goes as well, any other back.
     Step();
-    if (unlinkat(claimFolder, claimName.c_str(), AT_REMOVEDIR) != 0) return putBack();
+    if (!RemoveEmptyFolder(claimFolder, claimName)) return putBack();
   }
   claimed = false;
 }
@@ -322,7 +327,7 @@ void ClaimedMessage::remove() {
 void ClaimedMessage::putBack() {
   if (!claimed) return;
   Step();
-  renameat(claimFolder, claimName.c_str(), newFolder, name.c_str());
+  RenameIntoPlace(claimFolder, claimName, newFolder, name);
   claimed = false;
 }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "message/exchange_calls.hpp"
 #include "message/mailbox.hpp"
 #include "tests/message/message_test_support.hpp"
 
@@ -161,6 +164,93 @@ TEST_F(Mailbox, ASymlinkedMailboxIsNeverFollowed) {
   EXPECT_EQ(DeliverToMailbox(system.directory(), "Carl Dorn", "secret"), Delivery::Failed);
   EXPECT_TRUE(fs::is_empty(elsewhere.directory()));
 }
+
+// ---- over a file server ----------------------------------------------------------------------
+
+// How a file server may answer one of the mailbox's changes: a delivery's rename into new/, a
+// reader's claim into cur/, or the removal of what it read. Samba refuses for a moment while
+// another client holds the file open (EBUSY, EEXIST); GlusterFS may make a rename and report it
+// failed (ENOENT); a client that lost the server's answer reports EIO, made or not.
+enum class Change { Delivery, Claim, Removal };
+
+struct ServerCase {
+  const char* name;
+  Change change;
+  int error;
+  int times;  // the first this many calls answer with the error
+  bool made;  // each of those made the change all the same
+  Delivery delivery;
+  std::vector<std::string> read;  // while the server answers so
+  std::vector<std::string> left;  // read afterwards
+};
+
+void PrintTo(const ServerCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+const ServerCase ServerCases[] = {
+    {"DeliveryRefusedWhileOpen", Change::Delivery, EBUSY, 3, false, Delivery::Delivered, {"first"}, {}},
+    {"DeliveryMadeButReportedMissing", Change::Delivery, ENOENT, 1, true, Delivery::Delivered, {"first"}, {}},
+    {"DeliveryMadeButAnswerLost", Change::Delivery, EIO, 1, true, Delivery::Delivered, {"first"}, {}},
+    {"DeliveryNotMadeAnswerLostTwice", Change::Delivery, EIO, 2, false, Delivery::Delivered, {"first"}, {}},
+    {"DeliveryNeverMade", Change::Delivery, EIO, 1000000, false, Delivery::Failed, {}, {}},
+    {"ClaimRefusedWhileOpen", Change::Claim, EEXIST, 2, false, Delivery::Delivered, {"first"}, {}},
+    {"ClaimMadeButReportedMissing", Change::Claim, ENOENT, 1, true, Delivery::Delivered, {"first"}, {}},
+    {"ClaimMadeButAnswerLost", Change::Claim, EIO, 1, true, Delivery::Delivered, {"first"}, {}},
+    {"ClaimRefused", Change::Claim, EACCES, 1000000, false, Delivery::Delivered, {}, {"first"}},
+    {"RemovalRefusedJustAfterTheClose", Change::Removal, EBUSY, 3, false, Delivery::Delivered, {"first"}, {}},
+    {"RemovalMadeButAnswerLost", Change::Removal, EIO, 1, true, Delivery::Delivered, {"first"}, {}},
+};
+
+const ServerCase* serverCase = nullptr;
+int answersLeft = 0;
+
+// A claim's name in cur/ has a ',' that no message's name in tmp/ or new/ has.
+bool IsClaim(const char* name) { return std::strchr(name, ',') != nullptr; }
+
+int ServerRename(int fromFolder, const char* from, int toFolder, const char* to) {
+  const Change change = std::strcmp(from, to) == 0 ? Change::Delivery : Change::Claim;
+  if (change != serverCase->change || IsClaim(from) || answersLeft == 0)
+    return renameat(fromFolder, from, toFolder, to);
+  --answersLeft;
+  if (serverCase->made) renameat(fromFolder, from, toFolder, to);
+  errno = serverCase->error;
+  return -1;
+}
+
+int ServerUnlink(int folder, const char* name, int flags) {
+  if (serverCase->change != Change::Removal || !IsClaim(name) || answersLeft == 0)
+    return unlinkat(folder, name, flags);
+  --answersLeft;
+  if (serverCase->made) unlinkat(folder, name, flags);
+  errno = serverCase->error;
+  return -1;
+}
+
+const ExchangeChanges Server = {ServerRename, ServerUnlink};
+
+class MailboxOnAServer : public Mailbox, public ::testing::WithParamInterface<ServerCase> {
+ protected:
+  void SetUp() override {
+    Mailbox::SetUp();
+    serverCase = &GetParam();
+    answersLeft = serverCase->times;
+    SetExchangeChanges(&Server);
+  }
+  void TearDown() override { SetExchangeChanges(nullptr); }
+};
+
+// What the server made counts, not what it said; what it would not make is still where it
+// was, and nothing is left under a private name.
+TEST_P(MailboxOnAServer, AChangeCountsAsTheServerMadeIt) {
+  const ServerCase& expected = GetParam();
+  EXPECT_EQ(DeliverToMailbox(system.directory(), "Carl Dorn", "first"), expected.delivery);
+  EXPECT_EQ(readAll("Carl Dorn"), expected.read);
+  SetExchangeChanges(nullptr);
+  EXPECT_EQ(readAll("Carl Dorn"), expected.left);
+  for (const char* sub : {"tmp", "new", "cur"}) EXPECT_TRUE(namesIn("Carl Dorn", sub).empty()) << sub;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MailboxOnAServer, ::testing::ValuesIn(ServerCases),
+                         [](const ::testing::TestParamInfo<ServerCase>& each) { return each.param.name; });
 
 // ---- many processes at once -----------------------------------------------------------------
 
