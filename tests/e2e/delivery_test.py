@@ -45,7 +45,8 @@ class Delivery(BbsTestCase):
     def reads(self, name, node):
         """True when the caller's /L shows the message; it is then read to the end."""
         run = self.caller(name, node, ["/L"])
-        run.read_for(1.5)
+        # /L with nothing waiting ends the run: the announcement, or the line closed.
+        run.wait_until(lambda: ANNOUNCEMENT in run.screen.text() or run.closed, "the announcement or the end")
         if ANNOUNCEMENT not in run.screen.text():
             self.assertEqual(run.wait_exit(), 0)
             return False

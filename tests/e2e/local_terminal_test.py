@@ -56,20 +56,21 @@ class LocalTerminal(BbsTestCase):
     def test_ctrl_c_is_a_key_not_a_signal(self):
         run, _ = self.start()
         run.wait_for_text(LINE_PROMPT)
-        run.send(b"\x03")
-        run.read_for(0.3)
+        run.send_then_mark(b"\x03", b"5", lambda: run.screen.row_with(LINE_PROMPT).rstrip().endswith(": 5"),
+                           "the 5 typed after Ctrl-C")
         self.assertIsNone(run.process.poll())
-        run.send(b"\r")
+        run.send(b"\x7f\r")
         self.assertEqual(run.wait_exit(), 0)
 
     def test_local_keys_reach_the_prompt(self):
         run, _ = self.start()
         run.wait_for_text(LINE_PROMPT)
-        run.send(b"12\x7f")  # Backspace as Linux terminals send it
-        run.read_for(0.3)
-        prompt = run.screen.row_with("Linenumber")
-        self.assertTrue(prompt.rstrip().endswith(": 1"), prompt)
-        run.send(b"\x7f\r")
+        # Backspace as Linux terminals send it, then a 9 that shows once the Backspace is done
+        run.send_then_mark(b"12\x7f", b"9", lambda: run.screen.row_with(LINE_PROMPT).rstrip().endswith("9"),
+                           "the 9 typed")
+        prompt = run.screen.row_with(LINE_PROMPT)
+        self.assertTrue(prompt.rstrip().endswith(": 19"), prompt)
+        run.send(b"\x7f\x7f\r")
         self.assertEqual(run.wait_exit(), 0)
 
     def test_a_remote_caller_is_shown_on_the_local_terminal_and_its_keyboard_works(self):

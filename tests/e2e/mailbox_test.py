@@ -29,7 +29,7 @@ class Mailbox(BbsTestCase):
     def send(self, name, node, line, subject, text):
         run = self.caller(name, node)
         run.walk([(None, LINE_PROMPT), (line + b"\r", SUBJECT), (subject + b"\r", WRITING),
-                  (text, None)], settle=0.2)
+                  (text, text.decode())])
         run.walk([(b"\x1b", MENU), (b"s", None)])
         self.assertEqual(run.wait_exit(), 0)
 

@@ -16,7 +16,7 @@ WRITING = "Press <ESC> for menu options"
 MENU = "<I> Info"
 
 # The same edit typed the xterm way and the SyncTERM way: "abcd", Left, Left, Backspace,
-# Delete, Home, "X", End, "Y", Up, Down, Right: the text "XadY".
+# Delete, Home, "X", End, "Y", Up, Down, Right: the text "XadY", the cursor after it.
 EDIT_KEYS = {
     "xterm": [b"abcd", b"\x1bOD", b"\x1b[D", b"\x7f", b"\x1b[3~", b"\x1b[1~", b"X", b"\x1b[4~", b"Y",
               b"\x1bOA", b"\x1bOB", b"\x1b[C"],
@@ -36,8 +36,15 @@ class MessageExchange(BbsTestCase):
         run.send(subject + b"\r")
         run.wait_for_text(WRITING)
 
+    def type_then_mark(self, run, keys):
+        """The keys, each as a write of its own, then a Z typed where the cursor ended: once the
+        Z shows beside the text, every key before it has done all it will."""
+        for key in keys[:-1]:
+            run.send(key)
+        run.send_then_mark(keys[-1], b"Z", lambda: any("Xad" in row and "Z" in row for row in run.screen.text().split("\n")),
+                           "the Z typed after the edit")
+
     def save(self, run):
-        run.read_for(0.2)
         run.send(b"\x1b")
         run.wait_for_text(MENU)
         run.send(b"s")
@@ -76,13 +83,11 @@ class MessageExchange(BbsTestCase):
                 if dialect == "ansi-bbs":
                     answer_as_syncterm(run)
                 self.compose(run, b"3", b"keys")
-                for key in EDIT_KEYS[dialect]:
-                    run.send(key)
-                    run.read_for(0.06)
+                self.type_then_mark(run, EDIT_KEYS[dialect])
                 screens[dialect] = run.screen.text()
                 self.save(run)
                 with open(self.message_path(3), "rb") as message:
-                    self.assertEqual(message.read().split(b"\r\n")[2:], [b"XadY"])
+                    self.assertEqual(message.read().split(b"\r\n")[2:], [b"XadYZ"])
                 os.remove(self.message_path(3))
         self.assertEqual(screens["xterm"], screens["ansi-bbs"])
 
@@ -94,13 +99,11 @@ class MessageExchange(BbsTestCase):
                 if dialect == "ansi-bbs":
                     answer_as_syncterm(run)
                 self.compose(run, b"3", b"keys")
-                for key in EDIT_KEYS[dialect]:
-                    run.send(key)
-                    run.read_for(0.06)
+                self.type_then_mark(run, EDIT_KEYS[dialect])
                 screens[dialect] = (run.screen.text(), run.screen.column, run.screen.row)
                 self.save(run)
                 with open(self.message_path(3), "rb") as message:
-                    self.assertEqual(message.read().split(b"\r\n")[2:], [b"XadY"])
+                    self.assertEqual(message.read().split(b"\r\n")[2:], [b"XadYZ"])
                 os.remove(self.message_path(3))
         self.assertEqual(screens["xterm"], screens["ansi-bbs"])
 

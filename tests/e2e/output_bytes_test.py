@@ -17,7 +17,9 @@ class OutputBytes(BbsTestCase):
     def menu(self, start, **options):
         run = self.keep(start(self.bbs.arguments(node=3), **options))
         run.wait_for_text(LINE_PROMPT)
-        run.read_for(0.2)
+        # A key echoed after the menu: all the menu sent is in, for what it must not hold too.
+        run.send_then_mark(b"", b"1", lambda: run.screen.row_with(LINE_PROMPT).rstrip().endswith(": 1"),
+                           "the 1 typed")
         return run
 
     def test_cp437_caller_on_telnet(self):

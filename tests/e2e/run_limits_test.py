@@ -89,9 +89,14 @@ class RunLimits(BbsTestCase):
         self.settings(b"IdleMinutes = 0\r\n")
         run = self.start(["--stdio"])
         run.wait_for_text(LINE_PROMPT)
-        run.read_for(1.5)
+        # A span of 0 taken as a length would end the run at its first look at the clock,
+        # which comes before any key is read: a key echoed shows that look passed.
+        run.send_then_mark(b"", b"5", lambda: run.screen.row_with(LINE_PROMPT).rstrip().endswith(": 5"),
+                           "the 5 typed")
         self.assertIsNone(run.process.poll())
         self.assertNotIn("No key for a while", run.screen.text())
+        run.send(b"\x7f\r")
+        self.assertEqual(run.wait_exit(), 0)
 
 
 if __name__ == "__main__":

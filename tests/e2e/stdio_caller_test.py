@@ -27,16 +27,15 @@ class StdioCaller(BbsTestCase):
                  ("cp437", None, b"123\x08\x7f", "1"),     # ...a BS (a Linux Ctrl-H) shows nothing...
                  ("cp437", None, SYNCTERM_ATTRIBUTES + b"12\x7f", "12"),  # ...SyncTERM's answer does
                  ("utf8", None, b"12\x7f", "1"),      # xterm: DEL is Backspace
-                 ("utf8", None, b"12\x1b[3~3", "123"),  # xterm Delete types nothing
+                 ("utf8", None, b"12\x1b[3~", "12"),  # xterm Delete types nothing
                  ("cp437", "xterm", b"12\x7f", "1"),
                  ("utf8", "ansi-bbs", b"12\x08", "1")]
         for charset, keys, typed, shown in cases:
             with self.subTest(charset=charset, keys=keys, typed=typed):
                 run = self.start(charset, keys)
-                run.send(typed)
-                run.wait_until(lambda: self.typed(run) == shown, "the prompt shows " + shown)
-                run.read_for(0.3)
-                self.assertEqual(self.typed(run), shown)
+                # A 9 after the keys: once it shows, their Backspace has erased all it will.
+                run.send_then_mark(typed, b"9", lambda: self.typed(run).endswith("9"), "the 9 typed")
+                self.assertEqual(self.typed(run), shown + "9")
                 run.send(b"\x08\x08\x08\r")
                 self.assertEqual(run.wait_exit(), 0)
 

@@ -79,11 +79,9 @@ class TelnetCaller(BbsTestCase):
                     run.send(bytes([IAC, WILL, 24]))
                     run.wait_until(lambda: bytes([IAC, SB, 24, 1, IAC, SE]) in run.received, "SEND asked")
                     run.send(bytes([IAC, SB, 24, 0]) + name.encode() + bytes([IAC, SE]))
-                run.send(typed)
-                run.wait_until(lambda: self.prompt_row(run).endswith(": " + shown),
-                               "the prompt shows " + shown)
-                run.read_for(0.3)
-                self.assertTrue(self.prompt_row(run).endswith(": " + shown), self.prompt_row(run))
+                # A 9 after the keys: once it shows, their Backspace has erased all it will.
+                run.send_then_mark(typed, b"9", lambda: self.prompt_row(run).endswith("9"), "the 9 typed")
+                self.assertTrue(self.prompt_row(run).endswith(": " + shown + "9"), self.prompt_row(run))
                 run.send(b"\x08\x08\x08\r")
                 self.assertEqual(run.wait_exit(), 0)
 

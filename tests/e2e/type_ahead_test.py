@@ -24,11 +24,13 @@ class TypeAhead(BbsTestCase):
                 with self.subTest(connection=connection, typed=typed):
                     run = self.keep(start(typed))
                     run.wait_for_text(LINE_PROMPT)
-                    run.read_for(0.3)
+                    # The caller's own 3: shown alone, nothing typed before it reached the prompt.
+                    run.send_then_mark(b"", b"3", lambda: run.screen.row_with(LINE_PROMPT).rstrip().endswith("3"),
+                                       "the 3 typed")
                     self.assertIsNone(run.process.poll(), "the door took the BBS's Enter and left")
                     prompt = run.screen.row_with(LINE_PROMPT).rstrip()
-                    self.assertTrue(prompt.endswith(":"), prompt)
-                    run.send(b"3\r")
+                    self.assertTrue(prompt.endswith(": 3"), prompt)
+                    run.send(b"\r")
                     run.wait_for_text("Please enter Msg Subject")
                     run.process.kill()
 

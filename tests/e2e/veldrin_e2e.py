@@ -276,15 +276,23 @@ class Run:
             ready, _, _ = select.select([self.caller_fd], [], [], remaining)
             if not ready:
                 return
-            try:
-                data = os.read(self.caller_fd, 65536)
-            except OSError:
-                data = b""
-            if not data:
-                self.closed = True
-                return
-            self.received += data
-            self.screen.feed(without_telnet_commands(data) if self.telnet else data)
+            self._read_once()
+
+    def drain(self):
+        """Reads what has arrived already, waiting for nothing more."""
+        while not self.closed and select.select([self.caller_fd], [], [], 0)[0]:
+            self._read_once()
+
+    def _read_once(self):
+        try:
+            data = os.read(self.caller_fd, 65536)
+        except OSError:
+            data = b""
+        if not data:
+            self.closed = True
+            return
+        self.received += data
+        self.screen.feed(without_telnet_commands(data) if self.telnet else data)
 
     def wait_for_text(self, text, seconds=10):
         end = time.monotonic() + seconds
@@ -304,21 +312,28 @@ class Run:
     def send(self, data):
         os.write(self.caller_fd, data)
 
-    def walk(self, steps, settle=0.1):
-        """Each step's bytes sent (None: nothing), then its text awaited (None: nothing); then
-        `settle` seconds of output read."""
+    def send_then_mark(self, data, marker, marked, what):
+        """Sends `data`, then `marker`, keys whose effect `marked()` tells apart from all that
+        `data` alone may show, and reads until that effect shows. The door takes keys in order,
+        so by then all that `data` did has arrived, and so has anything it wrongly did: what the
+        test then looks at is final, also where it must find something missing."""
+        self.send(data)
+        self.send(marker)
+        self.wait_until(marked, what)
+
+    def walk(self, steps):
+        """Each step's bytes sent (None: nothing), then its text awaited (None: nothing)."""
         for data, text in steps:
             if data is not None:
                 self.send(data)
             if text is not None:
                 self.wait_for_text(text)
-        self.read_for(settle)
 
     def wait_exit(self, seconds=10):
         end = time.monotonic() + seconds
         while self.process.poll() is None and time.monotonic() < end:
             self.read_for(0.02)
-        self.read_for(0.05)
+        self.drain()
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()

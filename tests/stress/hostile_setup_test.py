@@ -261,7 +261,7 @@ class LocalRun(Run):
 
 
 def write_half_a_message(run):
-    run.walk([(None, PROMPT), (b"1\r", SUBJECT), (b"Hi\r", WRITING), (b"half a message", None)], settle=0.2)
+    run.walk([(None, PROMPT), (b"1\r", SUBJECT), (b"Hi\r", WRITING), (b"half a message", "half a message")])
 
 
 def flood(run, write):
