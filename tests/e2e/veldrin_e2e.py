@@ -278,7 +278,7 @@ class Run:
                 return
             self._read_once()
 
-    def drain(self):
+    def read_what_arrived(self):
         """Reads what has arrived already, waiting for nothing more."""
         while not self.closed and select.select([self.caller_fd], [], [], 0)[0]:
             self._read_once()
@@ -333,7 +333,7 @@ class Run:
         end = time.monotonic() + seconds
         while self.process.poll() is None and time.monotonic() < end:
             self.read_for(0.02)
-        self.drain()
+        self.read_what_arrived()
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()

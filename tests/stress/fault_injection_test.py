@@ -34,14 +34,15 @@ class FaultTestCase(unittest.TestCase):
         self.addCleanup(run.close)
         return run
 
-    def compose(self, run, subject=b"Hi there", body=b"half a message"):
+    def compose(self, run, subject=b"Hi there", body=b"half a message", last_shown=None):
+        """To line 5; `last_shown` is what the body's end shows as (by default its last line)."""
         run.wait_for_text(PROMPT)
         run.send(b"5\r")
         run.wait_for_text(SUBJECT)
         run.send(subject + b"\r")
         run.wait_for_text(WRITING)
         run.send(body)
-        run.read_for(0.1)
+        run.wait_for_text(last_shown or body.rstrip(b"\r").split(b"\r")[-1].decode())
 
     def save(self, run):
         run.send(b"\x1b")
@@ -97,7 +98,8 @@ class SaveFaults(FaultTestCase):
         def limit():
             resource.setrlimit(resource.RLIMIT_FSIZE, (60, 60))
         run = self.start(2, preexec_fn=limit)
-        self.compose(run, body=b"A message longer than the sixty bytes that this run may write.")
+        self.compose(run, body=b"A message longer than the sixty bytes that this run may write.",
+                     last_shown="write.")  # wrapped
         self.assert_save_refused(run, b"File too large")
 
     def test_full_disk(self):
@@ -252,9 +254,7 @@ class DirectoryAndListFaults(FaultTestCase):
             run.send(b"99\r")
             run.wait_for_text("Wrong Entry")
             run.send(b"\r")
-            deadline = time.monotonic() + 10
-            while "Wrong Entry" in run.screen.text() and time.monotonic() < deadline:
-                run.read_for(0.02)
+            run.wait_until(lambda: "Wrong Entry" not in run.screen.text(), "the list drawn again")
         stop.set()
         run.wait_for_text(PROMPT)
         run.send(b"998\r")

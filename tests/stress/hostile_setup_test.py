@@ -7,9 +7,11 @@ each row is a hostile set-up, how the door (or the tool) is run in it, and what 
 afterwards. Where the suite runs as root the BBS user and the co-user are two unprivileged
 users of one group (setpriv); otherwise both are the user running the tests."""
 
+import fcntl
 import os
 import re
 import resource
+import select
 import shutil
 import signal
 import socket
@@ -133,6 +135,15 @@ class Outcome:
         self.screen = run.screen.text() if run else ""
 
 
+def poll_until(condition, what, seconds=10):
+    """Looks at `condition()` until it holds; fails naming `what` when it has not after `seconds`."""
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("never happened: " + what)
+        time.sleep(0.005)
+
+
 def wait_with_usage(run, seconds):
     """Waits up to `seconds` for the door to end; (seconds it took or None, its rusage)."""
     started = time.monotonic()
@@ -142,7 +153,9 @@ def wait_with_usage(run, seconds):
         pid, status, usage = os.wait4(run.process.pid, os.WNOHANG)
         if pid:
             run.process.returncode = os.waitstatus_to_exitcode(status)
-            return time.monotonic() - started, usage
+            took = time.monotonic() - started
+            run.read_what_arrived()  # what the door sent before it ended
+            return took, usage
         if not run.closed:
             run.read_for(0.01)
         else:
@@ -297,6 +310,16 @@ def flood_stdio(setup):
     return outcome
 
 
+def output_pipe_full(run):
+    """Whether the door's stdout, a pipe, takes no more: looked at through a writing end of
+    the test's own, which poll calls writable while a page of the pipe is free."""
+    writer = os.open("/proc/%d/fd/1" % run.process.pid, os.O_WRONLY | os.O_NONBLOCK)
+    try:
+        return not select.select([], [writer], [], 0)[1]
+    finally:
+        os.close(writer)
+
+
 def stalled_stdio(signal_number=None, seconds=2.0):
     """A --stdio caller that goes on typing and reads nothing: the door's output pipe fills."""
     def drive(setup):
@@ -304,7 +327,7 @@ def stalled_stdio(signal_number=None, seconds=2.0):
         write_half_a_message(run)
         run.closed = True  # reads nothing from here on
         run.send(b"\x1bi\r" * 400)  # the Esc menu and the information page, over and over
-        time.sleep(1.0)
+        poll_until(lambda: output_pipe_full(run), "the door's output pipe full")
         if signal_number is not None:
             run.process.send_signal(signal_number)
         return Outcome(run, *wait_with_usage(run, seconds))
@@ -330,10 +353,11 @@ def stop_signal_then_hang_up(setup):
     run = start_door(setup)
     write_half_a_message(run)
     run.process.send_signal(signal.SIGTSTP)
-    time.sleep(0.3)
-    state = process_state(run.process.pid)
+    # The signal is the door's before it reads another key: the echo, or the stop, tells.
     run.send(b" and more")
-    run.read_for(1.0)
+    run.wait_until(lambda: "and more" in run.screen.text() or process_state(run.process.pid) == "T",
+                   "the echo or the stop")
+    state = process_state(run.process.pid)
     run.hang_up()
     outcome = Outcome(run, *wait_with_usage(run, 2.0))
     outcome.went_on = state != "T" and "and more" in outcome.screen
@@ -376,7 +400,8 @@ def plant_c1_names(setup):
 def local_list_then_sigterm(setup):
     run = LocalRun(setup)
     run.wait_for_text(PROMPT)
-    run.read_for(0.3)
+    # A key echoed after the list: all the list sent is in.
+    run.send_then_mark(b"", b"1", lambda: run.screen.row_with(PROMPT).rstrip().endswith(": 1"), "the 1 typed")
     run.process.send_signal(signal.SIGTERM)
     return Outcome(run, *wait_with_usage(run, 2.0))
 
@@ -538,9 +563,7 @@ def co_user_in_background(setup, script):
 def lock_rewritten_every_second(setup):
     lock = setup.directory + "VELDRIN/VELDRIN.LCK"
     co_user_in_background(setup, "i=0; while :; do echo x$i > %s; i=$((i+1)); sleep 1; done" % lock)
-    deadline = time.monotonic() + 5
-    while not os.path.exists(lock) and time.monotonic() < deadline:
-        time.sleep(0.01)
+    poll_until(lambda: os.path.exists(lock), "the co-user's first lock")
 
 
 def lock_a_directory(setup):
@@ -558,7 +581,19 @@ def pair_left_and_lock_rewritten(setup):
 def system_directory_locked(setup):
     """The co-user, who may read the system directory, holds an flock on it."""
     co_user_in_background(setup, "exec flock -x %s sleep 60" % setup.directory)
-    time.sleep(0.3)
+    poll_until(lambda: flock_held(setup.directory), "the co-user's flock")
+
+
+def flock_held(path):
+    """Whether somebody holds an flock on `path` (taken and given back at once if not)."""
+    descriptor = os.open(path, os.O_RDONLY)
+    try:
+        fcntl.flock(descriptor, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        return True
+    finally:
+        os.close(descriptor)
+    return False
 
 
 def ini_line_of_70_kb(setup):
@@ -714,7 +749,6 @@ def caller_shown_nothing(test, setup, outcome):
 
 
 def time_up_told(test, setup, outcome):
-    outcome.run.read_for(0.3)  # what the door sent before it ended
     test.assertIn("Your time is up", outcome.run.screen.text())
 
 

@@ -68,7 +68,7 @@ class InertInput(unittest.TestCase):
                 run.send(b"sub" + HOSTILE + b"\r")
                 run.wait_for_text(WRITING)
                 run.send(b"typed evil and " + HOSTILE.replace(b"\x1b", b"") + b" more ")
-                run.read_for(0.3)
+                run.wait_for_text(" more ")
                 run.send(b"\x1b")
                 run.wait_for_text(MENU)
                 run.send(b"s")
@@ -88,7 +88,7 @@ class InertInput(unittest.TestCase):
                 run.wait_for_text(ANNOUNCEMENT)
                 run.send(b"\r")
                 run.wait_for_text(READING)
-                run.read_for(0.2)
+                run.wait_for_text("[Jlast")  # the message's last bytes, its ESCs inert
                 self.assertIn("Veldrin V1.00", run.screen.row_text(1), "the message cleared or moved the screen")
                 self.assertIn("From / Node", run.screen.row_text(4))
                 self.assertIn("Subject", run.screen.row_text(5))

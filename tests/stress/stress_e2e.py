@@ -26,14 +26,14 @@ WAITING_MESSAGE = b"Ann Walker on Line 01\r\nThe earlier one\r\nIt waited here f
 
 # Each state: the caller's line, whether it reads (/L), and the steps from the start: bytes
 # to send, then the text to wait for.
-SENDER_STEPS = [(None, PROMPT), (b"5\r", SUBJECT), (b"Hi there\r", WRITING), (b"half a message", None),
+SENDER_STEPS = [(None, PROMPT), (b"5\r", SUBJECT), (b"Hi there\r", WRITING), (b"half a message", "half a message"),
                 (b"\x1b", MENU), (b"i", INFO_PAGE), (b"\r", WRITING), (b"\x1b", MENU), (b"h", HELP_PAGE)]
 STATES = {
     "menu prompt": (2, False, SENDER_STEPS[:1]),
     "subject prompt": (2, False, SENDER_STEPS[:2]),
     "writing": (2, False, SENDER_STEPS[:4]),
     "writing to all lines": (2, False, [(None, PROMPT), (b"999\r", SUBJECT), (b"To all\r", WRITING),
-                                        (b"half a message", None)]),
+                                        (b"half a message", "half a message")]),
     "Esc menu": (2, False, SENDER_STEPS[:5]),
     "info page": (2, False, SENDER_STEPS[:6]),
     "help page": (2, False, SENDER_STEPS[:9]),
