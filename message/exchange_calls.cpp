@@ -13,7 +13,7 @@
 
 namespace {
 
-const ExchangeChanges SystemChanges = {::renameat, ::unlinkat};
+const ExchangeChanges SystemChanges = {::renameat, ::unlinkat, ::mkdirat};
 const ExchangeChanges* activeChanges = &SystemChanges;
 
 // Samba will not remove or replace a file that another client has open (EEXIST for a rename
@@ -116,6 +116,19 @@ bool RemoveFile(int folder, const std::string& name) {
 }
 
 bool RemoveFile(const std::string& path) { return RemoveFile(AT_FDCWD, path); }
+
+int MakeAndOpenFolder(int folder, const std::string& name, mode_t mode) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point giveUp = Clock::now() + SharingViolationBound;
+  std::chrono::microseconds pause{500};
+  for (;;) {
+    if (activeChanges->mkdirAt(folder, name.c_str(), mode) != 0 && errno != EEXIST) return -1;
+    const int opened = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened >= 0 || errno != ENOENT || Clock::now() >= giveUp) return opened;
+    ExchangePause(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds{50000});
+  }
+}
 
 bool RemoveEmptyFolder(int folder, const std::string& name) {
   const auto unlink = [&] { return activeChanges->unlinkAt(folder, name.c_str(), AT_REMOVEDIR); };

@@ -7,6 +7,8 @@
 // AT_FDCWD with a whole path (the forms without a folder).
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 
@@ -35,17 +37,24 @@ bool ClaimUnderPrivateName(int folder, const std::string& name, int privateFolde
                            const std::string& privateName);
 bool ClaimUnderPrivateName(const std::string& path, const std::string& privateName);
 
+// Opens the folder `name` below `folder`, never through a symlink, making it first when it is
+// not there; -1 when it can be neither made nor opened (errno tells why). A folder that another
+// machine makes at the same moment may be reported there and yet not be found for a moment
+// (GlusterFS): made or looked for again, a little apart, up to SharingViolationBound.
+int MakeAndOpenFolder(int folder, const std::string& name, mode_t mode);
+
 // Removes a file; true when it is gone, or was not there.
 bool RemoveFile(int folder, const std::string& name);
 bool RemoveFile(const std::string& path);
 // Removes an empty folder; true when it is gone, or was not there.
 bool RemoveEmptyFolder(int folder, const std::string& name);
 
-// The two calls that change the directory, as the system has them unless a test puts in
+// The three calls that change the directory, as the system has them unless a test puts in
 // stand-ins (for example ones that fail as a file server may, or do the change and still
 // report it failed); nullptr restores the system's.
 struct ExchangeChanges {
   int (*renameAt)(int fromFolder, const char* from, int toFolder, const char* to);
   int (*unlinkAt)(int folder, const char* name, int flags);
+  int (*mkdirAt)(int folder, const char* name, mode_t mode);
 };
 void SetExchangeChanges(const ExchangeChanges* changes);

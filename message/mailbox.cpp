@@ -65,11 +65,8 @@ class Descriptor {
 
 // A folder below `parent`, never through a symlink; made first when `make` is set.
 int OpenFolder(int parent, const char* name, bool make) {
-  if (make) {
-    Step();
-    if (mkdirat(parent, name, FolderMode) != 0 && errno != EEXIST) return -1;
-  }
   Step();
+  if (make) return MakeAndOpenFolder(parent, name, FolderMode);
   return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 

@@ -167,11 +167,13 @@ TEST_F(Mailbox, ASymlinkedMailboxIsNeverFollowed) {
 
 // ---- over a file server ----------------------------------------------------------------------
 
-// How a file server may answer one of the mailbox's changes: a delivery's rename into new/, a
-// reader's claim into cur/, or the removal of what it read. Samba refuses for a moment while
-// another client holds the file open (EBUSY, EEXIST); GlusterFS may make a rename and report it
-// failed (ENOENT); a client that lost the server's answer reports EIO, made or not.
-enum class Change { Delivery, Claim, Removal };
+// How a file server may answer one of the mailbox's changes: the making of a new mailbox, a
+// delivery's rename into new/, a reader's claim into cur/, or the removal of what it read. Samba
+// refuses for a moment while another client holds the file open (EBUSY, EEXIST); GlusterFS may
+// make a rename and report it failed (ENOENT), and report a folder that another machine is
+// making as there before it can be found (EEXIST); a client that lost the server's answer
+// reports EIO, made or not.
+enum class Change { Making, Delivery, Claim, Removal };
 
 struct ServerCase {
   const char* name;
@@ -187,6 +189,8 @@ struct ServerCase {
 void PrintTo(const ServerCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const ServerCase ServerCases[] = {
+    {"MailboxBeingMadeElsewhere", Change::Making, EEXIST, 1, false, Delivery::Delivered, {"first"}, {}},
+    {"MailboxRefused", Change::Making, EACCES, 1000000, false, Delivery::Failed, {}, {}},
     {"DeliveryRefusedWhileOpen", Change::Delivery, EBUSY, 3, false, Delivery::Delivered, {"first"}, {}},
     {"DeliveryMadeButReportedMissing", Change::Delivery, ENOENT, 1, true, Delivery::Delivered, {"first"}, {}},
     {"DeliveryMadeButAnswerLost", Change::Delivery, EIO, 1, true, Delivery::Delivered, {"first"}, {}},
@@ -225,7 +229,15 @@ int ServerUnlink(int folder, const char* name, int flags) {
   return -1;
 }
 
-const ExchangeChanges Server = {ServerRename, ServerUnlink};
+int ServerMkdir(int folder, const char* name, mode_t mode) {
+  if (serverCase->change != Change::Making || answersLeft == 0) return mkdirat(folder, name, mode);
+  --answersLeft;
+  if (serverCase->made) mkdirat(folder, name, mode);
+  errno = serverCase->error;
+  return -1;
+}
+
+const ExchangeChanges Server = {ServerRename, ServerUnlink, ServerMkdir};
 
 class MailboxOnAServer : public Mailbox, public ::testing::WithParamInterface<ServerCase> {
  protected:
