@@ -128,14 +128,20 @@ std::string HostName() {
   return kept.empty() ? "localhost" : kept;
 }
 
+// The start of a delivery's name, its time: "<seconds>.<nanoseconds>.", both of fixed width,
+// so that the names sort as their times do.
+std::string DeliveryTime(const timespec& moment) {
+  char time[48];
+  std::snprintf(time, sizeof time, "%012lld.%09ld.", static_cast<long long>(moment.tv_sec), moment.tv_nsec);
+  return time;
+}
+
 // "<seconds>.<nanoseconds>.<unique>.<host>": sorts by time, and no other delivery on any
 // machine makes the same.
 std::string DeliveryName() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  char time[48];
-  std::snprintf(time, sizeof time, "%012lld.%09ld.", static_cast<long long>(now.tv_sec), now.tv_nsec);
-  return time + UniqueSuffix() + "." + HostName();
+  return DeliveryTime(now) + UniqueSuffix() + "." + HostName();
 }
 
 // A claim's name: the message's, then the claiming process and its machine.
@@ -217,16 +223,17 @@ bool WriteWhole(int tmp, const std::string& name, const std::string& bytes) {
 
 // ---- reading --------------------------------------------------------------------------------
 
-// The claimed file's bytes; false when it is no regular file or cannot be read.
-bool ReadClaim(int claims, const std::string& claim, std::string& bytes) {
+// Up to `limit` bytes of a message file in `folder`; false when it is no regular file or
+// cannot be read.
+bool ReadMessageFile(int folder, const std::string& name, size_t limit, std::string& bytes) {
   Step();
-  Descriptor file(openat(claims, claim.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  Descriptor file(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return false;
   struct stat status = {};
   Step();
   if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   Step();
-  return ReadAtMost(file.get(), WaitingMessage::MaximumBytes, bytes);
+  return ReadAtMost(file.get(), limit, bytes);
 }
 
 }  // namespace
@@ -279,6 +286,21 @@ size_t CountMailbox(const std::string& systemDirectory, const std::string& calle
   return count;
 }
 
+std::vector<std::string> MailboxMessagesSince(const std::string& systemDirectory,
+                                              const std::string& callerName, const timespec& since,
+                                              size_t headBytes) {
+  std::vector<std::string> heads;
+  MailboxFolders folders;
+  if (!OpenMailbox(systemDirectory, callerName, false, folders)) return heads;
+  const std::string earliest = DeliveryTime(since);
+  for (const std::string& name : NamesIn(folders.fresh.get())) {
+    if (name.compare(0, earliest.size(), earliest) < 0) continue;
+    std::string head;
+    if (ReadMessageFile(folders.fresh.get(), name, headBytes, head)) heads.push_back(std::move(head));
+  }
+  return heads;
+}
+
 // ---- the claimed message --------------------------------------------------------------------
 
 ClaimedMessage::~ClaimedMessage() {
@@ -302,7 +324,7 @@ bool ClaimedMessage::claimOldest(const std::string& systemDirectory, const std::
     claimName = claim;
     claimed = true;
     content.clear();
-    isReadable = ReadClaim(folders.claims.get(), claim, content);
+    isReadable = ReadMessageFile(folders.claims.get(), claim, WaitingMessage::MaximumBytes, content);
     newFolder = folders.fresh.release();
     claimFolder = folders.claims.release();
     return true;

@@ -11,8 +11,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 // At most this much waits in one mailbox; a send beyond it is refused whole.
 constexpr size_t MailboxMessageLimit = 100;
@@ -39,6 +41,13 @@ Delivery DeliverToMailbox(const std::string& systemDirectory, const std::string&
 
 // How many messages wait in the mailbox, claims of readers that died included.
 size_t CountMailbox(const std::string& systemDirectory, const std::string& callerName);
+
+// The messages delivered to `callerName`'s mailbox at `since` or later that wait unread, each
+// its first `headBytes` bytes, oldest first. A delivery's name begins with its time by the
+// delivering machine's clock, so `since` is a moment of this machine's CLOCK_REALTIME.
+std::vector<std::string> MailboxMessagesSince(const std::string& systemDirectory,
+                                              const std::string& callerName, const timespec& since,
+                                              size_t headBytes);
 
 // The oldest message of a mailbox, claimed for one reader. Claims left in cur/ by a reader
 // that died (a process of this machine that is gone, or a claim from another machine older

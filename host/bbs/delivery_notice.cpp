@@ -7,6 +7,7 @@
 
 #include "base/file_bytes.hpp"
 #include "host/process/host_options.hpp"
+#include "message/mailbox.hpp"
 #include "message/message_delivery.hpp"
 #include "message/message_format.hpp"
 
@@ -21,18 +22,22 @@ MessageFiles::Identity IdentityOf(const std::string& path) {
   return {status.st_dev, status.st_ino};
 }
 
-// The sender line of a message file; "" when it has none.
-std::string SenderLineOf(const std::string& path) {
-  std::string head;
-  if (!ReadRegularFile(path, HeadBytes, head)) return "";
+// The sender line a message's first bytes begin with; "" when they have none.
+std::string SenderLineIn(const std::string& head) {
   const size_t end = head.find("\r\n");
   return end == std::string::npos ? "" : head.substr(0, end);
+}
+
+std::string SenderLineOf(const std::string& path) {
+  std::string head;
+  return ReadRegularFile(path, HeadBytes, head) ? SenderLineIn(head) : "";
 }
 
 }  // namespace
 
 MessageFiles LookAtMessageFiles(const std::string& systemDirectory, int highestLine) {
-  MessageFiles files{systemDirectory, {}};
+  MessageFiles files{systemDirectory, {}, {}};
+  clock_gettime(CLOCK_REALTIME, &files.lookedAt);
   for (int line = 1; line <= highestLine; ++line) {
     const std::optional<std::string> path = MessageFilePath(systemDirectory, line);
     files.lines.push_back(path ? IdentityOf(*path) : MessageFiles::Identity{});
@@ -41,9 +46,9 @@ MessageFiles LookAtMessageFiles(const std::string& systemDirectory, int highestL
 }
 
 std::vector<PlacedMessage> MessagesPlacedSince(const MessageFiles& before, const std::string& sender,
-                                               int16_t senderLine) {
+                                               int16_t senderLine, const std::vector<std::string>& listed) {
   const std::string bytes = MessageFileBytes(sender, senderLine, "", "");
-  const std::string senderLineText = bytes.substr(0, bytes.find("\r\n"));
+  const std::string senderLineText = SenderLineIn(bytes);
   std::vector<PlacedMessage> placed;
   for (size_t index = 0; index < before.lines.size(); ++index) {
     const int line = static_cast<int>(index) + 1;
@@ -58,6 +63,17 @@ std::vector<PlacedMessage> MessagesPlacedSince(const MessageFiles& before, const
       if (ReadRegularFile(*to, HeadBytes, toBytes)) recipient = RecipientName(toBytes);
     }
     placed.push_back({line, recipient});
+  }
+  // Each listed caller's mailbox once, also for a caller listed on several lines.
+  std::vector<std::string> looked;
+  for (const std::string& name : listed) {
+    const auto same = [&](const std::string& other) { return SameCaller(other, name); };
+    if (name.empty() || std::any_of(looked.begin(), looked.end(), same)) continue;
+    looked.push_back(name);
+    for (const std::string& head :
+         MailboxMessagesSince(before.systemDirectory, name, before.lookedAt, HeadBytes)) {
+      if (SenderLineIn(head) == senderLineText) placed.push_back({0, name});
+    }
   }
   return placed;
 }

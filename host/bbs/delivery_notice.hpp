@@ -8,12 +8,14 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
 // The message files of lines 1 to highestLine as they are at one moment: which file is on
 // each line, so that the ones a run placed are told apart afterwards (every message is a
-// new file renamed into place).
+// new file renamed into place), and the moment itself, since when a message delivered to a
+// mailbox is the run's.
 struct MessageFiles {
   struct Identity {
     dev_t device = 0;
@@ -22,23 +24,27 @@ struct MessageFiles {
   };
   std::string systemDirectory;
   std::vector<Identity> lines;  // line n at n - 1; a missing file is all zeros
+  timespec lookedAt{};          // CLOCK_REALTIME
 };
 MessageFiles LookAtMessageFiles(const std::string& systemDirectory, int highestLine);
 
-// A message on `line` that was not there in `before`, sent by `sender` from `senderLine`;
-// `recipient` is the name its recipient file holds, "" for a message by line.
+// A message sent by `sender` from `senderLine` that was not there in `before`: on `line`,
+// `recipient` the name its recipient file holds ("" for a message by line); or, with `line`
+// 0, waiting in the mailbox of the caller `recipient`, one of the names the list shows
+// (`listed`, line n at n - 1, "" for a free line). Nobody else can have a message by name in
+// a mailbox: the door delivers there only to a caller the list shows.
 struct PlacedMessage {
   int line = 0;
   std::string recipient;
   bool operator==(const PlacedMessage&) const = default;
 };
 std::vector<PlacedMessage> MessagesPlacedSince(const MessageFiles& before, const std::string& sender,
-                                               int16_t senderLine);
+                                               int16_t senderLine, const std::vector<std::string>& listed);
 
 // The lines whose callers the placed messages are for, each once, among the names the list
-// shows (`listed`, line n at n - 1, "" for a free line): the caller the recipient file names
-// (without regard to letter case), else the caller on the message's line; never the sender's
-// own line, whose caller wrote them.
+// shows (`listed`): the caller the recipient file or the mailbox names (without regard to
+// letter case), else the caller on the message's line; never the sender's own line, whose
+// caller wrote them.
 std::vector<int> LinesToTell(const std::vector<PlacedMessage>& placed, const std::vector<std::string>& listed,
                              int senderLine);
 

@@ -97,9 +97,8 @@ std::string SendSynchronetTelegram(const std::string& ctrlDirectory, const std::
 }
 
 std::string TellOnSynchronet(const std::string& ctrlDirectory, const std::string& dataDirectory,
-                             HostOptions::Name name, const std::vector<PlacedMessage>& placed, int senderLine,
-                             const std::string& text) {
-  if (placed.empty()) return "";
+                             HostOptions::Name name, const MessageFiles& before, const std::string& sender,
+                             int16_t senderLine, const std::string& text) {
   std::string error;
   const std::vector<SynchronetNode> nodes = ReadSynchronetNodes(ctrlDirectory, error);
   if (!error.empty()) return error;
@@ -109,7 +108,7 @@ std::string TellOnSynchronet(const std::string& ctrlDirectory, const std::string
     listed.push_back(user == 0 ? "" : OnlineRecordOfUser(ReadSynchronetUser(dataDirectory, user), name).name);
   }
   std::string firstError;
-  for (int line : LinesToTell(placed, listed, senderLine)) {
+  for (int line : LinesToTell(MessagesPlacedSince(before, sender, senderLine, listed), listed, senderLine)) {
     std::string sent = SendSynchronetTelegram(ctrlDirectory, dataDirectory, nodes[line - 1].user, text);
     if (firstError.empty()) firstError = sent;
   }

@@ -17,9 +17,9 @@
 std::string SendSynchronetTelegram(const std::string& ctrlDirectory, const std::string& dataDirectory,
                                    uint16_t user, const std::string& text);
 
-// A telegram with `text` to each caller listed online on Synchronet's nodes whom the placed
-// messages are for (LinesToTell), the names as the list shows them with `name`. Returns ""
-// or the first error.
+// A telegram with `text` to each caller listed online on Synchronet's nodes whom the messages
+// `sender` on `senderLine` placed since `before` are for (MessagesPlacedSince, LinesToTell),
+// the names as the list shows them with `name`. Returns "" or the first error.
 std::string TellOnSynchronet(const std::string& ctrlDirectory, const std::string& dataDirectory,
-                             HostOptions::Name name, const std::vector<PlacedMessage>& placed, int senderLine,
-                             const std::string& text);
+                             HostOptions::Name name, const MessageFiles& before, const std::string& sender,
+                             int16_t senderLine, const std::string& text);

@@ -65,9 +65,8 @@ std::string SendWwivInstanceMessage(const std::string& wwivDirectory, const Wwiv
          " instance messages waiting";
 }
 
-std::string TellOnWwiv(const std::string& wwivDirectory, HostOptions::Name name,
-                       const std::vector<PlacedMessage>& placed, int senderLine, const std::string& text) {
-  if (placed.empty()) return "";
+std::string TellOnWwiv(const std::string& wwivDirectory, HostOptions::Name name, const MessageFiles& before,
+                       const std::string& sender, int16_t senderLine, const std::string& text) {
   std::string error;
   const std::vector<WwivInstance> instances = ReadWwivInstances(wwivDirectory, error);
   if (!error.empty()) return error;
@@ -80,7 +79,7 @@ std::string TellOnWwiv(const std::string& wwivDirectory, HostOptions::Name name,
   WwivInstanceMessage message{senderLine, senderListed ? instances[senderLine - 1].user : uint16_t{0}, 0,
                               static_cast<int64_t>(std::time(nullptr)), text};
   std::string firstError;
-  for (int line : LinesToTell(placed, listed, senderLine)) {
+  for (int line : LinesToTell(MessagesPlacedSince(before, sender, senderLine, listed), listed, senderLine)) {
     message.toNode = line;
     std::string sent = SendWwivInstanceMessage(wwivDirectory, message);
     if (firstError.empty()) firstError = sent;

@@ -26,8 +26,9 @@ std::string WwivInstanceMessageJson(const WwivInstanceMessage& message);
 // Returns "" or a one-line error.
 std::string SendWwivInstanceMessage(const std::string& wwivDirectory, const WwivInstanceMessage& message);
 
-// An instance message with `text` to each caller listed online on WWIV's nodes whom the placed
-// messages are for (LinesToTell), the names as the list shows them with `name`; it comes from
-// the caller on `senderLine`. Returns "" or the first error.
-std::string TellOnWwiv(const std::string& wwivDirectory, HostOptions::Name name,
-                       const std::vector<PlacedMessage>& placed, int senderLine, const std::string& text);
+// An instance message with `text` to each caller listed online on WWIV's nodes whom the
+// messages `sender` on `senderLine` placed since `before` are for (MessagesPlacedSince,
+// LinesToTell), the names as the list shows them with `name`; it comes from the caller on
+// `senderLine`. Returns "" or the first error.
+std::string TellOnWwiv(const std::string& wwivDirectory, HostOptions::Name name, const MessageFiles& before,
+                       const std::string& sender, int16_t senderLine, const std::string& text);

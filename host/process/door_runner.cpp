@@ -168,8 +168,6 @@ std::optional<MessageFiles> WatchDeliveries(const HostOptions& options, IniFiles
 void TellDeliveries(const MessageFiles& before, const HostOptions& options, IniFiles& settingsFiles,
                     const HostDataBlock& block, int16_t language) {
   constexpr size_t LongestReaderEntry = 40;
-  const std::vector<PlacedMessage> placed = MessagesPlacedSince(before, block.user.name, block.lineNumber);
-  if (placed.empty()) return;
   const std::string& settings =
       settingsFiles.text(PathInDirectory(options.extensionDirectory, SettingsFileName).value_or(""));
   std::string readerEntry = FindIniValue(settings, "ReaderEntry").substr(0, LongestReaderEntry);
@@ -178,9 +176,10 @@ void TellDeliveries(const MessageFiles& before, const HostOptions& options, IniF
   const HostOptions::Name name = options.name.value_or(HostOptions::Name::Alias);
   std::vector<std::string> problems;
   if (const SynchronetDirectories sbbs = SynchronetDirectoriesOf(settings, options); !sbbs.ctrl.empty())
-    problems.push_back(TellOnSynchronet(sbbs.ctrl, sbbs.data, name, placed, block.lineNumber, text));
+    problems.push_back(
+        TellOnSynchronet(sbbs.ctrl, sbbs.data, name, before, block.user.name, block.lineNumber, text));
   if (const std::string wwiv = WwivDirectory(settings, options); !wwiv.empty())
-    problems.push_back(TellOnWwiv(wwiv, name, placed, block.lineNumber, text));
+    problems.push_back(TellOnWwiv(wwiv, name, before, block.user.name, block.lineNumber, text));
   for (const std::string& problem : problems) {
     if (!problem.empty()) TellSysop("cannot tell the caller: " + problem);
   }

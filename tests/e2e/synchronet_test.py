@@ -90,10 +90,13 @@ class Synchronet(BbsTestCase):
         with open(sbbs + "ctrl/node.dab", "r+b") as nodes:
             nodes.seek(2 * 15)
             nodes.write(node(3, 1))
+        with open(self.bbs.directory + "VELDRIN.INI", "rb") as settings:
+            board_settings = settings.read()
+        # By line into line 3's file, by name into Carl's mailbox.
         for delivery, line in ((b"Line", b"3"), (b"Name", b"3")):
             with self.subTest(delivery=delivery):
-                with open(self.bbs.directory + "VELDRIN.INI", "ab") as settings:
-                    settings.write(b"Delivery = %s\r\n" % delivery)
+                with open(self.bbs.directory + "VELDRIN.INI", "wb") as settings:
+                    settings.write(b"Delivery = %s\r\n" % delivery + board_settings)
                 arguments = self.bbs.arguments(node=1)
                 del arguments[2:4]
                 arguments[arguments.index("--user") + 1] = "annw"
@@ -113,6 +116,9 @@ class Synchronet(BbsTestCase):
                 with open(sbbs + "ctrl/node.dab", "r+b") as nodes:
                     nodes.seek(2 * 15)
                     nodes.write(node(3, 1))
+                mailboxes = [name for name in os.listdir(self.bbs.directory + "VELDRIN")
+                             if name.startswith("MAILBOX.")]
+                self.assertEqual(len(mailboxes), 0 if delivery == b"Line" else 1, mailboxes)
 
 
 if __name__ == "__main__":

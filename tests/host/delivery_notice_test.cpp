@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "message/mailbox.hpp"
 #include "message/message_format.hpp"
 #include "tests/host/scratch_directory.hpp"
+#include "tests/host/sent_messages.hpp"
 
 namespace {
 
@@ -82,10 +84,30 @@ TEST_F(PlacedMessages, OnlyTheMessagesTheSenderPlacedSinceAreTaken) {
   Place(6, "Boris Keller", 5);
   Place(2, "Ann Walker", 1);                            // again, over the earlier one
   Write("VELDRIN/VELDRIN.7", "Ann Walker on Line 01");  // no sender line ending: no message of hers
-  EXPECT_EQ(MessagesPlacedSince(before, "Ann Walker", 1),
+  EXPECT_EQ(MessagesPlacedSince(before, "Ann Walker", 1, {}),
             (std::vector<PlacedMessage>{{2, ""}, {3, ""}, {5, "Carl Dorn"}}));
-  EXPECT_TRUE(MessagesPlacedSince(LookAtMessageFiles(directory, 8), "Ann Walker", 1).empty())
+  EXPECT_TRUE(MessagesPlacedSince(LookAtMessageFiles(directory, 8), "Ann Walker", 1, {}).empty())
       << "nothing placed since";
+}
+
+TEST_F(PlacedMessages, MessagesInTheMailboxesOfListedCallersAreTakenByTheNameListed) {
+  SendMessages(directory, {{0, "Carl Dorn"}}, "Ann Walker", 1);  // before the run
+  const MessageFiles before = LookAtMessageFiles(directory, 8);
+  SendMessages(directory, {{3, ""}, {0, "carl dorn"}, {0, "Carl Dorn"}}, "Ann Walker", 1);
+  SendMessages(directory, {{0, "Dora Fenn"}}, "Boris Keller", 5);
+  SendMessages(directory, {{0, "Dora Fenn"}}, "Ann Walker", 2);  // another line's Ann
+  SendMessages(directory, {{0, "Eve Marsh"}}, "Ann Walker", 1);  // to someone not listed (any more)
+  SendMessages(directory, {{0, "Gil Moor"}}, "Ann Walker", 1);
+  ClaimedMessage read;
+  ASSERT_TRUE(read.claimOldest(directory, "Gil Moor"));
+  read.remove();  // read already
+  // Carl on lines 3 and 6: his mailbox is looked at once.
+  const std::vector<std::string> listed{"Ann Walker", "",          "CARL DORN", "Dora Fenn",
+                                        "",           "Carl Dorn", "Gil Moor"};
+  EXPECT_EQ(MessagesPlacedSince(before, "Ann Walker", 1, listed),
+            (std::vector<PlacedMessage>{{3, ""}, {0, "CARL DORN"}, {0, "CARL DORN"}}));
+  EXPECT_EQ(LinesToTell(MessagesPlacedSince(before, "Ann Walker", 1, listed), listed, 1),
+            (std::vector<int>{3, 6}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "host/bbs/synchronet_online.hpp"
 #include "tests/host/scratch_directory.hpp"
+#include "tests/host/sent_messages.hpp"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(SynchronetTelegrams, WhatCannotBeWrittenIsSaid) {
 TEST_F(SynchronetTelegrams, TheCallersTheMessagesAreForAreToldByTheirUserNumbers) {
   const struct {
     const char* what;
-    std::vector<PlacedMessage> placed;
+    std::vector<SentMessage> sent;  // by Ann (annw) on node 1
     HostOptions::Name name;
     std::vector<std::string> telegramFiles;  // of users 1, 2, 3
   } cases[] = {
@@ -130,11 +131,25 @@ TEST_F(SynchronetTelegrams, TheCallersTheMessagesAreForAreToldByTheirUserNumbers
        {{4, ""}, {5, ""}, {3, ""}, {1, ""}},
        HostOptions::Name::Alias,
        {"", "", ""}},
+      {"into the mailbox of the alias listed", {{0, "Carl"}}, HostOptions::Name::Alias, {"", "T\r\n", ""}},
+      {"into the mailbox of the real name listed",
+       {{0, "CARL DORN"}},
+       HostOptions::Name::Real,
+       {"", "T\r\n", ""}},
+      {"into the mailbox of a name not listed", {{0, "Carl Dorn"}}, HostOptions::Name::Alias, {"", "", ""}},
+      {"into the mailbox of an anonymous caller", {{0, "dora"}}, HostOptions::Name::Alias, {"", "", ""}},
   };
-  for (const auto& [what, placed, name, telegramFiles] : cases) {
+  int number = 0;
+  for (const auto& [what, sent, name, telegramFiles] : cases) {
     for (const char* file : {"data/msgs/0001.msg", "data/msgs/0002.msg", "data/msgs/0003.msg"})
       unlink((directory + file).c_str());
-    EXPECT_EQ(TellOnSynchronet(directory + "ctrl", directory + "data", name, placed, 1, "T"), "") << what;
+    const std::string system = directory + "bbs" + std::to_string(++number) + "/";
+    ASSERT_EQ(mkdir(system.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((system + "VELDRIN").c_str(), 0755), 0);
+    const MessageFiles before = LookAtMessageFiles(system, 8);
+    SendMessages(system, sent, "annw", 1);
+    EXPECT_EQ(TellOnSynchronet(directory + "ctrl", directory + "data", name, before, "annw", 1, "T"), "")
+        << what;
     EXPECT_EQ((std::vector<std::string>{Content("data/msgs/0001.msg"), Content("data/msgs/0002.msg"),
                                         Content("data/msgs/0003.msg")}),
               telegramFiles)

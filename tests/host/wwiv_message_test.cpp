@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/bbs/wwiv_online.hpp"
 #include "tests/host/scratch_directory.hpp"
+#include "tests/host/sent_messages.hpp"
 
 namespace {
 
@@ -65,14 +68,39 @@ TEST_F(WwivBoardMessages, EachMessageIsANewFileInTheNodesScratchDirectory) {
 }
 
 TEST_F(WwivBoardMessages, TheCallersTheMessagesAreForAreToldOnTheirNodesFromTheSender) {
-  EXPECT_EQ(TellOnWwiv(directory, HostOptions::Name::Alias, {{3, "carlos"}, {3, ""}, {1, ""}}, 1, "T"), "");
-  const std::string json = Content("e/2/scratch/msg0.json");
-  EXPECT_NE(json.find("\"from_instance\": 1,\n    \"from_user\": 1,\n    \"dest_inst\": 2,"),
-            std::string::npos)
-      << json;
-  EXPECT_NE(json.find("\"message\": \"T\""), std::string::npos) << json;
-  EXPECT_EQ(Content("e/3/scratch/msg0.json"), "") << "an invisible caller is listed as nobody";
-  EXPECT_EQ(Content("e/1/scratch/msg0.json"), "") << "not the sender";
+  const struct {
+    const char* what;
+    std::vector<SentMessage> sent;  // by Ann on node 1
+    std::vector<int> toldNodes;
+  } cases[] = {
+      {"by name, on another line than the caller's", {{3, "carlos"}}, {2}},
+      {"by line: an invisible caller is listed as nobody; not the sender", {{3, ""}, {1, ""}}, {}},
+      {"into the mailbox of the caller listed", {{0, "Carlos"}}, {2}},
+      {"into the mailbox of an invisible caller", {{0, "DORA"}}, {}},
+  };
+  int number = 0;
+  for (const auto& [what, sent, toldNodes] : cases) {
+    for (const char* file : {"e/1/scratch/msg0.json", "e/2/scratch/msg0.json", "e/3/scratch/msg0.json"})
+      unlink((directory + file).c_str());
+    const std::string system = directory + "bbs" + std::to_string(++number) + "/";
+    ASSERT_EQ(mkdir(system.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((system + "VELDRIN").c_str(), 0755), 0);
+    const MessageFiles before = LookAtMessageFiles(system, 8);
+    SendMessages(system, sent, "ANN WALKER", 1);
+    EXPECT_EQ(TellOnWwiv(directory, HostOptions::Name::Alias, before, "ANN WALKER", 1, "T"), "") << what;
+    for (int node = 1; node <= 3; ++node) {
+      const std::string json = Content("e/" + std::to_string(node) + "/scratch/msg0.json");
+      if (std::find(toldNodes.begin(), toldNodes.end(), node) == toldNodes.end()) {
+        EXPECT_EQ(json, "") << what << ": node " << node;
+        continue;
+      }
+      EXPECT_NE(json.find("\"from_instance\": 1,\n    \"from_user\": 1,\n    \"dest_inst\": " +
+                          std::to_string(node) + ","),
+                std::string::npos)
+          << what << ": " << json;
+      EXPECT_NE(json.find("\"message\": \"T\""), std::string::npos) << what << ": " << json;
+    }
+  }
 }
 
 }  // namespace
