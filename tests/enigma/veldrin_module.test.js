@@ -112,7 +112,7 @@ function hangUp(enigma, node) {
 
 const At = ['--system-dir', '/srv/bbs'];
 
-test('start clears every line, a login sets the caller by real name and city, a hang-up clears', async () => {
+test('start clears every line, a login sets the caller by user name and city, a hang-up clears', async () => {
     const enigma = enigmaWith({ systemDir: '/srv/bbs' });
     await start(enigma);
     logIn(enigma, 2, user('Ann Walker', 'annw', 'Lyon'));
@@ -121,8 +121,8 @@ test('start clears every line, a login sets the caller by real name and city, a 
     hangUp(enigma, 2);
     assert.deepStrictEqual(await enigma.calls(4), [
         [...At, 'clear', '--all'],
-        [...At, 'set', '--node', '2', '--name', 'Ann Walker', '--city', 'Lyon'],
-        [...At, 'set', '--node', '1', '--name', 'Carl Dorn', '--city', ''],
+        [...At, 'set', '--node', '2', '--name', 'annw', '--city', 'Lyon'],
+        [...At, 'set', '--node', '1', '--name', 'carl', '--city', ''],
         [...At, 'clear', '--node', '2'],
     ]);
 });
@@ -136,7 +136,7 @@ test('a node given to the next caller at once is cleared before it is set', asyn
     logIn(enigma, 3, user('Carl Dorn', 'carl', 'Cork'));
     assert.deepStrictEqual((await enigma.calls(4)).slice(2), [
         [...At, 'clear', '--node', '3'],
-        [...At, 'set', '--node', '3', '--name', 'Carl Dorn', '--city', 'Cork'],
+        [...At, 'set', '--node', '3', '--name', 'carl', '--city', 'Cork'],
     ]);
 });
 
@@ -146,7 +146,7 @@ test('a login that is on no node of the client list changes nothing', async () =
     enigma.events.emit(SystemEvents.UserLogin, { user: user('Ann Walker', 'annw', 'Lyon') });
     logIn(enigma, 4, user('Carl Dorn', 'carl', 'Cork'));
     assert.deepStrictEqual((await enigma.calls(2)).slice(1), [
-        [...At, 'set', '--node', '4', '--name', 'Carl Dorn', '--city', 'Cork'],
+        [...At, 'set', '--node', '4', '--name', 'carl', '--city', 'Cork'],
     ]);
 });
 
@@ -213,7 +213,7 @@ test('a message to a line tells the caller on that node at once, by line or by t
     const cases = [
         //  [what, line written, recipient file, nodes told]
         ['by line: the caller on the line', 3, undefined, [3]],
-        ['by name: the caller named, on another node than the line', 5, 'CARL DORN', [3]],
+        ['by name: the caller named, on another node than the line', 5, 'CARL', [3]],
         ['by name: nobody of that name is online', 3, 'Dora Fenn', []],
         ['by line: nobody is on the line', 6, undefined, []],
         ["the sender's own line, as a message to all lines writes it", 2, undefined, []],
@@ -268,6 +268,80 @@ test('what is no message placed in VELDRIN/ tells nobody: a removal, a recipient
     fs.writeFileSync(file, 'no sender line here\r\n');
     fs.unlinkSync(file);
     assert.deepStrictEqual(await toldAfter(enigma, 0), []);
+});
+
+//  A message delivered into the mailbox `folder` as the door delivers one: the mailbox's
+//  folders made when it is new, the message written in tmp/ under a name of its own and
+//  renamed into new/. `folderFirst` stops after making the mailbox's own folder, as a door
+//  between two of its steps; the rest follows when it is called again.
+let deliveries = 0;
+function deliver(systemDir, folder, senderLine, folderFirst = false) {
+    const box = path.join(systemDir, 'VELDRIN', folder);
+    fs.mkdirSync(box, { recursive: true });
+    if (folderFirst) {
+        return undefined;
+    }
+    for (const sub of ['tmp', 'new', 'cur']) {
+        fs.mkdirSync(path.join(box, sub), { recursive: true });
+    }
+    const name = `${Date.now()}.${++deliveries}.test`;
+    fs.writeFileSync(path.join(box, 'tmp', name), Buffer.from(`${senderLine}\r\nLunch?\r\nAt noon.`, 'latin1'));
+    fs.renameSync(path.join(box, 'tmp', name), path.join(box, 'new', name));
+    return name;
+}
+
+test('a message into the mailbox of a caller online tells each node they are on at once', async () => {
+    const Carl = 'MAILBOX.6361726C'; //  "carl"
+    const cases = [
+        //  [what, Carl's user name, mailbox, when the mailbox is made, nodes told]
+        ['the mailbox there before the login', 'carl', Carl, 'before', [3, 5]],
+        ['the mailbox made by this delivery', 'carl', Carl, 'with it', [3, 5]],
+        ['the mailbox made a step before its new/', 'carl', Carl, 'folder first', [3, 5]],
+        ['CP437 letters in upper case are folded', 'JÜRGEN STRAßE', 'MAILBOX.6A817267656E2073747261E165', 'with it', [3, 5]],
+        ['a character CP437 lacks is a ?, as veldrin-online stores it', 'Łukasz', 'MAILBOX.3F756B61737A', 'before', [3, 5]],
+        ['the mailbox of someone not online', 'carl', 'MAILBOX.657665', 'with it', []],
+        ["a name filling the list's 35 characters has none", 'c'.repeat(35), 'MAILBOX.' + '63'.repeat(35), 'with it', []],
+    ];
+    for (const [what, name, folder, made, nodes] of cases) {
+        const systemDir = systemDirectory();
+        const enigma = enigmaWith({ systemDir });
+        await start(enigma);
+        if (made === 'before') {
+            deliver(systemDir, folder, 'annw on Line 01');
+        }
+        logIn(enigma, 2, user('Ann Walker', 'annw', 'Lyon'));
+        logIn(enigma, 3, user('Carl Dorn', name, 'Cork'));
+        logIn(enigma, 4, user('Dora Fenn', 'dora', 'Bath'));
+        logIn(enigma, 5, user('Carl Dorn', name, 'Cork'));
+        if (made === 'folder first') {
+            deliver(systemDir, folder, '', true);
+            await new Promise(resolve => setTimeout(resolve, 100));
+        }
+        deliver(systemDir, folder, 'annw on Line 02');
+        const told = await toldAfter(enigma, nodes.length);
+        assert.deepStrictEqual(
+            told.map(({ node }) => node).sort(),
+            nodes,
+            what
+        );
+        told.forEach(({ text, pause }) => assert.deepStrictEqual({ text, pause }, { text: NoticeTo('annw', 'Veldrin Inbox'), pause: true }, what));
+    }
+});
+
+test('in a mailbox, what waited before the login and a message put back unread tell nobody, the sender not either', async () => {
+    const systemDir = systemDirectory();
+    const enigma = enigmaWith({ systemDir });
+    await start(enigma);
+    const box = path.join(systemDir, 'VELDRIN', 'MAILBOX.6361726C');
+    const waiting = deliver(systemDir, 'MAILBOX.6361726C', 'annw on Line 01');
+    logIn(enigma, 3, user('Carl Dorn', 'carl', 'Cork'));
+    //  A reader claims it and puts it back, as the door does when the caller hangs up.
+    fs.renameSync(path.join(box, 'new', waiting), path.join(box, 'cur', `${waiting},42,here`));
+    fs.renameSync(path.join(box, 'cur', `${waiting},42,here`), path.join(box, 'new', waiting));
+    deliver(systemDir, 'MAILBOX.6361726C', 'carl on Line 03'); //  Carl to himself
+    assert.deepStrictEqual(await toldAfter(enigma, 0), []);
+    deliver(systemDir, 'MAILBOX.6361726C', 'annw on Line 02');
+    assert.deepStrictEqual((await toldAfter(enigma, 1)).map(told => told.node), [3]);
 });
 
 test('VELDRIN/ made after the start is watched from the next login on', async () => {

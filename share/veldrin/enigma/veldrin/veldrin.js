@@ -6,8 +6,9 @@
 //  - who is online: ENiGMA keeps its nodes in memory only, so this module tells
 //    veldrin-online who is on which node. At start every line is cleared (nobody is online
 //    yet), a login sets the caller's record, a disconnect clears it.
-//  - telling a caller now: when a message arrives in VELDRIN/ for a caller who is online,
-//    ENiGMA's own node message tells them who sent it and which entry reads it.
+//  - telling a caller now: when a message arrives in VELDRIN/ for a caller who is online, on
+//    a line or in the caller's mailbox, ENiGMA's own node message tells them who sent it and
+//    which entry reads it.
 //
 //  Install: link this folder into ENiGMA's mods/ (mods/veldrin -> this folder; a copy works
 //  too but does not follow an upgrade) and name the door's system directory in
@@ -100,9 +101,11 @@ function nodeOfUser(user) {
     return connection ? connection.node : undefined;
 }
 
-//  The name the door lists a caller by, and so the one a recipient file holds.
+//  The name the door lists a caller by, and so the one a recipient file or a mailbox holds:
+//  the user name, as ENiGMA's own lists show callers and as DOOR32.SYS line 7 has it (the
+//  door entries take that line with --name alias).
 function listedName(user) {
-    return user.getSanitizedName('real');
+    return user.getSanitizedName();
 }
 
 function onLogin(event) {
@@ -118,6 +121,7 @@ function onDisconnect(event) {
     if (event.client && event.client.node) {
         veldrinOnline('clear', '--node', String(event.client.node));
     }
+    forgetMailboxesOfNobody();
 }
 
 // ---- telling a caller now ---------------------------------------------------------------
@@ -135,6 +139,36 @@ function fromCp437(bytes) {
     return text;
 }
 
+//  As veldrin-online stores a name: a character CP437 lacks becomes '?'.
+function toCp437(text) {
+    return [...text].map(character => {
+        const code = character.codePointAt(0);
+        const high = Cp437High.indexOf(character);
+        return code < 0x80 ? code : high >= 0 ? 0x80 + high : 0x3f;
+    });
+}
+
+//  The lower-case letters of CP437's upper-case ones beyond ASCII: Ç Ü É Ä Å Æ Ö Ñ Σ Φ.
+const Cp437Lower = new Map([
+    [0x80, 0x87], [0x9a, 0x81], [0x90, 0x82], [0x8e, 0x84], [0x8f, 0x86],
+    [0x92, 0x91], [0x99, 0x94], [0xa5, 0xa4], [0xe4, 0xe5], [0xe8, 0xed],
+]);
+
+//  The folder in VELDRIN/ of the mailbox of the caller the list shows as `name`: MAILBOX. and
+//  the bytes of the CP437 name, letters in lower case, in hexadecimal. A name that is empty,
+//  holds a control character or fills the list's 35 characters has none (the door sends to
+//  such a caller by line).
+const OnlineNameLimit = 35;
+
+function mailboxFolder(name) {
+    const bytes = toCp437(name);
+    if (bytes.length === 0 || bytes.length >= OnlineNameLimit || bytes.some(byte => byte < 0x20 || byte === 0x7f)) {
+        return undefined;
+    }
+    const folded = bytes.map(byte => (byte >= 0x41 && byte <= 0x5a ? byte + 0x20 : Cp437Lower.get(byte) || byte));
+    return 'MAILBOX.' + folded.map(byte => byte.toString(16).toUpperCase().padStart(2, '0')).join('');
+}
+
 //  A name as a notice shows it: no control character, and no '|' that ENiGMA would read as
 //  the start of a colour code.
 function shownName(name) {
@@ -142,6 +176,7 @@ function shownName(name) {
 }
 
 const MessageName = /^VELDRIN\.([0-9]+)$/;
+const MailboxName = /^MAILBOX\.[0-9A-F]+$/;
 const SenderLine = /^(.*) on Line ([0-9]+)$/;
 //  The sender line and the recipient file's name are a few dozen bytes.
 const HeadBytes = 256;
@@ -194,6 +229,21 @@ function recipientsOf(line, toName, senderNode) {
     );
 }
 
+//  Queues the notice of a message whose sender line is `head` to the clients `recipientsFor`
+//  picks from the sender's node.
+function tell(head, recipientsFor) {
+    const sender = SenderLine.exec(head || '');
+    if (!sender) {
+        return;
+    }
+    const { systemDir, readerEntry = DefaultReaderEntry } = settings();
+    const text = noticeText(language(systemDir), shownName(sender[1]), shownName(readerEntry));
+    const recipients = recipientsFor(Number(sender[2]));
+    if (recipients.length > 0) {
+        core('user_interrupt_queue.js').queue({ text, pause: true }, { clients: recipients });
+    }
+}
+
 //  What was last told for each line's file, so that the several events of one rename tell once.
 const told = new Map();
 
@@ -210,16 +260,110 @@ function tellAboutLine(directory, line) {
         return;
     }
     told.set(line, identity);
-    const sender = SenderLine.exec(readHead(file) || '');
-    if (!sender) {
+    const toName = fs.existsSync(`${file}.TO`) ? readHead(`${file}.TO`) : undefined;
+    tell(readHead(file), senderNode => recipientsOf(line, toName, senderNode));
+}
+
+//  The mailboxes of the callers online, each watched in its new/ folder, where the door
+//  renames every message it delivers by name; a message's name is new for every delivery, so
+//  the names seen tell each one once, also when a reader puts it back unread.
+const mailboxes = new Map();
+
+function onlineInMailbox(folder) {
+    return clients().filter(client => client.user && mailboxFolder(listedName(client.user)) === folder);
+}
+
+function tellAboutMailbox(folder, name) {
+    const mailbox = mailboxes.get(folder);
+    if (!mailbox || !name || mailbox.seen.has(name)) {
         return;
     }
-    const toName = fs.existsSync(`${file}.TO`) ? readHead(`${file}.TO`) : undefined;
-    const { systemDir, readerEntry = DefaultReaderEntry } = settings();
-    const text = noticeText(language(systemDir), shownName(sender[1]), shownName(readerEntry));
-    const recipients = recipientsOf(line, toName, Number(sender[2]));
-    if (recipients.length > 0) {
-        core('user_interrupt_queue.js').queue({ text, pause: true }, { clients: recipients });
+    mailbox.seen.add(name);
+    const head = readHead(path.join(mailbox.directory, folder, 'new', name));
+    tell(head, senderNode => onlineInMailbox(folder).filter(client => client.node !== senderNode));
+}
+
+//  Watches a mailbox's new/. At a login, what waits there is old news (the logon entry shows
+//  it); in a mailbox made since (`made`), all of it is news. The door makes the mailbox's
+//  folder before its new/: a folder without new/ yet is watched until new/ is there.
+function watchMailbox(directory, folder, made) {
+    const mailbox = mailboxes.get(folder) || { directory, seen: new Set() };
+    if (mailbox.watchesNew) {
+        return;
+    }
+    const box = path.join(directory, folder);
+    let watcher;
+    try {
+        watcher = fs.watch(path.join(box, 'new'), (eventType, fileName) =>
+            tellAboutMailbox(folder, String(fileName || ''))
+        );
+    } catch (error) {
+        if (mailbox.watcher) {
+            return;
+        }
+        try {
+            watcher = fs.watch(box, (eventType, fileName) => {
+                if (String(fileName) === 'new') {
+                    watchMailbox(directory, folder, true);
+                }
+            });
+        } catch (error) {
+            return; //  no mailbox yet: the watch of VELDRIN/ sees it made
+        }
+        keepWatcher(mailbox, folder, watcher, false);
+        if (fs.existsSync(path.join(box, 'new'))) {
+            watchMailbox(directory, folder, true);
+        }
+        return;
+    }
+    keepWatcher(mailbox, folder, watcher, true);
+    let waiting = [];
+    try {
+        waiting = fs.readdirSync(path.join(box, 'new'));
+    } catch (error) {
+        //  gone again: nothing waits
+    }
+    for (const name of waiting) {
+        if (made) {
+            tellAboutMailbox(folder, name);
+        } else {
+            mailbox.seen.add(name);
+        }
+    }
+}
+
+function keepWatcher(mailbox, folder, watcher, watchesNew) {
+    if (mailbox.watcher) {
+        mailbox.watcher.close();
+    }
+    mailbox.watcher = watcher;
+    mailbox.watchesNew = watchesNew;
+    mailboxes.set(folder, mailbox);
+    watcher.on('error', () => forgetMailbox(folder));
+    watcher.unref();
+}
+
+function forgetMailbox(folder) {
+    const mailbox = mailboxes.get(folder);
+    if (mailbox) {
+        mailbox.watcher.close();
+        mailboxes.delete(folder);
+    }
+}
+
+function forgetMailboxesOfNobody() {
+    for (const folder of [...mailboxes.keys()]) {
+        if (onlineInMailbox(folder).length === 0) {
+            forgetMailbox(folder);
+        }
+    }
+}
+
+function watchMailboxOf(user) {
+    const { systemDir } = settings();
+    const folder = mailboxFolder(listedName(user));
+    if (systemDir && folder) {
+        watchMailbox(path.join(systemDir, 'VELDRIN'), folder, false);
     }
 }
 
@@ -237,9 +381,12 @@ function watchMessages() {
     const directory = path.join(systemDir, 'VELDRIN');
     try {
         watcher = fs.watch(directory, (eventType, fileName) => {
-            const found = MessageName.exec(String(fileName || ''));
+            const name = String(fileName || '');
+            const found = MessageName.exec(name);
             if (found) {
                 tellAboutLine(directory, Number(found[1]));
+            } else if (MailboxName.test(name) && onlineInMailbox(name).length > 0) {
+                watchMailbox(directory, name, true);
             }
         });
     } catch (error) {
@@ -265,6 +412,7 @@ exports.moduleInitialize = (initInfo, cb) => {
     events.on(systemEvents.UserLogin, event => {
         watchMessages();
         onLogin(event);
+        watchMailboxOf(event.user);
     });
     events.on(systemEvents.ClientDisconnected, onDisconnect);
     watchMessages();
