@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "base/dos_text_file.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "base/file_bytes.hpp"
@@ -14,10 +12,7 @@ DosTextFile::DosTextFile(const char* path, Mode mode) {
     file = std::fopen(path, "ab");
     return;
   }
-  const int descriptor = OpenRegularFile(path);
-  if (descriptor < 0) return;
-  file = fdopen(descriptor, "rb");
-  if (file == nullptr) ::close(descriptor);
+  file = StreamOver(OpenRegularFile(path), "rb");
 }
 
 DosTextFile::~DosTextFile() { close(); }

@@ -9,35 +9,42 @@
 #include <cerrno>
 #include <climits>
 
+#include "base/file_descriptor.hpp"
+
 int OpenRegularFile(const std::string& path) {
   // O_NONBLOCK so that a FIFO planted in the file's place cannot hold the open; a regular
   // file then reads as it always does, so the flag is cleared again.
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return -1;
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.isOpen()) return -1;
   struct stat status {};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
+  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    file.reset();
     errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;  // a reason to name in an error text
     return -1;
   }
-  int flags = fcntl(descriptor, F_GETFL);
-  if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-  return descriptor;
+  int flags = fcntl(file.get(), F_GETFL);
+  if (flags >= 0) fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return file.release();
 }
 
 int OpenPrivateFile(const std::string& path, bool mustBeNew) {
   int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (mustBeNew ? O_EXCL : 0);
-  int descriptor = ::open(path.c_str(), flags, 0600);
-  if (descriptor < 0) return -1;
+  FileDescriptor file(::open(path.c_str(), flags, 0600));
+  if (!file.isOpen()) return -1;
   struct stat status {};
   // Emptied only once it is known to be a regular file: truncating a device is not harmless.
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || ftruncate(descriptor, 0) != 0) {
-    ::close(descriptor);
-    return -1;
-  }
-  int kept = fcntl(descriptor, F_GETFL);
-  if (kept >= 0) fcntl(descriptor, F_SETFL, kept & ~O_NONBLOCK);
-  return descriptor;
+  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || ftruncate(file.get(), 0) != 0) return -1;
+  int kept = fcntl(file.get(), F_GETFL);
+  if (kept >= 0) fcntl(file.get(), F_SETFL, kept & ~O_NONBLOCK);
+  return file.release();
+}
+
+FILE* StreamOver(int descriptor, const char* mode) {
+  FileDescriptor file(descriptor);
+  if (!file.isOpen()) return nullptr;
+  FILE* stream = fdopen(file.get(), mode);
+  if (stream != nullptr) file.release();
+  return stream;
 }
 
 bool ReadAtMost(int descriptor, size_t maxBytes, std::string& content) {
@@ -57,10 +64,9 @@ bool ReadAtMost(int descriptor, size_t maxBytes, std::string& content) {
 
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& content) {
   content.clear();
-  int descriptor = OpenRegularFile(path);
-  if (descriptor < 0) return false;
-  bool read = ReadAtMost(descriptor, maxBytes, content);
-  ::close(descriptor);
+  const FileDescriptor file(OpenRegularFile(path));
+  if (!file.isOpen()) return false;
+  const bool read = ReadAtMost(file.get(), maxBytes, content);
   if (!read) content.clear();
   return read;
 }
@@ -78,13 +84,12 @@ bool WriteAllBytes(int descriptor, const std::string& bytes) {
 
 std::string ReadRecordAt(const std::string& path, size_t offset, size_t size) {
   std::string record;
-  const int descriptor = OpenRegularFile(path);
-  if (descriptor < 0) return record;
-  if (lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) < 0 || !ReadAtMost(descriptor, size, record) ||
+  const FileDescriptor file(OpenRegularFile(path));
+  if (!file.isOpen()) return record;
+  if (lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0 || !ReadAtMost(file.get(), size, record) ||
       record.size() != size) {
     record.clear();
   }
-  close(descriptor);
   return record;
 }
 

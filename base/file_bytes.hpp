@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // Opens `path` for reading: a descriptor (blocking reads, close-on-exec), or -1 when the last
@@ -15,6 +16,10 @@ int OpenRegularFile(const std::string& path);
 // without following a symlink or blocking: with `mustBeNew` it is created and -1 when anything
 // has that name already; else an existing regular file is emptied (and anything else refused).
 int OpenPrivateFile(const std::string& path, bool mustBeNew);
+
+// A stdio stream that owns `descriptor` from now on; nullptr, and the descriptor closed, when
+// `descriptor` is -1 or no stream can be made over it.
+FILE* StreamOver(int descriptor, const char* mode);
 
 // Appends at most `maxBytes` of what is left of `descriptor` to `content`; false after a read
 // error. A file longer than `maxBytes` is cut there, not refused.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/file_bytes.hpp"
+#include "base/file_descriptor.hpp"
 
 namespace {
 
@@ -31,13 +32,12 @@ OnlineRecord DecodeOnlineRecord(const OnlineRecordBytes& bytes) {
 
 std::optional<OnlineRecord> ReadOnlineRecordOf(const std::string& path, int line) {
   if (line < 1) return std::nullopt;
-  const int descriptor = OpenRegularFile(path);
-  if (descriptor < 0) return std::nullopt;
+  const FileDescriptor file(OpenRegularFile(path));
+  if (!file.isOpen()) return std::nullopt;
   std::string content;
   const off_t offset = static_cast<off_t>(line - 1) * static_cast<off_t>(OnlineRecordSize);
-  const bool read = lseek(descriptor, offset, SEEK_SET) == offset &&
-                    ReadAtMost(descriptor, OnlineRecordSize, content) && content.size() == OnlineRecordSize;
-  close(descriptor);
+  const bool read = lseek(file.get(), offset, SEEK_SET) == offset &&
+                    ReadAtMost(file.get(), OnlineRecordSize, content) && content.size() == OnlineRecordSize;
   if (!read) return std::nullopt;
   return DecodeOnlineRecord(RecordAt(content, 0));
 }

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "base/file_bytes.hpp"
+#include "base/file_descriptor.hpp"
 #include "message/exchange_calls.hpp"
 #include "message/message_screen.hpp"
 #include "term/host.hpp"
@@ -109,10 +110,10 @@ bool ExchangeNeedsLock(const std::string& directory) {
   if (known != ProbedDirectories().end()) return known->second;
   const std::string probe = directory + "VELDRIN.PRB." + UniqueSuffix() + ".new";
   const std::string placed = directory + "VELDRIN.PRB." + UniqueSuffix() + ".new";
-  const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  FileDescriptor made(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   // Where no file can be made, nothing can be sent either: the lock is tried and fails there.
-  if (descriptor < 0) return true;
-  ::close(descriptor);
+  if (!made.isOpen()) return true;
+  made.reset();  // closed before the renames: a file server refuses to rename an open file
   const bool needed = PlaceWithoutReplacing(probe, placed) == Placing::Unsupported;
   RemoveFile(probe);
   RemoveFile(placed);
@@ -202,11 +203,11 @@ ExchangeLock::ExchangeLock(const std::string& directory)
   Clock::time_point seenSince = started;
   std::chrono::milliseconds pause{1};
   for (;;) {
-    const int descriptor =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, LockFileMode);
-    if (descriptor >= 0) {
-      held = WriteAllBytes(descriptor, token);
-      if (::close(descriptor) != 0) held = false;
+    FileDescriptor lockFile(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, LockFileMode));
+    if (lockFile.isOpen()) {
+      held = WriteAllBytes(lockFile.get(), token);
+      if (!lockFile.close()) held = false;
       if (!held) RemoveFile(path);
       return;
     }

@@ -19,6 +19,7 @@
 #include "base/bbs_files.hpp"
 #include "base/cp437_case.hpp"
 #include "base/file_bytes.hpp"
+#include "base/file_descriptor.hpp"
 #include "base/online_record.hpp"
 #include "message/exchange_calls.hpp"
 #include "message/exchange_lock.hpp"
@@ -43,26 +44,6 @@ constexpr char ClaimSeparator = ',';
 
 // ---- descriptors and folders ----------------------------------------------------------------
 
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor = -1) : fd(descriptor) {}
-  ~Descriptor() { reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd; }
-  int release() { return std::exchange(fd, -1); }
-  void reset(int descriptor = -1) {
-    if (fd >= 0) {
-      Step();
-      ::close(fd);
-    }
-    fd = descriptor;
-  }
-
- private:
-  int fd;
-};
-
 // A folder below `parent`, never through a symlink; made first when `make` is set.
 int OpenFolder(int parent, const char* name, bool make) {
   Step();
@@ -71,7 +52,7 @@ int OpenFolder(int parent, const char* name, bool make) {
 }
 
 struct MailboxFolders {
-  Descriptor box, tmp, fresh, claims;
+  FileDescriptor box, tmp, fresh, claims;
 };
 
 // The mailbox's folders; false when there is no mailbox (or, with `make`, none can be made).
@@ -81,7 +62,7 @@ bool OpenMailbox(const std::string& systemDirectory, const std::string& callerNa
   std::optional<std::string> messages = PathInDirectory(systemDirectory, MessageFolderName);
   if (!box || !messages) return false;
   Step();
-  Descriptor messageFolder(::open(messages->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor messageFolder(::open(messages->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (messageFolder.get() < 0) return false;
   box->pop_back();  // the trailing '/'
   folders.box.reset(OpenFolder(messageFolder.get(), box->c_str(), make));
@@ -96,13 +77,11 @@ bool OpenMailbox(const std::string& systemDirectory, const std::string& callerNa
 std::vector<std::string> NamesIn(int folder) {
   std::vector<std::string> names;
   Step();
-  int copy = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) return names;
-  DIR* listing = fdopendir(copy);
-  if (listing == nullptr) {
-    ::close(copy);
-    return names;
-  }
+  FileDescriptor copy(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!copy.isOpen()) return names;
+  DIR* listing = fdopendir(copy.get());
+  if (listing == nullptr) return names;
+  copy.release();  // closedir closes it from here on
   Step();
   while (const dirent* entry = readdir(listing)) {
     std::string name = entry->d_name;
@@ -210,7 +189,7 @@ bool HasRoomFor(const MailboxFolders& folders, size_t size) {
 
 bool WriteWhole(int tmp, const std::string& name, const std::string& bytes) {
   Step();
-  Descriptor file(
+  FileDescriptor file(
       openat(tmp, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MailboxFileMode));
   if (file.get() < 0) return false;
   Step();
@@ -218,7 +197,7 @@ bool WriteWhole(int tmp, const std::string& name, const std::string& bytes) {
   Step();
   if (fsync(file.get()) != 0) return false;
   Step();
-  return ::close(file.release()) == 0;
+  return file.close();
 }
 
 // ---- reading --------------------------------------------------------------------------------
@@ -227,7 +206,7 @@ bool WriteWhole(int tmp, const std::string& name, const std::string& bytes) {
 // cannot be read.
 bool ReadMessageFile(int folder, const std::string& name, size_t limit, std::string& bytes) {
   Step();
-  Descriptor file(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor file(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return false;
   struct stat status = {};
   Step();

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "base/file_bytes.hpp"
+#include "base/file_descriptor.hpp"
+#include "base/file_replacement.hpp"
 #include "message/exchange_calls.hpp"
 #include "message/exchange_lock.hpp"
 
@@ -44,10 +46,9 @@ int CreateNewFile(const std::string& path, std::string& newPath) {
 // Flushes the directory, so that the rename itself survives a crash; failing here loses
 // nothing already written.
 void FlushDirectory(const std::string& path) {
-  int descriptor = ::open(MessageDirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  fsync(descriptor);
-  ::close(descriptor);
+  const FileDescriptor directory(
+      ::open(MessageDirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.isOpen()) fsync(directory.get());
 }
 
 // Puts a message moved aside back in its place; below, with the whole reads it needs.
@@ -101,72 +102,17 @@ Sweep SweepLeftovers(const std::string& directory, const std::string& name) {
 
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// A message written completely into a new file beside its path, not yet renamed into place.
-// One that is never placed is removed with its owner, however the send ends.
-class PendingFile {
- public:
-  PendingFile() = default;
-  PendingFile(PendingFile&& other) noexcept
-      : path(std::move(other.path)),
-        newPath(std::move(other.newPath)),
-        descriptor(other.descriptor),
-        written(other.written) {
-    other.descriptor = -1;
-    other.newPath.clear();
-  }
-  PendingFile& operator=(PendingFile&&) = delete;
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-  ~PendingFile() { discard(); }
+// A message written completely into a new file beside its path, not yet renamed into place,
+// which the exchange's own calls place and remove. One that is never placed is removed with
+// its owner, however the send ends.
+FileReplacement NewMessageFile() { return FileReplacement(RenameIntoPlace, RemoveFile); }
 
-  bool start(const std::string& target, const std::string& bytes) {
-    path = target;
-    if (path.empty() || path.find('\0') != std::string::npos) return false;
-    descriptor = CreateNewFile(path, newPath);
-    if (descriptor < 0) newPath.clear();
-    written = descriptor >= 0 && WriteAllBytes(descriptor, bytes);
-    return written;
-  }
-  bool isOpen() const { return descriptor >= 0; }
-  int fd() const { return descriptor; }
-  const std::string& target() const { return path; }
-
-  // Closes the new file; false (and it is removed) unless it was written whole and flushed.
-  bool close(bool flushed) {
-    if (descriptor < 0) return false;
-    const bool closed = ::close(descriptor) == 0;
-    descriptor = -1;
-    written = written && flushed && closed;
-    if (!written) discard();
-    return written;
-  }
-  bool isReady() const { return written && !newPath.empty(); }
-
-  // Renames the closed file over the path; otherwise removes it, and the earlier message
-  // stays as it was.
-  bool place() {
-    if (isReady() && RenameIntoPlace(newPath, path)) {
-      newPath.clear();
-      return true;
-    }
-    discard();
-    return false;
-  }
-  bool finish(bool flushed) { return close(flushed) && place(); }
-
- private:
-  void discard() {
-    if (descriptor >= 0) ::close(descriptor);
-    descriptor = -1;
-    if (!newPath.empty()) RemoveFile(newPath);
-    newPath.clear();
-  }
-
-  std::string path;
+bool StartMessageFile(FileReplacement& pending, const std::string& path, const std::string& bytes) {
   std::string newPath;
-  int descriptor = -1;
-  bool written = false;
-};
+  const bool named = !path.empty() && path.find('\0') == std::string::npos;
+  const int created = named ? CreateNewFile(path, newPath) : -1;
+  return pending.start(path, newPath, created) && pending.write(bytes);
+}
 
 // The lock that placing files in `directory` takes: none where the filesystem can place
 // without replacing and no recipient file is to be kept in step with its message.
@@ -188,16 +134,16 @@ bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 // Returns the first line not done.
 int WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, const std::string& bytes,
                bool withRecipients, bool& allWritten) {
-  std::vector<PendingFile> batch;
+  std::vector<FileReplacement> batch;
   int lines = lastLine - firstLine + 1;
   batch.reserve(static_cast<size_t>(lines));
   int anyDescriptor = -1;
   int line = firstLine;
   for (; line <= lastLine; ++line) {
-    PendingFile pending;
+    FileReplacement pending = NewMessageFile();
     std::optional<std::string> path = MessageFilePath(systemDirectory, line);
     errno = 0;
-    bool started = path && pending.start(*path, bytes);
+    bool started = path && StartMessageFile(pending, *path, bytes);
     if (!started && !pending.isOpen() && OutOfDescriptors(errno) && anyDescriptor >= 0) break;
     if (!started) allWritten = false;
     if (pending.isOpen()) anyDescriptor = pending.fd();
@@ -206,14 +152,14 @@ int WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, 
   bool flushed = anyDescriptor >= 0 && syncfs(anyDescriptor) == 0;
   if (batch.empty()) return line;
   // Closed before the lock is taken, which needs a descriptor of its own.
-  for (PendingFile& pending : batch) {
+  for (FileReplacement& pending : batch) {
     if (pending.isOpen() && !pending.close(flushed)) allWritten = false;
   }
   const std::string directory = MessageDirectoryOf(batch.front().target());
   {
     std::optional<ExchangeLock> lock;
     LockForPlacing(lock, directory, withRecipients);
-    for (PendingFile& pending : batch) {
+    for (FileReplacement& pending : batch) {
       if (!pending.isReady()) continue;
       if (MayPlace(lock) && pending.place()) {
         const int failure = errno;  // an earlier line's reason, for the sysop's note
@@ -233,8 +179,8 @@ int WriteBatch(const std::string& systemDirectory, int firstLine, int lastLine, 
 int16_t WriteMessageFile(const std::string& path, const std::string& bytes) {
   const std::string directory = MessageDirectoryOf(path);
   SweepLeftovers(directory, FileName(path));
-  PendingFile pending;
-  const bool flushed = pending.start(path, bytes) && fsync(pending.fd()) == 0;
+  FileReplacement pending = NewMessageFile();
+  const bool flushed = StartMessageFile(pending, path, bytes) && fsync(pending.fd()) == 0;
   bool finished = false;
   if (flushed) {
     std::optional<ExchangeLock> lock;
@@ -253,12 +199,12 @@ int16_t WriteMessageToLine(const std::string& systemDirectory, int lineNumber, c
   if (!path || !recipientPath) return -1;
   const std::string directory = MessageDirectoryOf(*path);
   const Sweep swept = SweepLeftovers(directory, FileName(*path));
-  PendingFile message;
-  PendingFile named;
-  bool flushed = message.start(*path, bytes) && fsync(message.fd()) == 0;
+  FileReplacement message = NewMessageFile();
+  FileReplacement named = NewMessageFile();
+  bool flushed = StartMessageFile(message, *path, bytes) && fsync(message.fd()) == 0;
   if (recipient) {
-    flushed =
-        named.start(*recipientPath, RecipientFileBytes(*recipient)) && flushed && fsync(named.fd()) == 0;
+    flushed = StartMessageFile(named, *recipientPath, RecipientFileBytes(*recipient)) && flushed &&
+              fsync(named.fd()) == 0;
   }
   if (!flushed) return -1;
   std::optional<ExchangeLock> lock;
@@ -358,10 +304,10 @@ Taken TakeWhole(const std::string& name, size_t maxBytes, std::string& bytes, st
   for (int attempt = 0; attempt < WholeReadAttempts; ++attempt) {
     if (taken == Taken::Missing && attempt >= MissingAttempts) break;
     if (attempt > 0) std::this_thread::sleep_for(havePrevious ? ConfirmingPause : WholeReadPause);
-    int descriptor = OpenRegularFile(name);
-    if (descriptor >= 0) {
-      bool read = fstat(descriptor, &entry) == 0 && ReadOnce(descriptor, maxBytes, bytes);
-      ::close(descriptor);
+    FileDescriptor file(OpenRegularFile(name));
+    if (file.isOpen()) {
+      const bool read = fstat(file.get(), &entry) == 0 && ReadOnce(file.get(), maxBytes, bytes);
+      file.reset();  // at once: a file server keeps other machines from replacing an open file
       if (read && havePrevious && bytes == previous) return Taken::Read;
       havePrevious = read;
       if (read) previous.swap(bytes);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "term/terminal_input.hpp"
 
-#include <unistd.h>
-
 #include "base/file_bytes.hpp"
 #include "term/host.hpp"
 #include "term/key_decoder.hpp"
@@ -36,9 +34,7 @@ uint16_t TerminalInput::InputCounter() { return inputCounter; }
 // Creates the playback file (or empties the one named by setPlaybackFile), without following
 // a symlink, and holds it open for reading.
 void TerminalInput::openPlayback(bool mustBeNew) {
-  int descriptor = OpenPrivateFile(playbackName, mustBeNew);
-  playback = descriptor < 0 ? nullptr : fdopen(descriptor, "rb");
-  if (descriptor >= 0 && playback == nullptr) close(descriptor);
+  playback = StreamOver(OpenPrivateFile(playbackName, mustBeNew), "rb");
 }
 
 uint32_t TerminalInput::playbackLength() {

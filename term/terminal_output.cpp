@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "term/terminal_output.hpp"
 
-#include <unistd.h>
-
 #include "base/file_bytes.hpp"
 #include "term/host.hpp"
 
@@ -25,11 +23,7 @@ const char* BuildPositionSequence(int16_t column, int16_t row, char* buffer40) {
 
 // The recording file, opened without following a symlink; a fresh stream's file must be new.
 FILE* OpenRecording(const char* name, bool mustBeNew) {
-  int descriptor = OpenPrivateFile(name, mustBeNew);
-  if (descriptor < 0) return nullptr;
-  FILE* file = fdopen(descriptor, "w+b");
-  if (file == nullptr) close(descriptor);
-  return file;
+  return StreamOver(OpenPrivateFile(name, mustBeNew), "w+b");
 }
 
 }  // namespace

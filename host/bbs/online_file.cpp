@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "base/file_bytes.hpp"
+#include "base/file_descriptor.hpp"
+#include "base/file_replacement.hpp"
 #include "host/process/host_options.hpp"
 
 namespace {
@@ -28,21 +30,6 @@ void PutText(OnlineRecordBytes& bytes, size_t offset, size_t limit, const std::s
 }
 
 // ---- file handling ----------------------------------------------------------------------
-
-// A file descriptor closed with its owner.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
-  ~FileDescriptor() {
-    if (fd >= 0) close(fd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd; }
-
- private:
-  int fd;
-};
 
 std::string Failure(const std::string& what, const std::string& path) {
   return what + " " + WithoutControlCharacters(path) + ": " + std::strerror(errno);
@@ -58,11 +45,9 @@ std::string DirectoryOf(const std::string& path) {
 bool ReadRecords(const std::string& path, std::string& content) {
   content.clear();
   errno = 0;
-  int descriptor = OpenRegularFile(path);
-  if (descriptor < 0) return errno == ENOENT;
-  bool read = ReadAtMost(descriptor, OnlineRecordLimit * OnlineRecordSize, content);
-  close(descriptor);
-  return read;
+  const FileDescriptor file(OpenRegularFile(path));
+  if (!file.isOpen()) return errno == ENOENT;
+  return ReadAtMost(file.get(), OnlineRecordLimit * OnlineRecordSize, content);
 }
 
 // The mode of the new file: the old file's, else 0644; never writable by others.
@@ -77,21 +62,13 @@ mode_t NewFileMode(const std::string& path) {
 std::string ReplaceFile(const std::string& path, const std::string& content) {
   const mode_t mode = NewFileMode(path);
   std::string temporary = path + ".new-XXXXXX";
-  {
-    FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.get() < 0) return Failure("cannot create", temporary);
-    fchmod(file.get(), mode);
-    if (!WriteAllBytes(file.get(), content) || fsync(file.get()) != 0) {
-      std::string error = Failure("cannot write", temporary);
-      unlink(temporary.c_str());
-      return error;
-    }
-  }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    std::string error = Failure("cannot replace", path);
-    unlink(temporary.c_str());
-    return error;
-  }
+  const int created = mkostemp(temporary.data(), O_CLOEXEC);
+  FileReplacement replacement;
+  if (!replacement.start(path, temporary, created)) return Failure("cannot create", temporary);
+  fchmod(replacement.fd(), mode);
+  if (!replacement.write(content) || fsync(replacement.fd()) != 0 || !replacement.close(true))
+    return Failure("cannot write", temporary);
+  if (!replacement.place()) return Failure("cannot replace", path);
   return "";
 }
 
@@ -104,7 +81,7 @@ constexpr auto LockPause = std::chrono::milliseconds(5);
 
 std::string LockDirectory(const std::string& directory, FileDescriptor& lock) {
   const std::string lockPath = directory + LockFileName;
-  if (lock.get() < 0) return Failure("cannot open the lock", lockPath);
+  if (!lock.isOpen()) return Failure("cannot open the lock", lockPath);
   const auto giveUp = std::chrono::steady_clock::now() + LockBound;
   while (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) return Failure("cannot lock", lockPath);

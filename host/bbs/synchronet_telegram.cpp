@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "base/file_bytes.hpp"
+#include "base/file_descriptor.hpp"
 #include "host/bbs/synchronet_online.hpp"
 
 namespace {
@@ -66,14 +67,14 @@ std::string SendSynchronetTelegram(const std::string& ctrlDirectory, const std::
   std::snprintf(name, sizeof name, "%04u.msg", unsigned{user});
   const std::string telegramPath = WithTrailingSlash(dataDirectory) + "msgs/" + name;
   // Never through a symlink, and only onto a regular file: another user may own the folder.
-  const int telegram =
-      open(telegramPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0660);
-  if (telegram < 0) return Failure("cannot open", telegramPath);
+  FileDescriptor telegram(
+      open(telegramPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0660));
+  if (!telegram.isOpen()) return Failure("cannot open", telegramPath);
   struct stat status {};
-  const bool regular = fstat(telegram, &status) == 0 && S_ISREG(status.st_mode);
-  const bool written = regular && WriteAllBytes(telegram, text + "\r\n");
+  const bool regular = fstat(telegram.get(), &status) == 0 && S_ISREG(status.st_mode);
+  const bool written = regular && WriteAllBytes(telegram.get(), text + "\r\n");
   const int writeError = errno;
-  close(telegram);
+  telegram.reset();
   if (!regular) return "cannot write " + WithoutControlCharacters(telegramPath) + ": not a regular file";
   if (!written) {
     errno = writeError;
@@ -81,18 +82,17 @@ std::string SendSynchronetTelegram(const std::string& ctrlDirectory, const std::
   }
 
   const std::string nodePath = WithTrailingSlash(ctrlDirectory) + "node.dab";
-  const int nodes = open(nodePath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (nodes < 0) return Failure("cannot open", nodePath);
+  const FileDescriptor nodes(open(nodePath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!nodes.isOpen()) return Failure("cannot open", nodePath);
   std::string bytes;
-  if (fstat(nodes, &status) == 0 && S_ISREG(status.st_mode) &&
-      ReadAtMost(nodes, HighestLineLimit * SynchronetNodeRecordSize, bytes)) {
+  if (fstat(nodes.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+      ReadAtMost(nodes.get(), HighestLineLimit * SynchronetNodeRecordSize, bytes)) {
     const std::vector<SynchronetNode> decoded = DecodeNodeFile(bytes);
     for (size_t index = 0; index < decoded.size(); ++index) {
       if (UserOnNode(decoded[index]) == user && (decoded[index].misc & NodeMessageWaits) == 0)
-        FlagNode(nodes, index, user);
+        FlagNode(nodes.get(), index, user);
     }
   }
-  close(nodes);
   return "";
 }
 

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "base/file_bytes.hpp"
+#include "base/file_descriptor.hpp"
 #include "host/bbs/wwiv_online.hpp"
 
 namespace {
@@ -51,12 +52,12 @@ std::string SendWwivInstanceMessage(const std::string& wwivDirectory, const Wwiv
       WithTrailingSlash(wwivDirectory) + "e/" + std::to_string(message.toNode) + "/scratch/";
   for (int number = 0; number < MostMessageFiles; ++number) {
     const std::string path = scratch + "msg" + std::to_string(number) + ".json";
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
-    if (file < 0 && errno == EEXIST) continue;
-    if (file < 0) return "cannot make " + WithoutControlCharacters(path) + ": " + std::strerror(errno);
-    const bool written = WriteAllBytes(file, WwivInstanceMessageJson(message));
+    FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660));
+    if (!file.isOpen() && errno == EEXIST) continue;
+    if (!file.isOpen()) return "cannot make " + WithoutControlCharacters(path) + ": " + std::strerror(errno);
+    const bool written = WriteAllBytes(file.get(), WwivInstanceMessageJson(message));
     const int writeError = errno;
-    close(file);
+    file.reset();
     if (written) return "";
     unlink(path.c_str());
     return "cannot write " + WithoutControlCharacters(path) + ": " + std::strerror(writeError);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include "base/file_bytes.hpp"
+#include "base/file_descriptor.hpp"
 
 namespace {
 
@@ -47,13 +48,12 @@ void SendToSystemLog(const std::string& note, const char* socketPath) {
   address.sun_family = AF_UNIX;
   if (std::strlen(socketPath) >= sizeof address.sun_path) return;
   std::strcpy(address.sun_path, socketPath);
-  const int log = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (log < 0) return;
+  const FileDescriptor log(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!log.isOpen()) return;
   const std::string line = SystemLogLine(note);
   // MSG_DONTWAIT: a log daemon that is behind must not hold up the caller's run.
-  (void)sendto(log, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+  (void)sendto(log.get(), line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                reinterpret_cast<sockaddr*>(&address), sizeof address);
-  close(log);
 }
 
 void WriteNote(const std::string& text) {

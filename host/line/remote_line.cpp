@@ -51,8 +51,8 @@ RemoteLine::RemoteLine(const Settings& lineSettings)
       rewriter(lineSettings.keys),
       cp437MayBeUtf8(!lineSettings.utf8) {
   if (!outputIsSocket && MayBlock(settings.outputFd)) {
-    ownOutputFd = OpenWithoutBlocking(settings.outputFd);
-    int flags = ownOutputFd < 0 ? fcntl(settings.outputFd, F_GETFL) : -1;
+    ownOutput.reset(OpenWithoutBlocking(settings.outputFd));
+    int flags = !ownOutput.isOpen() ? fcntl(settings.outputFd, F_GETFL) : -1;
     if (flags >= 0 && (flags & O_NONBLOCK) == 0 &&
         fcntl(settings.outputFd, F_SETFL, flags | O_NONBLOCK) == 0) {
       sharedFlags = flags;  // the only way left not to block; put back at the end
@@ -63,10 +63,7 @@ RemoteLine::RemoteLine(const Settings& lineSettings)
   if (settings.identifyTerminal) send(TerminalIdentification::Query);
 }
 
-RemoteLine::~RemoteLine() {
-  restore();
-  if (ownOutputFd >= 0) close(ownOutputFd);
-}
+RemoteLine::~RemoteLine() { restore(); }
 
 void RemoteLine::restore() {
   terminalMode.restore();
@@ -205,7 +202,7 @@ HostTime RemoteLine::heldUntil() const {
 long RemoteLine::writeSome(std::string_view bytes) {
   if (outputIsSocket)
     return ::send(settings.outputFd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-  return write(ownOutputFd >= 0 ? ownOutputFd : settings.outputFd, bytes.data(), bytes.size());
+  return write(ownOutput.isOpen() ? ownOutput.get() : settings.outputFd, bytes.data(), bytes.size());
 }
 
 bool RemoteLine::abandoned() const { return Readable(settings.abandonFd); }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_descriptor.hpp"
 #include "host/core/host_clock.hpp"
 #include "host/line/key_dialect.hpp"
 #include "host/line/telnet_filter.hpp"
@@ -96,9 +97,9 @@ class RemoteLine {
   bool inputIsSocket = false;
   bool outputIsSocket = false;
   // A pipe or terminal as output is written through an open of its own without blocking, so
-  // that the descriptor the BBS shares keeps its flags; -1 where the output is written as it
+  // that the descriptor the BBS shares keeps its flags; none where the output is written as it
   // is. Where no open of its own can be had, the shared one is made non-blocking for the run.
-  int ownOutputFd = -1;
+  FileDescriptor ownOutput;
   int sharedFlags = -1;  // the shared descriptor's flags before, while they are changed
   bool carrier = true;
   TelnetFilter telnetFilter;

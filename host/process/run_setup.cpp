@@ -71,13 +71,11 @@ std::vector<std::string> TemporaryDirectories() {
 // Removes every entry of the directory open at `descriptor` (the windows' files are all plain
 // files), through that descriptor: whatever its path names by now is never touched.
 void RemoveEntries(int descriptor) {
-  const int listing = dup(descriptor);
-  if (listing < 0) return;
-  DIR* handle = fdopendir(listing);
-  if (handle == nullptr) {
-    ::close(listing);
-    return;
-  }
+  FileDescriptor listing(dup(descriptor));
+  if (!listing.isOpen()) return;
+  DIR* handle = fdopendir(listing.get());
+  if (handle == nullptr) return;
+  listing.release();  // closedir closes it from here on
   while (dirent* entry = readdir(handle)) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") unlinkat(descriptor, entry->d_name, 0);
@@ -269,10 +267,9 @@ RunDirectory::RunDirectory() {
     }
     // Held from here on: a place others may write ($TMPDIR without the sticky bit) may see
     // the path renamed and replaced, and the clean-up goes by this descriptor, not the path.
-    descriptor = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0 || fchdir(descriptor) != 0) {
-      if (descriptor >= 0) ::close(descriptor);
-      descriptor = -1;
+    descriptor.reset(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!descriptor.isOpen() || fchdir(descriptor.get()) != 0) {
+      descriptor.reset();
       rmdir(pattern.c_str());
       continue;
     }
@@ -286,12 +283,12 @@ RunDirectory::RunDirectory() {
 RunDirectory::~RunDirectory() {
   if (directory.empty()) return;
   if (chdir("/") == 0) {
-    RemoveEntries(descriptor);
+    RemoveEntries(descriptor.get());
     // The emptied directory goes only while its path still names it.
     struct stat made {};
     struct stat named {};
-    if (fstat(descriptor, &made) == 0 && lstat(directory.c_str(), &named) == 0 && SameDirectory(made, named))
+    if (fstat(descriptor.get(), &made) == 0 && lstat(directory.c_str(), &named) == 0 &&
+        SameDirectory(made, named))
       rmdir(directory.c_str());
   }
-  ::close(descriptor);
 }

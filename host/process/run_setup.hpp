@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_descriptor.hpp"
 #include "host/bbs/ini_reader.hpp"
 #include "host/process/host_options.hpp"
 #include "term/host.hpp"
@@ -49,7 +50,7 @@ class RunDirectory {
   const std::string& path() const { return directory; }
 
  private:
-  std::string directory;  // empty when none was made
-  int descriptor = -1;    // of the directory made, for its clean-up
+  std::string directory;      // empty when none was made
+  FileDescriptor descriptor;  // of the directory made, for its clean-up
   std::string failure;
 };
