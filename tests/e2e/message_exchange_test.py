@@ -41,7 +41,7 @@ class MessageExchange(BbsTestCase):
         Z shows beside the text, every key before it has done all it will."""
         for key in keys[:-1]:
             run.send(key)
-        run.send_then_mark(keys[-1], b"Z", lambda: any("Xad" in row and "Z" in row for row in run.screen.text().split("\n")),
+        run.send_then_mark(keys[-1], b"Z", lambda: "Z" in run.screen.row_with("Xad"),
                            "the Z typed after the edit")
 
     def save(self, run):

@@ -232,8 +232,8 @@ class Screen:
         return "".join(self.rows[row - 1])
 
     def row_with(self, text):
-        """The first row that shows `text`, trailing blanks and all."""
-        return [row for row in self.text().split("\n") if text in row][0]
+        """The first row that shows `text`, trailing blanks and all; "" where none does."""
+        return next((row for row in self.text().split("\n") if text in row), "")
 
     def as_ans(self):
         """The screen as one CP437 ANSI picture (for ansilove): each row placed, colours set."""
