@@ -104,15 +104,45 @@ struct BigBoardCase {
 // callers on the list's last place counts those left out.
 TEST(MenuScreen, BigBoardsKeepTitlePromptAndHintAndListEveryCallerOnline) {
   const BigBoardCase cases[] = {
-      {"FifteenLinesTwoOnline", 15, 1, 2, 2},
-      {"TwentyLinesFiveOnline", 20, 3, 5, 5},
-      {"FortyLinesFourteenOnline", 40, 40, 13, 13},
-      {"FortyLinesThirteenOnline", 40, 2, 13, 13},
-      {"SixtyLinesTwentyOnline", 60, 1, 20, 20},
-      {"NinetyLinesThirtyOnline", 90, 90, 30, 30},
-      {"AllLinesHundredOnline", 997, 5, 100, 83},
-      {"AllLinesHundredOnlineOn24Lines", 997, 5, 100, 77, 24},  // six columns of 13 rows
-      {"AllLinesHundredOnlineOn23Lines", 997, 5, 100, 71, 23},
+      {.name = "FifteenLinesTwoOnline", .highestLine = 15, .ownLine = 1, .callersOnline = 2, .namesShown = 2},
+      {.name = "TwentyLinesFiveOnline", .highestLine = 20, .ownLine = 3, .callersOnline = 5, .namesShown = 5},
+      {.name = "FortyLinesFourteenOnline",
+       .highestLine = 40,
+       .ownLine = 40,
+       .callersOnline = 13,
+       .namesShown = 13},
+      {.name = "FortyLinesThirteenOnline",
+       .highestLine = 40,
+       .ownLine = 2,
+       .callersOnline = 13,
+       .namesShown = 13},
+      {.name = "SixtyLinesTwentyOnline",
+       .highestLine = 60,
+       .ownLine = 1,
+       .callersOnline = 20,
+       .namesShown = 20},
+      {.name = "NinetyLinesThirtyOnline",
+       .highestLine = 90,
+       .ownLine = 90,
+       .callersOnline = 30,
+       .namesShown = 30},
+      {.name = "AllLinesHundredOnline",
+       .highestLine = 997,
+       .ownLine = 5,
+       .callersOnline = 100,
+       .namesShown = 83},
+      {.name = "AllLinesHundredOnlineOn24Lines",
+       .highestLine = 997,
+       .ownLine = 5,
+       .callersOnline = 100,
+       .namesShown = 77,
+       .screenLines = 24},  // six columns of 13 rows
+      {.name = "AllLinesHundredOnlineOn23Lines",
+       .highestLine = 997,
+       .ownLine = 5,
+       .callersOnline = 100,
+       .namesShown = 71,
+       .screenLines = 23},
   };
   for (const BigBoardCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,11 +249,15 @@ struct ShortScreenCase {
 // wrong-entry text between the prompt and them; nothing below the last line.
 TEST(MenuScreen, FitsShortScreens) {
   const ShortScreenCase cases[] = {
-      {"ThirteenLinesOn24", 24, 13, true},  {"FourteenLinesOn24", 24, 14, false},
-      {"FifteenLinesOn24", 24, 15, false},  {"TwelveLinesOn23", 23, 12, true},
-      {"ThirteenLinesOn23", 23, 13, false}, {"FourteenLinesOn23", 23, 14, false},
-      {"FifteenLinesOn23", 23, 15, false},  {"FourteenLinesOn25", 25, 14, true},
-      {"FifteenLinesOn25", 25, 15, false},
+      {.name = "ThirteenLinesOn24", .screenLines = 24, .highestLine = 13, .listedWhole = true},
+      {.name = "FourteenLinesOn24", .screenLines = 24, .highestLine = 14, .listedWhole = false},
+      {.name = "FifteenLinesOn24", .screenLines = 24, .highestLine = 15, .listedWhole = false},
+      {.name = "TwelveLinesOn23", .screenLines = 23, .highestLine = 12, .listedWhole = true},
+      {.name = "ThirteenLinesOn23", .screenLines = 23, .highestLine = 13, .listedWhole = false},
+      {.name = "FourteenLinesOn23", .screenLines = 23, .highestLine = 14, .listedWhole = false},
+      {.name = "FifteenLinesOn23", .screenLines = 23, .highestLine = 15, .listedWhole = false},
+      {.name = "FourteenLinesOn25", .screenLines = 25, .highestLine = 14, .listedWhole = true},
+      {.name = "FifteenLinesOn25", .screenLines = 25, .highestLine = 15, .listedWhole = false},
   };
   for (const ShortScreenCase& c : cases) {
     SCOPED_TRACE(c.name);

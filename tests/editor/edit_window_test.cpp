@@ -23,10 +23,50 @@ TEST_F(EditWindowTest, GeometryAndSizesFollowTheCornersAndTheText) {
     uint16_t width, height, scrollRow, margin, bufferSize, rowCapacity;
   };
   const Case cases[] = {
-      {10, 9, 70, 17, "", 61, 9, 4, 2, 1025, 102},  // the message windows
-      {1, 1, 80, 1, "abc", 80, 1, 0, 0, 1028, 102},
-      {5, 3, 20, 12, std::string(50, 'x'), 16, 10, 4, 2, 1075, 107},
-      {3, 2, 3, 7, "", 1, 6, 2, 1, 1025, 102},
+      {.left = 10,
+       .top = 9,
+       .right = 70,
+       .bottom = 17,
+       .text = "",
+       .width = 61,
+       .height = 9,
+       .scrollRow = 4,
+       .margin = 2,
+       .bufferSize = 1025,
+       .rowCapacity = 102},  // the message windows
+      {.left = 1,
+       .top = 1,
+       .right = 80,
+       .bottom = 1,
+       .text = "abc",
+       .width = 80,
+       .height = 1,
+       .scrollRow = 0,
+       .margin = 0,
+       .bufferSize = 1028,
+       .rowCapacity = 102},
+      {.left = 5,
+       .top = 3,
+       .right = 20,
+       .bottom = 12,
+       .text = std::string(50, 'x'),
+       .width = 16,
+       .height = 10,
+       .scrollRow = 4,
+       .margin = 2,
+       .bufferSize = 1075,
+       .rowCapacity = 107},
+      {.left = 3,
+       .top = 2,
+       .right = 3,
+       .bottom = 7,
+       .text = "",
+       .width = 1,
+       .height = 6,
+       .scrollRow = 2,
+       .margin = 1,
+       .bufferSize = 1025,
+       .rowCapacity = 102},
   };
   for (const Case& c : cases) {
     EditWindow window(c.left, c.top, c.right, c.bottom, c.text.c_str());
@@ -80,13 +120,13 @@ TEST_F(EditWindowTest, SetBoundsRefusesImpossibleCornersAndKeepsTheScrollValues)
     uint16_t result;
   };
   const Case cases[] = {
-      {20, 5, 20, 9, 1},   // one column wide
-      {20, 5, 19, 9, 1},   // right before left
-      {-1, 5, 30, 9, 1},   // left off the screen
-      {20, -1, 30, 9, 1},  // top off the screen
-      {20, 5, 30, 4, 1},   // bottom above top
-      {20, 5, 30, 5, 0},   // one row high
-      {20, 5, 21, 9, 0},   // two columns wide
+      {.left = 20, .top = 5, .right = 20, .bottom = 9, .result = 1},   // one column wide
+      {.left = 20, .top = 5, .right = 19, .bottom = 9, .result = 1},   // right before left
+      {.left = -1, .top = 5, .right = 30, .bottom = 9, .result = 1},   // left off the screen
+      {.left = 20, .top = -1, .right = 30, .bottom = 9, .result = 1},  // top off the screen
+      {.left = 20, .top = 5, .right = 30, .bottom = 4, .result = 1},   // bottom above top
+      {.left = 20, .top = 5, .right = 30, .bottom = 5, .result = 0},   // one row high
+      {.left = 20, .top = 5, .right = 21, .bottom = 9, .result = 0},   // two columns wide
   };
   for (const Case& c : cases) {
     EditWindow window(10, 9, 70, 17, "text");

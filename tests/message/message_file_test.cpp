@@ -292,12 +292,12 @@ struct PutBackCase {
 static void PrintTo(const PutBackCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const PutBackCase PutBackCases[] = {
-    {"RenameWithoutReplacing", 0, 0, 0},
-    {"OnlyLink", EINVAL, 0, 0},
-    {"NeitherRenameNorLinkWithEperm", EINVAL, EPERM, 0},
-    {"NeitherRenameNorLinkWithEio", EINVAL, EIO, 0},
-    {"RenameRefusedOnAStaleView", 0, 0, 2},
-    {"LinkRefusedOnAStaleView", EINVAL, 0, 2},
+    {.name = "RenameWithoutReplacing", .renameError = 0, .linkError = 0, .staleRefusals = 0},
+    {.name = "OnlyLink", .renameError = EINVAL, .linkError = 0, .staleRefusals = 0},
+    {.name = "NeitherRenameNorLinkWithEperm", .renameError = EINVAL, .linkError = EPERM, .staleRefusals = 0},
+    {.name = "NeitherRenameNorLinkWithEio", .renameError = EINVAL, .linkError = EIO, .staleRefusals = 0},
+    {.name = "RenameRefusedOnAStaleView", .renameError = 0, .linkError = 0, .staleRefusals = 2},
+    {.name = "LinkRefusedOnAStaleView", .renameError = EINVAL, .linkError = 0, .staleRefusals = 2},
 };
 
 // The stand-ins: before the first attempt to put back, an even newer message may arrive, as

@@ -93,7 +93,11 @@ struct CursorCase {
 };
 
 TEST(CursorPosition, ReportsOneBasedColumnAndRow) {
-  const CursorCase cases[] = {{1, 10}, {1, 1}, {80, 25}, {37, 11}, {1, 25}};
+  const CursorCase cases[] = {{.column = 1, .row = 10},
+                              {.column = 1, .row = 1},
+                              {.column = 80, .row = 25},
+                              {.column = 37, .row = 11},
+                              {.column = 1, .row = 25}};
   for (const CursorCase& cursorCase : cases) {
     TestHost host;
     HostGotoXY(cursorCase.column, cursorCase.row);

@@ -272,9 +272,13 @@ struct MailSender {
 };
 
 // Caller 0 reads on two lines at once, caller 1 on one.
-constexpr MailReader MailReaders[] = {{0, 1}, {0, 2}, {1, 3}};
-constexpr MailSender MailSenders[] = {{0, 1, 300}, {0, 2, 300}, {0, 3, 300}, {1, 4, 300},
-                                      {1, 5, 300}, {0, 6, 300}, {1, 7, 100}, {0, 8, 100}};
+constexpr MailReader MailReaders[] = {
+    {.caller = 0, .number = 1}, {.caller = 0, .number = 2}, {.caller = 1, .number = 3}};
+constexpr MailSender MailSenders[] = {
+    {.caller = 0, .writer = 1, .count = 300}, {.caller = 0, .writer = 2, .count = 300},
+    {.caller = 0, .writer = 3, .count = 300}, {.caller = 1, .writer = 4, .count = 300},
+    {.caller = 1, .writer = 5, .count = 300}, {.caller = 0, .writer = 6, .count = 300},
+    {.caller = 1, .writer = 7, .count = 100}, {.caller = 0, .writer = 8, .count = 100}};
 
 struct NameTally {
   size_t torn = 0;
