@@ -30,7 +30,7 @@ void TypeOneKey(benchmark::State& state) {
   TestHost host;
   MessageWindow window(10, 9, 70, 17, text.c_str());
   const Where where = static_cast<Where>(state.range(1));
-  window.setCursor(static_cast<uint16_t>(where == Start ? 0 : where == Middle ? length / 2 : length));
+  window.setCursor(TextOffset(where == Start ? 0 : where == Middle ? length / 2 : length));
   window.redraw();
   for (auto _ : state) {
     window.handleKey('x');
@@ -39,7 +39,7 @@ void TypeOneKey(benchmark::State& state) {
     host.clearCalls();
     state.ResumeTiming();
   }
-  state.SetLabel(std::to_string(window.text().length()) + " characters");
+  state.SetLabel(std::to_string(window.text().length().value()) + " characters");
 }
 
 BENCHMARK(TypeOneKey)

@@ -27,13 +27,13 @@ void LayoutAndRenderRows(benchmark::State& state) {
   TestHost host;
   std::string text = MessageText(static_cast<size_t>(state.range(0)));
   EditWindow window(10, 9, 70, 17, text.c_str());
-  window.setCursor(static_cast<uint16_t>(text.size() / 2));
+  window.setCursor(TextOffset(text.size() / 2));
   window.renderRows();  // the first layout scans from the top; later ones from near the cursor
   for (auto _ : state) {
     window.renderRows();
-    benchmark::DoNotOptimize(window.view().rowImage(0)[0]);
+    benchmark::DoNotOptimize(window.view().rowImage(WindowRow{})[0]);
   }
-  state.SetLabel("lastRow " + std::to_string(window.rows().lastRow()));
+  state.SetLabel("lastRow " + std::to_string(window.rows().lastRow().value()));
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ uint16_t EditWindow::setBounds(int16_t newLeft, int16_t newTop, int16_t newRight
   return 0;
 }
 
-uint16_t EditWindow::layout() {
-  const uint16_t displayRow = rowLayout.layout(content);
+WindowRow EditWindow::layout() {
+  const WindowRow displayRow = rowLayout.layout(content);
   if (rowLayout.outOfMemory()) {
     HostPrintf("%s", OutOfMemory);
     HostExit();

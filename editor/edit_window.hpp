@@ -20,7 +20,7 @@
 
 class EditWindow {
  public:
-  static constexpr uint16_t NoRow = RowLayout::NoRow;
+  static constexpr TextOffset NoRow = RowLayout::NoRow;
   static constexpr uint16_t MaximumBufferSize = WindowText::MaximumBufferSize;
 
   EditWindow(int16_t left, int16_t top, int16_t right, int16_t bottom, const char* initialText);
@@ -41,7 +41,7 @@ class EditWindow {
                      bool clearFirst);  // 0 success, 1 refused
   void clearArea() { windowView.clearArea(); }
   char* getText() { return content.buffer(); }
-  uint16_t setCursor(uint16_t offset) { return content.setCursor(offset) ? 0 : 1; }
+  uint16_t setCursor(TextOffset offset) { return content.setCursor(offset) ? 0 : 1; }
   bool isFailed() const { return failed; }
   uint32_t textBufferSize() const { return content.allocatedBytes(); }
   void setTextColor(uint8_t attribute) { windowView.setTextColor(attribute); }
@@ -55,7 +55,7 @@ class EditWindow {
 
   // ---- row layout ----
   // Lays the rows out; ends the door when the row index cannot grow.
-  uint16_t layout();
+  WindowRow layout();
   void renderRows();  // layout, then the row images from the top row
 
   // ---- drawing ----
@@ -109,8 +109,8 @@ class EditWindow {
 
   bool canEdit() const { return !failed && content.editable(); }
   bool createIndexForText();
-  void moveToRow(uint32_t row, uint32_t column);
-  uint32_t columnFromRowStart() const;
+  void moveToRow(TextRow row, Column column);
+  Column columnFromRowStart() const;
   void drawRows(bool everyRow);
 
   TerminalOutput outputStream;

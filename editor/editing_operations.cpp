@@ -37,37 +37,36 @@ void EditWindow::cursorRight() {
 
 // Moves the cursor onto `row`, `column` positions after the row's start entry, or onto the
 // row's first or last position when that lies outside the row.
-void EditWindow::moveToRow(uint32_t row, uint32_t column) {
-  const RowPositions positions = rowLayout.positionsOf(content, static_cast<uint16_t>(row));
+void EditWindow::moveToRow(TextRow row, Column column) {
+  const RowPositions positions = rowLayout.positionsOf(content, row);
   if (positions.exists)
     content.moveCursorTo(std::clamp(positions.entry + column, positions.first, positions.last));
 }
 
 void EditWindow::cursorDown() {
-  if (!failed) moveToRow(rowLayout.cursorTextRow() + 1u, rowLayout.cursorCol());
+  if (!failed) moveToRow(rowLayout.cursorTextRow() + OneRow, rowLayout.cursorCol());
 }
 
 void EditWindow::cursorUp() {
-  if (!failed && rowLayout.cursorTextRow() > 0)
-    moveToRow(rowLayout.cursorTextRow() - 1u, rowLayout.cursorCol());
+  if (!failed && rowLayout.cursorTextRow() > TextRow{})
+    moveToRow(rowLayout.cursorTextRow() - OneRow, rowLayout.cursorCol());
 }
 
 // The column a page move keeps: the cursor's distance from its row's start.
-uint32_t EditWindow::columnFromRowStart() const {
-  return content.cursor() -
-         std::min<uint32_t>(content.cursor(), rowLayout.rowStart(rowLayout.cursorTextRow()));
+Column EditWindow::columnFromRowStart() const {
+  return content.cursor() - std::min(content.cursor(), rowLayout.rowStart(rowLayout.cursorTextRow()));
 }
 
 void EditWindow::pageDown() {
   if (failed) return;
-  const uint32_t line = rowLayout.cursorTextRow();
-  moveToRow(std::min<uint32_t>(line + rowLayout.height(), rowLayout.lastRow()), columnFromRowStart());
+  const TextRow line = rowLayout.cursorTextRow();
+  moveToRow(line + std::min(rowLayout.height(), rowLayout.lastRow() - line), columnFromRowStart());
 }
 
 void EditWindow::pageUp() {
   if (failed) return;
-  const uint32_t line = rowLayout.cursorTextRow();
-  moveToRow(line > rowLayout.height() ? line - rowLayout.height() : 0, columnFromRowStart());
+  const TextRow line = rowLayout.cursorTextRow();
+  moveToRow(RowAbove(line, rowLayout.height()), columnFromRowStart());
 }
 
 void EditWindow::enterKey() {
@@ -94,22 +93,24 @@ void EditWindow::cursorEnd() {
 
 void EditWindow::deleteLine() {
   if (!canEdit()) return;
-  const uint32_t line = rowLayout.cursorTextRow();
-  const uint32_t length = content.length();
-  uint32_t start = rowLayout.rowStart(line);
-  uint32_t end = line == rowLayout.lastRow() ? length : rowLayout.rowStart(line + 1);
+  const TextRow line = rowLayout.cursorTextRow();
+  const TextOffset length = content.length();
+  TextOffset start = rowLayout.rowStart(line);
+  TextOffset end = line == rowLayout.lastRow() ? length : rowLayout.rowStart(line + OneRow);
   // An empty row starts at the newline that ends the row above: that newline stays, so
   // that the rows above and below stay apart; the row's own characters and newline go.
-  if (line > 0 && content.at(start) == '\n') {
+  if (line > TextRow{} && content.at(start) == '\n') {
     ++start;
     if (end == start && end < length) ++end;
   }
   if (start < end) {
-    content.remove(start, end - start);
+    content.remove(start, end);
   } else if (start < length) {
-    content.remove(start, 1);  // an empty first row: the row below moves up onto it
-  } else if (start > 0) {
-    content.remove(--start, 1);  // an empty last row has no newline of its own; the one that opened it goes
+    content.remove(start, start + OneColumn);  // an empty first row: the row below moves up onto it
+  } else if (start > TextOffset{}) {
+    // An empty last row has no newline of its own; the one that opened it goes.
+    --start;
+    content.remove(start, start + OneColumn);
   }
   content.moveCursorTo(start);
 }

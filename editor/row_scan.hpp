@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "editor/text_units.hpp"
+
 // How a row ended.
 enum class RowEnd : uint8_t {
   Newline,  // a newline, which the row keeps
@@ -16,30 +18,33 @@ enum class RowEnd : uint8_t {
 
 // One row's end, as the visitor hears of it.
 struct RowBreak {
-  uint32_t offset;  // the character that ended the row
-  RowEnd kind;
-  uint16_t moved;      // Wrap: how many characters moved down, from column width - moved
-  uint32_t nextFirst;  // the first cursor position of the next row
+  TextOffset offset;  // the character that ended the row
+  RowEnd kind{};
+  Column moved;          // Wrap: how many characters moved down, from column width - moved
+  TextOffset nextFirst;  // the first cursor position of the next row
 };
 
 class RowScan {
  public:
+  // A limit past the end of every text.
+  static constexpr TextOffset WholeText{UINT16_MAX};
+
   // Starts at `row`, whose start entry is `entry`. A newline there ends the row above (the
   // entry of an empty row); the scan steps over it.
-  RowScan(const char* scannedText, uint16_t rowWidth, uint32_t row, uint32_t entry)
+  RowScan(const char* scannedText, Column rowWidth, TextRow row, TextOffset entry)
       : text(scannedText), width(rowWidth), currentRow(row), currentEntry(entry), offset(entry) {
-    if (row > 0 && text[offset] == '\n') ++offset;
+    if (row > TextRow{} && at(offset) == '\n') ++offset;
     currentFirst = offset;
   }
 
   // Scans until the terminator, the offset `limit` or a visitor that says stop. The visitor
   // has `bool rowEnds(const RowScan&, const RowBreak&)`, heard while rows() still names the
   // row that ends (false: stop before the next row begins), and
-  // `void shows(uint32_t row, uint16_t column, char character)` for each character a row shows.
+  // `void shows(TextRow row, Column column, char character)` for each character a row shows.
   template <class Visitor>
-  void run(uint32_t limit, Visitor& visitor) {
-    for (; text[offset] != '\0' && offset < limit; ++offset) {
-      const char character = text[offset];
+  void run(TextOffset limit, Visitor& visitor) {
+    for (; at(offset) != '\0' && offset < limit; ++offset) {
+      const char character = at(offset);
       if (character == '\n' || column >= width) {
         if (!breakRow(character, visitor)) return;
       } else {
@@ -49,16 +54,19 @@ class RowScan {
     }
   }
 
-  uint32_t row() const { return currentRow; }
-  uint32_t entry() const { return currentEntry; }  // the offset the row's columns count from
-  uint32_t first() const { return currentFirst; }  // the row's first cursor position
-  uint32_t position() const { return offset; }     // the next character to scan
+  TextRow row() const { return currentRow; }
+  TextOffset entry() const { return currentEntry; }  // the offset the row's columns count from
+  TextOffset first() const { return currentFirst; }  // the row's first cursor position
+  TextOffset position() const { return offset; }     // the next character to scan
 
  private:
+  char at(TextOffset position) const { return text[position.value()]; }
+
   // A blank that opens a row other than row 0 goes, unless a blank stands before it: the
   // blank a row wrapped at, or a single blank after a newline.
   bool dropsBlank(char character) const {
-    return character == ' ' && column == 0 && currentRow != 0 && offset > 0 && text[offset - 1] != ' ';
+    return character == ' ' && column == Column{} && currentRow != TextRow{} && offset > TextOffset{} &&
+           at(offset - OneColumn) != ' ';
   }
 
   template <class Visitor>
@@ -71,16 +79,16 @@ class RowScan {
   // The row ends at a newline or at a character that arrives in a full row; the next begins.
   template <class Visitor>
   bool breakRow(char character, Visitor& visitor) {
-    const bool wraps = character != ' ' && character != '\n' && lastBlank != 0;
-    const auto moved = static_cast<uint16_t>(wraps ? width - lastBlank - 1 : 0);
+    const bool wraps = character != ' ' && character != '\n' && lastBlank != Column{};
+    const Column moved = wraps ? width - lastBlank - OneColumn : Column{};
     const RowEnd kind = character == '\n' ? RowEnd::Newline : wraps ? RowEnd::Wrap : RowEnd::Cut;
     // A moved word goes down with its trigger; every other character that ends a row stays above.
-    const uint32_t nextFirst = wraps ? offset - moved : offset + 1;
+    const TextOffset nextFirst = wraps ? offset - moved : offset + OneColumn;
     if (!visitor.rowEnds(*this, RowBreak{offset, kind, moved, nextFirst})) return false;
     ++currentRow;
     currentFirst = nextFirst;
     column = moved;
-    lastBlank = 0;
+    lastBlank = Column{};
     if (character == '\n' || dropsBlank(character)) {
       // A row opened by a newline or a dropped blank starts there until a character of its own
       // arrives, so that every row has a start.
@@ -92,11 +100,11 @@ class RowScan {
   }
 
   const char* text;
-  uint16_t width;
-  uint32_t currentRow;
-  uint32_t currentEntry;
-  uint32_t offset;
-  uint32_t currentFirst = 0;
-  uint16_t column = 0;
-  uint16_t lastBlank = 0;  // column of the last blank in the row; 0 means none
+  Column width;
+  TextRow currentRow;
+  TextOffset currentEntry;
+  TextOffset offset;
+  TextOffset currentFirst;
+  Column column;
+  Column lastBlank;  // column of the last blank in the row; 0 means none
 };

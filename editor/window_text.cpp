@@ -28,7 +28,7 @@ WindowText::~WindowText() { release(); }
 
 void WindowText::release() {
   characters.release();
-  textLength = 0;
+  textLength = TextOffset{};
 }
 
 bool WindowText::allocate(size_t bytes) {
@@ -41,7 +41,7 @@ bool WindowText::allocate(size_t bytes) {
 void WindowText::copyIn(const char* source, size_t length) {
   std::memcpy(characters.data(), source, length);
   characters[length] = '\0';
-  textLength = static_cast<uint16_t>(length);
+  textLength = TextOffset(length);
 }
 
 bool WindowText::create(const char* initial) {
@@ -57,24 +57,24 @@ bool WindowText::replace(const char* newText) {
   countedSize = BufferSizeFor(length);
   if (!allocate(size_t{countedSize} + ReplacementExtraBytes)) return false;
   copyIn(newText, length);
-  cursorOffset = 0;
+  cursorOffset = TextOffset{};
   return true;
 }
 
 std::optional<size_t> WindowText::takeBody(std::string_view body, size_t fileSize) {
   countedSize = static_cast<uint16_t>(std::min<size_t>(fileSize, MaximumBufferSize));
-  cursorOffset = 0;
+  cursorOffset = TextOffset{};
   if (!allocate(size_t{countedSize} + ReplacementExtraBytes)) return std::nullopt;
   // Offsets are 16-bit: at most 65,534 characters, which holds every body a window can write.
   const size_t taken = std::min({body.size(), size_t{countedSize}, size_t{LongestText}});
   copyIn(body.data(), taken);
-  textLength = static_cast<uint16_t>(std::strlen(characters.data()));  // up to a zero byte in the body
-  while (textLength > 0 && static_cast<uint8_t>(characters[textLength - 1]) == Filler)
-    characters[--textLength] = '\0';
+  textLength = TextOffset(std::strlen(characters.data()));  // up to a zero byte in the body
+  while (textLength > TextOffset{} && static_cast<uint8_t>(characters[textLength.value() - 1]) == Filler)
+    characters[(--textLength).value()] = '\0';
   return taken;
 }
 
-bool WindowText::setCursor(uint16_t offset) {
+bool WindowText::setCursor(TextOffset offset) {
   if (offset > textLength) return false;
   cursorOffset = offset;
   return true;
@@ -83,7 +83,7 @@ bool WindowText::setCursor(uint16_t offset) {
 // Makes room for one more character. False when the character must be dropped: the buffer
 // is at its ceiling or did not grow; the text is whole either way.
 bool WindowText::roomForOneMore() {
-  if (uint32_t{textLength} + GrowthMargin <= countedSize) return true;
+  if (textLength.value() + GrowthMargin <= countedSize) return true;
   if (countedSize == MaximumBufferSize) return false;
   const uint32_t grown = countedSize > LastStepBelowCeiling ? MaximumBufferSize : countedSize + GrowthStep;
   if (!characters.resize(grown)) return false;
@@ -95,49 +95,51 @@ void WindowText::insert(char character) {
   if (!changeable) return;
   if (inserting) {
     if (!roomForOneMore()) return;
-    std::memmove(characters.data() + cursorOffset + 1, characters.data() + cursorOffset,
-                 size_t{textLength} - cursorOffset + 1u);
+    const size_t at = cursorOffset.value();
+    std::memmove(characters.data() + at + 1, characters.data() + at,
+                 size_t{(textLength - cursorOffset).value()} + 1u);
     ++textLength;
   } else if (cursorOffset == textLength) {
     if (!roomForOneMore()) return;
-    characters[cursorOffset + 1] = '\0';
+    characters[cursorOffset.value() + 1] = '\0';
     ++textLength;
   }
-  characters[cursorOffset++] = character;  // in overwrite mode over a newline too, joining two lines
+  characters[cursorOffset.value()] = character;  // in overwrite mode over a newline too, joining two lines
+  ++cursorOffset;
 }
 
-// Removes `count` characters at `offset`, the terminator moving along.
-void WindowText::remove(uint32_t offset, uint32_t count) {
+// Removes the characters from `from` up to `to`, the terminator moving along.
+void WindowText::remove(TextOffset from, TextOffset to) {
   if (!changeable) return;
-  std::memmove(characters.data() + offset, characters.data() + offset + count,
-               size_t{textLength} - offset - count + 1u);
-  textLength = static_cast<uint16_t>(textLength - count);
+  std::memmove(characters.data() + from.value(), characters.data() + to.value(),
+               size_t{(textLength - to).value()} + 1u);
+  textLength = textLength - (to - from);
 }
 
 void WindowText::backspace() {
-  if (!changeable || cursorOffset == 0) return;
+  if (!changeable || cursorOffset == TextOffset{}) return;
   --cursorOffset;
   if (inserting) {
-    remove(cursorOffset, 1);
+    remove(cursorOffset, cursorOffset + OneColumn);
   } else {
-    characters[cursorOffset] = ' ';
+    characters[cursorOffset.value()] = ' ';
   }
 }
 
 void WindowText::deleteForward() {
-  if (cursorOffset < textLength) remove(cursorOffset, 1);
+  if (cursorOffset < textLength) remove(cursorOffset, cursorOffset + OneColumn);
 }
 
 // The word from the cursor on goes, and the blank or newline that ends it.
 void WindowText::deleteWord() {
-  uint32_t end = cursorOffset;
-  while (end < textLength && characters[end] != ' ' && characters[end] != '\n') ++end;
-  const uint32_t count = end < textLength ? end - cursorOffset + 1 : end - cursorOffset;
-  if (count > 0) remove(cursorOffset, count);
+  TextOffset end = cursorOffset;
+  while (end < textLength && at(end) != ' ' && at(end) != '\n') ++end;
+  if (end < textLength) ++end;
+  if (end > cursorOffset) remove(cursorOffset, end);
 }
 
 void WindowText::moveLeft() {
-  if (cursorOffset > 0) --cursorOffset;
+  if (cursorOffset > TextOffset{}) --cursorOffset;
 }
 
 void WindowText::moveRight() {
@@ -145,8 +147,9 @@ void WindowText::moveRight() {
 }
 
 std::string WindowText::invariantViolation() const {
-  if (std::strlen(characters.data()) != textLength) return "textLength differs from the text's length";
-  if (textLength >= characters.size()) return "text does not fit its buffer";
+  if (std::strlen(characters.data()) != textLength.value())
+    return "textLength differs from the text's length";
+  if (textLength.value() >= characters.size()) return "text does not fit its buffer";
   if (cursorOffset > textLength) return "cursor beyond the text";
   return "";
 }

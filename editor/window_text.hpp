@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/text_units.hpp"
 #include "editor/window_array.hpp"
 
 class WindowText {
@@ -37,19 +38,19 @@ class WindowText {
   bool exists() const { return characters.exists(); }
   char* buffer() { return characters.data(); }
   const char* buffer() const { return characters.data(); }
-  char at(uint32_t offset) const { return characters[offset]; }
-  uint16_t length() const { return textLength; }
+  char at(TextOffset offset) const { return characters[offset.value()]; }
+  TextOffset length() const { return textLength; }
   uint16_t bufferSize() const { return countedSize; }
   uint32_t allocatedBytes() const { return static_cast<uint32_t>(characters.size()); }
-  uint16_t cursor() const { return cursorOffset; }
+  TextOffset cursor() const { return cursorOffset; }
   bool insertMode() const { return inserting; }
   bool editable() const { return changeable; }
 
-  bool setCursor(uint16_t offset);  // false: beyond the text
+  bool setCursor(TextOffset offset);  // false: beyond the text
   // A position the layout found: never past the text's end.
-  void moveCursorTo(uint32_t offset) {
+  void moveCursorTo(TextOffset offset) {
     assert(offset <= textLength);
-    cursorOffset = static_cast<uint16_t>(offset);
+    cursorOffset = offset;
   }
   void setEditable(bool flag) { changeable = flag; }
   void toggleInsert() { inserting = !inserting; }
@@ -59,7 +60,7 @@ class WindowText {
   void backspace();
   void deleteForward();
   void deleteWord();
-  void remove(uint32_t offset, uint32_t count);  // the characters offset .. offset + count - 1
+  void remove(TextOffset from, TextOffset to);  // the characters from .. to - 1
   // ---- moves, in every text ----
   void moveLeft();
   void moveRight();  // within the text; a newline is the window's business (it inserts a blank)
@@ -74,8 +75,8 @@ class WindowText {
 
   WindowArray<char> characters;  // its size, which the counted size does not always tell
   uint16_t countedSize = 0;      // the size the growth rule counts with
-  uint16_t textLength = 0;
-  uint16_t cursorOffset = 0;
+  TextOffset textLength;
+  TextOffset cursorOffset;
   bool inserting = true;
   bool changeable = true;
 };

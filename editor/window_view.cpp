@@ -41,20 +41,20 @@ char ShownCharacter(char character) {
 // into its row image, and a moved word from one image to the next.
 struct WindowView::RowFiller {
   WindowView& view;
-  uint32_t topRow;
+  TextRow topRow;
 
   bool rowEnds(const RowScan& scan, const RowBreak& end) {
-    const uint32_t row = scan.row() - topRow;
+    const WindowRow row = scan.row() - topRow;
+    const WindowRow next = row + OneRow;
     if (end.kind == RowEnd::Wrap) {
-      char* moved = view.imageRow(static_cast<uint16_t>(row)) + view.areaWidth - end.moved;
-      if (row + 1 < view.areaHeight)
-        std::memcpy(view.imageRow(static_cast<uint16_t>(row + 1)), moved, end.moved);
-      std::memset(moved, ' ', end.moved);
+      char* moved = view.imageRow(row) + (view.areaWidth - end.moved).value();
+      if (next < view.areaHeight) std::memcpy(view.imageRow(next), moved, end.moved.value());
+      std::memset(moved, ' ', end.moved.value());
     }
-    return row + 1 < view.areaHeight;
+    return next < view.areaHeight;
   }
-  void shows(uint32_t row, uint16_t column, char character) {
-    view.imageRow(static_cast<uint16_t>(row - topRow))[column] = ShownCharacter(character);
+  void shows(TextRow row, Column column, char character) {
+    view.imageRow(row - topRow)[column.value()] = ShownCharacter(character);
   }
 };
 
@@ -64,9 +64,9 @@ bool WindowView::place(int16_t newLeft, int16_t newTop, int16_t newRight, int16_
   releaseRows();
   areaLeft = newLeft;
   areaTop = newTop;
-  areaWidth = static_cast<uint16_t>(newRight - newLeft + 1);
-  areaHeight = static_cast<uint16_t>(newBottom - newTop + 1);
-  const size_t cells = size_t{areaWidth} * areaHeight;
+  areaWidth = Column(newRight - newLeft + 1);
+  areaHeight = WindowRow(newBottom - newTop + 1);
+  const size_t cells = rowOffset(areaHeight);
   const bool allocated = images.allocate(cells) && shown.allocate(cells);
   if (!allocated) {
     releaseRows();
@@ -102,15 +102,15 @@ uint8_t WindowView::rowColor(std::string_view image) const {
 void WindowView::writeRows(bool everyRow) {
   output.setColor(rowTextColor);
   uint8_t current = rowTextColor;
-  for (uint16_t row = 0; row < areaHeight; ++row) {
-    uint16_t first = 0;
-    auto last = static_cast<uint16_t>(areaWidth - 1);
+  for (WindowRow row; row < areaHeight; ++row) {
+    Column first;
+    Column last = areaWidth - OneColumn;
     const uint8_t color = rowColor(rowImage(row));
     if (!everyRow) {
       if (!changedSpan(row, first, last)) continue;
       if (color != rowColor(shownRow(row))) {
-        first = 0;
-        last = static_cast<uint16_t>(areaWidth - 1);
+        first = Column{};
+        last = areaWidth - OneColumn;
       }
     }
     if (color != current) output.setColor(color);
@@ -120,40 +120,35 @@ void WindowView::writeRows(bool everyRow) {
 }
 
 // Columns first..last bound what differs between row image and shown row; false if nothing.
-bool WindowView::changedSpan(uint16_t row, uint16_t& first, uint16_t& last) const {
+bool WindowView::changedSpan(WindowRow row, Column& first, Column& last) const {
   const std::string_view image = rowImage(row);
   const std::string_view now = shownRow(row);
   if (image == now) return false;
-  first = 0;
-  while (image[first] == now[first]) ++first;
-  last = static_cast<uint16_t>(areaWidth - 1);
-  while (image[last] == now[last]) --last;
+  first = Column{};
+  while (image[first.value()] == now[first.value()]) ++first;
+  last = areaWidth - OneColumn;
+  while (image[last.value()] == now[last.value()]) --last;
   return true;
 }
 
-void WindowView::writeRowSpan(uint16_t row, uint16_t first, uint16_t last) {
-  output.gotoXY(static_cast<int16_t>(areaLeft + first), static_cast<int16_t>(areaTop + row));
-  output.putString(rowImage(row).substr(first, size_t{last} - first + 1u));
+void WindowView::writeRowSpan(WindowRow row, Column first, Column last) {
+  output.gotoXY(screenColumn(first), screenRow(row));
+  output.putString(rowImage(row).substr(first.value(), size_t{(last - first).value()} + 1u));
 }
 
 void WindowView::drawFrame() {
   const FrameCharacters* characters = FrameStyleCharacters(style);
   if (characters == nullptr) return;
-  const RaisedFrame frame{areaLeft,
-                          areaTop,
-                          static_cast<int16_t>(areaLeft + areaWidth - 1),
-                          static_cast<int16_t>(areaTop + areaHeight - 1),
-                          lightColor,
-                          shadowColor,
-                          padded};
+  const RaisedFrame frame{
+      areaLeft,    areaTop, screenColumn(areaWidth - OneColumn), screenRow(areaHeight - OneRow), lightColor,
+      shadowColor, padded};
   StreamFrameOutput stream(output);
   DrawRaisedFrame(frame, *characters, stream);
 }
 
-void WindowView::placeCursor(uint16_t column, uint16_t row) {
-  const int32_t x = std::min<int32_t>(areaLeft + areaWidth - 1, areaLeft + column);
-  const int32_t y = std::min<int32_t>(areaTop + areaHeight - 1, areaTop + row);
-  output.gotoXY(static_cast<int16_t>(x), static_cast<int16_t>(y));
+void WindowView::placeCursor(Column column, WindowRow row) {
+  output.gotoXY(screenColumn(std::min(column, areaWidth - OneColumn)),
+                screenRow(std::min(row, areaHeight - OneRow)));
 }
 
 void WindowView::commitRows() {
@@ -164,8 +159,8 @@ void WindowView::commitRows() {
 void WindowView::clearArea() {
   if (!hasRows()) return;
   blankImages();
-  for (uint16_t row = 0; row < areaHeight; ++row) {
-    output.gotoXY(areaLeft, static_cast<int16_t>(areaTop + row));
+  for (WindowRow row; row < areaHeight; ++row) {
+    output.gotoXY(areaLeft, screenRow(row));
     output.putString(rowImage(row));
   }
 }

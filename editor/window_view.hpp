@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "editor/row_layout.hpp"
+#include "editor/text_units.hpp"
 #include "editor/window_array.hpp"
 #include "editor/window_text.hpp"
 #include "term/terminal_output.hpp"
@@ -29,12 +30,16 @@ class WindowView {
 
   int16_t left() const { return areaLeft; }
   int16_t top() const { return areaTop; }
-  uint16_t width() const { return areaWidth; }
-  uint16_t height() const { return areaHeight; }
+  Column width() const { return areaWidth; }
+  WindowRow height() const { return areaHeight; }
   // What display row `row` is to show, and what the terminal shows there now (NUL bytes
   // where nothing is known yet), exactly `width` characters each.
-  std::string_view rowImage(uint16_t row) const { return {images.data() + rowOffset(row), areaWidth}; }
-  std::string_view shownRow(uint16_t row) const { return {shown.data() + rowOffset(row), areaWidth}; }
+  std::string_view rowImage(WindowRow row) const {
+    return {images.data() + rowOffset(row), areaWidth.value()};
+  }
+  std::string_view shownRow(WindowRow row) const {
+    return {shown.data() + rowOffset(row), areaWidth.value()};
+  }
 
   uint8_t textColor() const { return rowTextColor; }
   void setTextColor(uint8_t attribute) { rowTextColor = attribute; }
@@ -56,7 +61,7 @@ class WindowView {
   // colour; then the terminal shows the images.
   void writeRows(bool everyRow);
   void drawFrame();
-  void placeCursor(uint16_t column, uint16_t row);  // a column past the last shows on the last
+  void placeCursor(Column column, WindowRow row);  // a column past the last shows on the last
   void commitRows();
   void clearArea();  // blanks over the text area in the current colour; shown rows stay
 
@@ -66,17 +71,24 @@ class WindowView {
  private:
   struct RowFiller;
   void blankImages();
-  size_t rowOffset(uint16_t row) const { return size_t{row} * areaWidth; }
-  char* imageRow(uint16_t row) { return images.data() + rowOffset(row); }
+  // The screen's column and row of a place in the text area.
+  int16_t screenColumn(Column column) const {
+    return static_cast<int16_t>(areaLeft + static_cast<int>(column.value()));
+  }
+  int16_t screenRow(WindowRow row) const {
+    return static_cast<int16_t>(areaTop + static_cast<int>(row.value()));
+  }
+  size_t rowOffset(WindowRow row) const { return size_t{row.value()} * areaWidth.value(); }
+  char* imageRow(WindowRow row) { return images.data() + rowOffset(row); }
   uint8_t rowColor(std::string_view image) const;
-  bool changedSpan(uint16_t row, uint16_t& first, uint16_t& last) const;
-  void writeRowSpan(uint16_t row, uint16_t first, uint16_t last);
+  bool changedSpan(WindowRow row, Column& first, Column& last) const;
+  void writeRowSpan(WindowRow row, Column first, Column last);
 
   TerminalOutput& output;
   int16_t areaLeft = 0;
   int16_t areaTop = 0;
-  uint16_t areaWidth = 0;
-  uint16_t areaHeight = 0;
+  Column areaWidth;
+  WindowRow areaHeight;
   WindowArray<char> images;  // height rows of width characters, one after the other
   WindowArray<char> shown;
   uint8_t rowTextColor = 0x75;

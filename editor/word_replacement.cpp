@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t LongestWord = 39;  // the word before the cursor is at most this long
+constexpr Column LongestWord{39};  // the word before the cursor is at most this long
 
 bool IsUpperCase(char character) { return character >= 'A' && character <= 'Z'; }
 char ToUpperCase(char character) {
@@ -94,13 +94,12 @@ int16_t WordReplacement::findListedWord(const char* word, size_t length) const {
 }
 
 void WordReplacement::replaceWordBefore(WindowText& text) const {
-  const int32_t cursor = text.cursor();
-  int32_t start = cursor - 1;
-  while (cursor - start < LongestWord + 1 && start >= 0 &&
-         !isDelimiter(text.at(static_cast<uint32_t>(start))))
+  const TextOffset cursor = text.cursor();
+  TextOffset start = cursor;
+  while (cursor - start < LongestWord && start > TextOffset{} && !isDelimiter(text.at(start - OneColumn)))
     --start;
-  const char* word = text.buffer() + start + 1;
-  const auto length = static_cast<size_t>(cursor - start - 1);
+  const char* word = text.buffer() + start.value();
+  const size_t length = (cursor - start).value();
   const int16_t match = findListedWord(word, length);
   if (match < 0) return;
   const bool raiseFirstLetter = IsUpperCase(word[0]);

@@ -71,17 +71,17 @@ TEST_F(EditWindowTest, GeometryAndSizesFollowTheCornersAndTheText) {
   for (const Case& c : cases) {
     EditWindow window(c.left, c.top, c.right, c.bottom, c.text.c_str());
     SCOPED_TRACE(c.left);
-    EXPECT_EQ(window.view().width(), c.width);
-    EXPECT_EQ(window.view().height(), c.height);
-    EXPECT_EQ(window.rows().scrollUpRow(), c.scrollRow);
-    EXPECT_EQ(window.rows().scrollDownRow(), c.scrollRow);
-    EXPECT_EQ(window.rows().topMargin(), c.margin);
-    EXPECT_EQ(window.rows().bottomMargin(), c.margin);
+    EXPECT_EQ(window.view().width().value(), c.width);
+    EXPECT_EQ(window.view().height().value(), c.height);
+    EXPECT_EQ(window.rows().scrollUpRow().value(), c.scrollRow);
+    EXPECT_EQ(window.rows().scrollDownRow().value(), c.scrollRow);
+    EXPECT_EQ(window.rows().topMargin().value(), c.margin);
+    EXPECT_EQ(window.rows().bottomMargin().value(), c.margin);
     EXPECT_EQ(window.text().bufferSize(), c.bufferSize);
     EXPECT_EQ(window.rows().rowCapacity(), c.rowCapacity);
     EXPECT_EQ(window.textBufferSize(), c.bufferSize);
     EXPECT_EQ(window.getText(), c.text);
-    EXPECT_EQ(window.text().length(), c.text.size());
+    EXPECT_EQ(window.text().length().value(), c.text.size());
   }
 }
 
@@ -89,9 +89,9 @@ TEST_F(EditWindowTest, ANewWindowHasItsDefaultsAndDrawsNothing) {
   EditWindow window(10, 9, 70, 17, "hello");
   EXPECT_FALSE(window.isFailed());
   EXPECT_EQ(window.view().textColor(), 0x75);
-  EXPECT_EQ(window.rows().topRowStart(), 0);
-  EXPECT_EQ(window.text().cursor(), 0);
-  EXPECT_EQ(window.rows().cursorTextRow(), 0);
+  EXPECT_EQ(window.rows().topRowStart().value(), 0);
+  EXPECT_EQ(window.text().cursor().value(), 0);
+  EXPECT_EQ(window.rows().cursorTextRow().value(), 0);
   EXPECT_EQ(window.text().editable(), 1);
   EXPECT_EQ(window.text().insertMode(), 1);
   EXPECT_EQ(window.getFrameStyle(), -1);
@@ -102,16 +102,16 @@ TEST_F(EditWindowTest, ANewWindowHasItsDefaultsAndDrawsNothing) {
   EXPECT_EQ(window.output().flags(), TerminalOutput::ToTerminal);
   EXPECT_EQ(window.input().mode(), TerminalStream::HostMode);
   EXPECT_EQ(window.input().flags(), TerminalInput::FromKeyboard);
-  for (uint16_t row = 0; row < window.view().height(); ++row) EXPECT_EQ(window.view().shownRow(row)[0], '\0');
+  for (WindowRow row; row < window.view().height(); ++row) EXPECT_EQ(window.view().shownRow(row)[0], '\0');
   EXPECT_TRUE(host.calls().empty());
 }
 
 TEST_F(EditWindowTest, SetCursorAcceptsOffsetsUpToTheTextLength) {
   EditWindow window(10, 9, 70, 17, "abc");
-  EXPECT_EQ(window.setCursor(3), 0);
-  EXPECT_EQ(window.text().cursor(), 3);
-  EXPECT_EQ(window.setCursor(4), 1);
-  EXPECT_EQ(window.text().cursor(), 3);
+  EXPECT_EQ(window.setCursor(TextOffset(3)), 0);
+  EXPECT_EQ(window.text().cursor().value(), 3);
+  EXPECT_EQ(window.setCursor(TextOffset(4)), 1);
+  EXPECT_EQ(window.text().cursor().value(), 3);
 }
 
 TEST_F(EditWindowTest, SetBoundsRefusesImpossibleCornersAndKeepsTheScrollValues) {
@@ -134,14 +134,14 @@ TEST_F(EditWindowTest, SetBoundsRefusesImpossibleCornersAndKeepsTheScrollValues)
     EXPECT_EQ(window.setBounds(c.left, c.top, c.right, c.bottom, 0), c.result) << c.left << "," << c.right;
     if (c.result == 1) {
       EXPECT_EQ(window.view().left(), 10);
-      EXPECT_EQ(window.view().width(), 61);
-      EXPECT_EQ(window.view().height(), 9);
+      EXPECT_EQ(window.view().width().value(), 61);
+      EXPECT_EQ(window.view().height().value(), 9);
       EXPECT_TRUE(host.calls().empty());
     } else {
-      EXPECT_EQ(window.view().width(), c.right - c.left + 1);
-      EXPECT_EQ(window.view().height(), c.bottom - c.top + 1);
-      EXPECT_EQ(window.rows().scrollUpRow(), 4);
-      EXPECT_EQ(window.rows().topMargin(), 2);
+      EXPECT_EQ(window.view().width().value(), c.right - c.left + 1);
+      EXPECT_EQ(window.view().height().value(), c.bottom - c.top + 1);
+      EXPECT_EQ(window.rows().scrollUpRow().value(), 4);
+      EXPECT_EQ(window.rows().topMargin().value(), 2);
       EXPECT_FALSE(host.calls().empty());  // redrawn
       EXPECT_EQ(window.invariantViolation(), "");
     }
@@ -156,15 +156,16 @@ TEST_F(EditWindowTest, SetBoundsLaysTheTextOutAgainForTheNewWidth) {
   EditWindow window(10, 9, 70, 17, text.c_str());
   window.setCursor(window.text().length());
   window.layout();
-  ASSERT_GT(window.rows().cursorTextRow(), window.view().height());  // the next layout starts below row 0
+  ASSERT_GT(window.rows().cursorTextRow().value(),
+            window.view().height().value());  // the next layout starts below row 0
   ASSERT_EQ(window.setBounds(10, 9, 19, 12, 0), 0);
 
   EditWindow fresh(10, 9, 19, 12, text.c_str());
   fresh.setCursor(fresh.text().length());
   fresh.renderRows();
   EXPECT_EQ(RowStarts(window), RowStarts(fresh));
-  EXPECT_EQ(window.rows().cursorTextRow(), fresh.rows().cursorTextRow());
-  EXPECT_EQ(window.rows().cursorCol(), fresh.rows().cursorCol());
+  EXPECT_EQ(window.rows().cursorTextRow().value(), fresh.rows().cursorTextRow().value());
+  EXPECT_EQ(window.rows().cursorCol().value(), fresh.rows().cursorCol().value());
   EXPECT_EQ(window.invariantViolation(), "");
 }
 
@@ -186,20 +187,20 @@ TEST_F(EditWindowTest, ClearAreaBlanksTheTextAreaWithoutSettingAColour) {
   const std::vector<std::string> expected = {"HostGotoXY(3,2)", "HostPrintf(\"    \")", "HostGotoXY(3,3)",
                                              "HostPrintf(\"    \")"};
   EXPECT_EQ(host.calls(), expected);
-  EXPECT_EQ(window.view().shownRow(0), "abcd");  // what a refresh compares with stays
+  EXPECT_EQ(window.view().shownRow(WindowRow{}), "abcd");  // what a refresh compares with stays
 }
 
 TEST_F(EditWindowTest, SetTextReplacesTheTextStartsAtItsTopAndRedraws) {
   EditWindow window(3, 2, 12, 3, "first text");
-  window.setCursor(7);
+  window.setCursor(TextOffset(7));
   window.layout();
   host.clearCalls();
   EXPECT_EQ(window.setText(""), 0);
   EXPECT_EQ(window.text().bufferSize(), 1025);
   EXPECT_EQ(window.textBufferSize(), 2049u);
   EXPECT_EQ(window.rows().rowCapacity(), 102);
-  EXPECT_EQ(window.text().length(), 0);
-  EXPECT_EQ(window.text().cursor(), 0);
+  EXPECT_EQ(window.text().length().value(), 0);
+  EXPECT_EQ(window.text().cursor().value(), 0);
   EXPECT_FALSE(host.calls().empty());
   EXPECT_EQ(window.setText("second"), 0);
   EXPECT_EQ(host.textRow(2).substr(2, 10), "second    ");
@@ -212,7 +213,7 @@ TEST_F(EditWindowTest, ATextNearTheCeilingGetsTheLargestBuffer) {
   std::string longText(65000, 'x');
   EditWindow window(10, 9, 70, 17, longText.c_str());
   EXPECT_EQ(window.text().bufferSize(), EditWindow::MaximumBufferSize);
-  EXPECT_EQ(window.text().length(), 65000);
+  EXPECT_EQ(window.text().length().value(), 65000);
   EXPECT_EQ(window.setText(longText.c_str()), 0);
   EXPECT_EQ(window.text().bufferSize(), EditWindow::MaximumBufferSize);
   EXPECT_EQ(std::strlen(window.getText()), 65000u);

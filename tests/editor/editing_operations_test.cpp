@@ -212,16 +212,17 @@ TEST_P(EditingScenario, GivesTheTextAndCursor) {
   const Scenario& scenario = GetParam();
   PanelWindow window(1, Top, static_cast<int16_t>(scenario.width),
                      static_cast<int16_t>(Top + scenario.rows - 1), scenario.before.c_str());
-  ASSERT_EQ(window.setCursor(scenario.cursorBefore), 0);
+  ASSERT_EQ(window.setCursor(TextOffset(scenario.cursorBefore)), 0);
   if (scenario.overwrite) window.toggleInsert();
   window.redraw();
   for (uint16_t key : scenario.keys) {
     window.handleKey(key);
     ASSERT_EQ(window.invariantViolation(), "");
-    ASSERT_LT(window.rows().cursorWindowRow(), window.view().height()) << "the cursor left the window";
+    ASSERT_LT(window.rows().cursorWindowRow().value(), window.view().height().value())
+        << "the cursor left the window";
   }
   EXPECT_EQ(std::string(window.getText()), scenario.after);
-  EXPECT_EQ(window.text().cursor(), scenario.cursorAfter);
+  EXPECT_EQ(window.text().cursor().value(), scenario.cursorAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditingScenario, testing::ValuesIn(Scenarios),
@@ -237,12 +238,12 @@ TEST(CursorRows, UpAndDownReachTheNeighbouringRowOfWrappedText) {
   const uint16_t downRows[] = {1, 2, 3, 3};
   for (uint16_t expected : downRows) {
     window.handleKey(Key::Down);
-    EXPECT_EQ(window.rows().cursorTextRow(), expected);
+    EXPECT_EQ(window.rows().cursorTextRow().value(), expected);
   }
   const uint16_t upRows[] = {2, 1, 0, 0};
   for (uint16_t expected : upRows) {
     window.handleKey(Key::Up);
-    EXPECT_EQ(window.rows().cursorTextRow(), expected);
+    EXPECT_EQ(window.rows().cursorTextRow().value(), expected);
   }
 }
 
@@ -261,7 +262,7 @@ TEST_P(BufferGrowth, GrowsWhenFewerThan512BytesWouldBeFree) {
   PanelWindow window(1, Top, 40, Bottom, "");
   window.redraw();
   for (int i = 0; i < GetParam().typed; ++i) window.handleKey(static_cast<uint16_t>('a' + i % 26));
-  EXPECT_EQ(window.text().length(), GetParam().typed);
+  EXPECT_EQ(window.text().length().value(), GetParam().typed);
   EXPECT_EQ(window.text().bufferSize(), GetParam().bufferSize);
   EXPECT_EQ(window.invariantViolation(), "");
 }
@@ -278,7 +279,7 @@ class FullText : public testing::Test {
 TEST_F(FullText, RefusesTheNextCharacterAndStillTakesEscapeAndCursorKeys) {
   MessageWindow window(1, Top, 61, Bottom, "");
   for (int i = 0; i < 65024; ++i) window.insertChar('a');
-  ASSERT_EQ(window.text().length(), 65024);
+  ASSERT_EQ(window.text().length().value(), 65024);
   EXPECT_EQ(window.text().bufferSize(), 65535);
   window.redraw();
   host.addLocalKeys("x");
@@ -288,8 +289,8 @@ TEST_F(FullText, RefusesTheNextCharacterAndStillTakesEscapeAndCursorKeys) {
   host.addLocalKey(Key::Escape);
   EXPECT_EQ(host.run([&] { window.runUntilEscape(); }), TestHost::Outcome::Returned);
   EXPECT_FALSE(window.isFailed());
-  EXPECT_EQ(window.text().length(), 65024);
-  EXPECT_EQ(window.text().cursor(), 65022);
+  EXPECT_EQ(window.text().length().value(), 65024);
+  EXPECT_EQ(window.text().cursor().value(), 65022);
   EXPECT_EQ(std::string(window.getText()), std::string(65024, 'a'));
   EXPECT_EQ(window.invariantViolation(), "");
 }
@@ -301,7 +302,7 @@ TEST_F(FullText, AFailedGrowthDropsTheCharacterAndKeepsReadingKeys) {
   SetWindowAllocationFailure([](size_t bytes) { return bytes == 2049; });
   window.handleKey('b');
   EXPECT_FALSE(window.isFailed());
-  EXPECT_EQ(window.text().length(), 514);
+  EXPECT_EQ(window.text().length().value(), 514);
   EXPECT_EQ(window.text().bufferSize(), 1025);
   host.addLocalKeys("c");
   uint16_t key = 0;
@@ -326,7 +327,7 @@ TEST(ReadOnlyWindow, MovesTheCursorAndChangesNothing) {
     window.handleKey(key);
   }
   EXPECT_EQ(std::string(window.getText()), "ab\ncd");
-  EXPECT_EQ(window.text().cursor(), 3);  // Enter moved it down instead
+  EXPECT_EQ(window.text().cursor().value(), 3);  // Enter moved it down instead
 }
 
 }  // namespace

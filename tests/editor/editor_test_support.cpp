@@ -3,13 +3,13 @@
 
 std::vector<std::string> RowImages(const EditWindow& window) {
   std::vector<std::string> rows;
-  for (uint16_t row = 0; row < window.view().height(); ++row) rows.emplace_back(window.view().rowImage(row));
+  for (WindowRow row; row < window.view().height(); ++row) rows.emplace_back(window.view().rowImage(row));
   return rows;
 }
 
-std::vector<uint16_t> RowStarts(const EditWindow& window) {
-  std::vector<uint16_t> starts;
-  for (uint32_t row = 0; row < window.rows().lastRow() + 3u; ++row)
-    starts.push_back(window.rows().rowStart(row));
+std::vector<uint32_t> RowStarts(const EditWindow& window) {
+  std::vector<uint32_t> starts;
+  for (size_t index = 0; index < window.rows().lastRow().value() + 3u; ++index)
+    starts.push_back(window.rows().entry(index).value());
   return starts;
 }

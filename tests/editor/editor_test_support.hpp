@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Small helpers shared by the editor tests: a failing allocator, row dumps.
+// Small helpers shared by the editor tests: a failing allocator, row dumps, measures printed.
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,4 +24,10 @@ class AllocationFailure {
 // The row images of a window after renderRows, each exactly as stored.
 std::vector<std::string> RowImages(const EditWindow& window);
 // The row index entries 0 .. lastRow + 2.
-std::vector<uint16_t> RowStarts(const EditWindow& window);
+std::vector<uint32_t> RowStarts(const EditWindow& window);
+
+// Offsets, rows and columns as their numbers in a failed expectation.
+template <class Unit>
+void PrintTo(TextUnit<Unit> measure, std::ostream* out) {
+  *out << measure.value();
+}

@@ -50,7 +50,7 @@ TEST_P(BodyLoading, TakesTheBodyAsTheText) {
   MessageWindow window(10, 9, 70, 17, "");
   ASSERT_EQ(window.loadMessage(GetParam().body, GetParam().fileSize), 0);
   EXPECT_EQ(std::string(window.getText()), GetParam().text);
-  EXPECT_EQ(window.text().length(), GetParam().text.size());
+  EXPECT_EQ(window.text().length().value(), GetParam().text.size());
   EXPECT_EQ(window.text().bufferSize(), GetParam().fileSize);
   EXPECT_FALSE(window.isFailed());
   EXPECT_GE(window.rows().rowCapacity(), 1);
@@ -70,12 +70,12 @@ TEST_F(MessageText, ABodyOf100000BytesOnDiskLoadsWhole) {
   for (int line = 0; line < 35000; ++line) text += line < 30000 ? "x\n" : "\n";
   MessageWindow window(10, 9, 70, 17, "");
   ASSERT_EQ(window.loadMessage(text, 100012), 0);
-  EXPECT_EQ(window.text().length(), 65000);
+  EXPECT_EQ(window.text().length().value(), 65000);
   EXPECT_EQ(std::string(window.getText()), text);
   EXPECT_EQ(window.text().bufferSize(), 65535);
   window.redraw();
   window.handleKey('y');
-  EXPECT_EQ(window.text().length(), 65001);
+  EXPECT_EQ(window.text().length().value(), 65001);
   EXPECT_EQ(window.invariantViolation(), "");
 }
 
@@ -83,10 +83,10 @@ TEST_F(MessageText, ABodyOf100000BytesOnDiskLoadsWhole) {
 TEST_F(MessageText, ABodyLongerThanAWindowCanHoldLoadsItsFirst65534Characters) {
   MessageWindow window(10, 9, 70, 17, "");
   ASSERT_EQ(window.loadMessage(std::string(100000, 'z'), 100012), 0);
-  EXPECT_EQ(window.text().length(), 65534);
+  EXPECT_EQ(window.text().length().value(), 65534);
   window.redraw();
   window.handleKey('y');
-  EXPECT_EQ(window.text().length(), 65534);
+  EXPECT_EQ(window.text().length().value(), 65534);
   EXPECT_EQ(window.invariantViolation(), "");
 }
 

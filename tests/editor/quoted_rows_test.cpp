@@ -20,7 +20,7 @@ class QuotedRows : public ::testing::Test {
   // The window's rows as 'T' (text colour) and 'Q' (quote colour) cells.
   std::string RowColours(const MessageWindow& window, int row) {
     return host.attributeRows({{Text, 'T'}, {Quote, 'Q'}})[window.view().top() + row - 1].substr(
-        window.view().left() - 1, window.view().width());
+        window.view().left() - 1, window.view().width().value());
   }
 
   Calls ColourCalls() {
@@ -66,7 +66,7 @@ TEST_F(QuotedRows, TheColourIsSentOnlyWhenItSwitches) {
 TEST_F(QuotedRows, ARowThatChangesItsQuoteStateIsRewrittenWhole) {
   MessageWindow window(5, 3, 24, 4, "hello world\nnext");
   window.redraw();
-  window.setCursor(0);
+  window.setCursor(TextOffset(0));
   window.insertChar('>');
   host.clearCalls();
   window.refresh();
@@ -80,7 +80,7 @@ TEST_F(QuotedRows, ARowThatChangesItsQuoteStateIsRewrittenWhole) {
   EXPECT_EQ(host.calls(), (Calls{"HostSetColor(0x75)", "HostSetColor(0x7C)", "HostGotoXY(6,3)",
                                  "HostPrintf(\"!hello world\")", "HostGotoXY(7,3)"}));
 
-  window.setCursor(0);
+  window.setCursor(TextOffset(0));
   window.deleteChar();  // unquoted again
   window.refresh();
   EXPECT_EQ(RowColours(window, 0), std::string(20, 'T'));

@@ -79,15 +79,15 @@ TEST(RowLayoutProperty, RandomTextsWrapAsTheRulesSayAtEveryWidth) {
       // Tall enough to show every row of the text.
       auto bottom = static_cast<int16_t>(2 * text.size() + 4);
       EditWindow window(1, 1, static_cast<int16_t>(width), bottom, text.c_str());
-      window.setCursor(static_cast<uint16_t>(random() % (text.size() + 1)));
+      window.setCursor(TextOffset(random() % (text.size() + 1)));
       window.renderRows();
       ASSERT_EQ(window.invariantViolation(), "");
-      ASSERT_EQ(window.rows().topRowStart(), 0);
+      ASSERT_EQ(window.rows().topRowStart().value(), 0);
 
       std::vector<std::string> rows = RowImages(window);
       std::vector<std::string> model = ModelRows(text, width);
       ASSERT_LE(model.size(), rows.size());
-      ASSERT_EQ(window.rows().lastRow() + 1u, model.size());
+      ASSERT_EQ(window.rows().lastRow().value() + 1u, model.size());
       std::string shown;
       for (size_t row = 0; row < rows.size(); ++row) {
         ASSERT_EQ(rows[row].size(), width);
@@ -95,8 +95,9 @@ TEST(RowLayoutProperty, RandomTextsWrapAsTheRulesSayAtEveryWidth) {
         shown += rows[row];
         // Each row shows the text from its start on.
         std::string content = rows[row].substr(0, rows[row].find_last_not_of(' ') + 1);
-        if (row <= window.rows().lastRow() && !content.empty()) {
-          ASSERT_EQ(text.compare(window.rows().rowStart(row), content.size(), content), 0) << "row " << row;
+        if (row <= window.rows().lastRow().value() && !content.empty()) {
+          ASSERT_EQ(text.compare(window.rows().entry(row).value(), content.size(), content), 0)
+              << "row " << row;
         }
       }
       ASSERT_EQ(WithoutBlanksAndNewlines(shown), WithoutBlanksAndNewlines(text));

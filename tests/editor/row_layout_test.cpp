@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint16_t NoRow = EditWindow::NoRow;
+constexpr uint32_t NoRow = RowLayout::NoRow.value();
 
 struct LayoutCase {
   const char* name;
@@ -17,7 +17,7 @@ struct LayoutCase {
   uint16_t width;
   uint16_t cursor;
   std::vector<std::string> rows;    // the first row images, blanks at the end left out
-  std::vector<uint16_t> rowStarts;  // 0 .. lastRow + 2
+  std::vector<uint32_t> rowStarts;  // 0 .. lastRow + 2
   uint16_t cursorLine;
   uint16_t cursorCol;
 };
@@ -182,7 +182,7 @@ TEST_F(RowLayoutTest, RowsRowStartsAndTheCursorFollowTheWrappingRules) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     EditWindow window(1, 1, static_cast<int16_t>(c.width), 6, c.text.c_str());
-    ASSERT_EQ(window.setCursor(c.cursor), 0);
+    ASSERT_EQ(window.setCursor(TextOffset(c.cursor)), 0);
     window.renderRows();
     std::vector<std::string> rows = RowImages(window);
     for (size_t row = 0; row < c.rows.size(); ++row)
@@ -190,9 +190,9 @@ TEST_F(RowLayoutTest, RowsRowStartsAndTheCursorFollowTheWrappingRules) {
     for (size_t row = c.rows.size(); row < rows.size(); ++row)
       EXPECT_EQ(rows[row], Padded("", c.width)) << row;
     EXPECT_EQ(RowStarts(window), c.rowStarts);
-    EXPECT_EQ(window.rows().lastRow(), c.rowStarts.size() - 3);
-    EXPECT_EQ(window.rows().cursorTextRow(), c.cursorLine);
-    EXPECT_EQ(window.rows().cursorCol(), c.cursorCol);
+    EXPECT_EQ(window.rows().lastRow().value(), c.rowStarts.size() - 3);
+    EXPECT_EQ(window.rows().cursorTextRow().value(), c.cursorLine);
+    EXPECT_EQ(window.rows().cursorCol().value(), c.cursorCol);
     EXPECT_EQ(window.invariantViolation(), "");
   }
 }
@@ -221,9 +221,10 @@ TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
       window.layout();
       ++pressed;
     }
-    EXPECT_EQ(window.rows().cursorTextRow(), step.presses);
-    EXPECT_EQ(window.rows().topRowStart(), window.rows().rowStart(step.topRow)) << step.presses << " presses";
-    EXPECT_EQ(window.rows().cursorWindowRow(), step.cursorRow) << step.presses << " presses";
+    EXPECT_EQ(window.rows().cursorTextRow().value(), step.presses);
+    EXPECT_EQ(window.rows().topRowStart().value(), window.rows().entry(step.topRow).value())
+        << step.presses << " presses";
+    EXPECT_EQ(window.rows().cursorWindowRow().value(), step.cursorRow) << step.presses << " presses";
   }
   // Up: stepping onto display row 1 scrolls so that the cursor shows on row 3.
   const Step upSteps[] = {{1, 14, 5}, {4, 14, 2}, {5, 12, 3}};
@@ -233,8 +234,9 @@ TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
       window.layout();
       --pressed;
     }
-    EXPECT_EQ(window.rows().topRowStart(), window.rows().rowStart(step.topRow)) << step.presses << " up";
-    EXPECT_EQ(window.rows().cursorWindowRow(), step.cursorRow) << step.presses << " up";
+    EXPECT_EQ(window.rows().topRowStart().value(), window.rows().entry(step.topRow).value())
+        << step.presses << " up";
+    EXPECT_EQ(window.rows().cursorWindowRow().value(), step.cursorRow) << step.presses << " up";
   }
 }
 
@@ -244,14 +246,15 @@ TEST_F(RowLayoutTest, ALayoutStartedAtAnEmptyRowBuildsTheSameRows) {
   std::string text;
   for (int line = 0; line < 40; ++line) text += "line " + std::to_string(line) + "\n\n";
   EditWindow moved(10, 9, 70, 17, text.c_str());
-  moved.setCursor(moved.rows().rowStart(0));
+  moved.setCursor(moved.rows().entry(0));
   moved.layout();
-  while (moved.rows().cursorTextRow() < 20) {
+  while (moved.rows().cursorTextRow().value() < 20) {
     moved.cursorDown();
     moved.layout();
   }
-  uint16_t startRow = static_cast<uint16_t>(moved.rows().cursorTextRow() - moved.view().height());
-  ASSERT_EQ(moved.getText()[moved.rows().rowStart(startRow)],
+  uint16_t startRow =
+      static_cast<uint16_t>(moved.rows().cursorTextRow().value() - moved.view().height().value());
+  ASSERT_EQ(moved.getText()[moved.rows().entry(startRow).value()],
             '\n');  // the next layout starts at an empty row
   moved.layout();
 
@@ -259,15 +262,15 @@ TEST_F(RowLayoutTest, ALayoutStartedAtAnEmptyRowBuildsTheSameRows) {
   fresh.setCursor(moved.text().cursor());
   fresh.layout();
   EXPECT_EQ(RowStarts(moved), RowStarts(fresh));
-  EXPECT_EQ(moved.rows().cursorTextRow(), fresh.rows().cursorTextRow());
-  EXPECT_EQ(moved.rows().cursorCol(), fresh.rows().cursorCol());
+  EXPECT_EQ(moved.rows().cursorTextRow().value(), fresh.rows().cursorTextRow().value());
+  EXPECT_EQ(moved.rows().cursorCol().value(), fresh.rows().cursorCol().value());
 
-  uint16_t line = moved.rows().cursorTextRow();
-  uint16_t lastRow = moved.rows().lastRow();
+  uint16_t line = moved.rows().cursorTextRow().value();
+  uint16_t lastRow = moved.rows().lastRow().value();
   for (int again = 0; again < 3; ++again) {
     moved.renderRows();
-    EXPECT_EQ(moved.rows().cursorTextRow(), line);
-    EXPECT_EQ(moved.rows().lastRow(), lastRow);
+    EXPECT_EQ(moved.rows().cursorTextRow().value(), line);
+    EXPECT_EQ(moved.rows().lastRow().value(), lastRow);
   }
 }
 
@@ -290,11 +293,11 @@ TEST_F(RowLayoutTest, TheCursorNearTheEndOfTheLargestTextsGetsItsRowAndColumn) {
                         {.cursor = 65000, .cursorLine = 1065, .cursorCol = 35}};
   for (const Case& c : cases) {
     EditWindow window(10, 9, 70, 17, text.c_str());
-    window.setCursor(c.cursor);
+    window.setCursor(TextOffset(c.cursor));
     window.renderRows();
-    EXPECT_EQ(window.rows().cursorTextRow(), c.cursorLine) << c.cursor;
-    EXPECT_EQ(window.rows().cursorCol(), c.cursorCol) << c.cursor;
-    EXPECT_EQ(window.rows().cursorWindowRow(), 6) << c.cursor;  // scrolled down onto display row 6
+    EXPECT_EQ(window.rows().cursorTextRow().value(), c.cursorLine) << c.cursor;
+    EXPECT_EQ(window.rows().cursorCol().value(), c.cursorCol) << c.cursor;
+    EXPECT_EQ(window.rows().cursorWindowRow().value(), 6) << c.cursor;  // scrolled down onto display row 6
     EXPECT_EQ(window.invariantViolation(), "");
   }
 }
@@ -307,11 +310,11 @@ TEST_F(RowLayoutTest, TheRowMarkerLiesAboveEveryRealRowStart) {
   EditWindow window(10, 9, 70, 17, text.c_str());
   window.setCursor(window.text().length());
   window.layout();
-  ASSERT_GT(window.rows().rowStart(window.rows().lastRow()), 0x7FFF);
-  EXPECT_EQ(window.rows().rowStart(window.rows().lastRow() + 1), NoRow);
-  uint16_t cursorBefore = window.text().cursor();
+  ASSERT_GT(window.rows().entry(window.rows().lastRow().value()).value(), 0x7FFFu);
+  EXPECT_EQ(window.rows().entry(window.rows().lastRow().value() + 1).value(), NoRow);
+  uint16_t cursorBefore = window.text().cursor().value();
   window.cursorDown();
-  EXPECT_EQ(window.text().cursor(), cursorBefore);
+  EXPECT_EQ(window.text().cursor().value(), cursorBefore);
 }
 
 // Regression: one row per character needs more entries than a 16-bit capacity counts, and
@@ -321,10 +324,10 @@ TEST_F(RowLayoutTest, TheLongestTextOfEmptyRowsFitsTheIndex) {
   EditWindow window(1, 1, 20, 9, newlines.c_str());
   window.setCursor(window.text().length());
   window.renderRows();
-  EXPECT_EQ(window.rows().lastRow(), 65534);
-  EXPECT_EQ(window.rows().cursorTextRow(), 65534);
-  EXPECT_EQ(window.rows().rowStart(65535), NoRow);
-  EXPECT_EQ(window.rows().rowStart(65536), NoRow);
+  EXPECT_EQ(window.rows().lastRow().value(), 65534);
+  EXPECT_EQ(window.rows().cursorTextRow().value(), 65534);
+  EXPECT_EQ(window.rows().entry(65535).value(), NoRow);
+  EXPECT_EQ(window.rows().entry(65536).value(), NoRow);
   EXPECT_EQ(window.invariantViolation(), "");
 }
 
@@ -336,7 +339,7 @@ TEST_F(RowLayoutTest, ACursorSetFarBackIsFoundOnItsRow) {
   EditWindow window(10, 9, 70, 17, text.c_str());
   window.setCursor(window.text().length());
   window.layout();
-  ASSERT_EQ(window.rows().cursorTextRow(), 60);
+  ASSERT_EQ(window.rows().cursorTextRow().value(), 60);
   struct Case {
     uint16_t cursor;
     uint16_t cursorLine;
@@ -348,11 +351,11 @@ TEST_F(RowLayoutTest, ACursorSetFarBackIsFoundOnItsRow) {
   for (const Case& c : cases) {
     window.setCursor(window.text().length());
     window.layout();
-    window.setCursor(c.cursor);
+    window.setCursor(TextOffset(c.cursor));
     window.renderRows();
-    EXPECT_EQ(window.rows().cursorTextRow(), c.cursorLine) << c.cursor;
-    EXPECT_EQ(window.rows().cursorCol(), c.cursorCol) << c.cursor;
-    EXPECT_LT(window.rows().cursorWindowRow(), window.view().height()) << c.cursor;
+    EXPECT_EQ(window.rows().cursorTextRow().value(), c.cursorLine) << c.cursor;
+    EXPECT_EQ(window.rows().cursorCol().value(), c.cursorCol) << c.cursor;
+    EXPECT_LT(window.rows().cursorWindowRow().value(), window.view().height().value()) << c.cursor;
     EXPECT_EQ(window.invariantViolation(), "");
   }
 }
@@ -377,7 +380,7 @@ TEST_F(RowLayoutTest, TheIndexGrowsInStepsOf32) {
   EditWindow window(1, 1, 20, 9, std::string(200, '\n').c_str());
   ASSERT_EQ(window.rows().rowCapacity(), 122);
   window.layout();
-  EXPECT_EQ(window.rows().lastRow(), 180);  // the scan stops one window of characters past the cursor
+  EXPECT_EQ(window.rows().lastRow().value(), 180);  // the scan stops one window of characters past the cursor
   EXPECT_EQ(window.rows().rowCapacity(), 122 + 2 * 32);
 }
 
@@ -392,17 +395,17 @@ TEST(RowLayoutOnItsOwn, ATopRowThatBecameTheLastScrollsAsFromTheTop) {
   ASSERT_TRUE(text.setCursor(text.length()));
   RowLayout layout;
   ASSERT_TRUE(layout.createIndex(64));
-  layout.setSize(10, 9);
+  layout.setSize(Column(10), WindowRow(9));
   layout.setScrollValuesFromHeight();
   layout.layout(text);
-  ASSERT_EQ(layout.topTextRow(), 14);
+  ASSERT_EQ(layout.topTextRow().value(), 14u);
   const std::string shrunk = rows.substr(0, 14 * 3) + "rr";
   ASSERT_TRUE(text.replace(shrunk.c_str()));
   ASSERT_TRUE(text.setCursor(text.length()));
   layout.layout(text);
-  EXPECT_EQ(layout.cursorTextRow(), 14);
-  EXPECT_EQ(layout.cursorWindowRow(), 6);
-  EXPECT_EQ(layout.topTextRow(), 8);
+  EXPECT_EQ(layout.cursorTextRow().value(), 14u);
+  EXPECT_EQ(layout.cursorWindowRow().value(), 6u);
+  EXPECT_EQ(layout.topTextRow().value(), 8u);
 }
 
 }  // namespace

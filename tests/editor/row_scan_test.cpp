@@ -20,21 +20,21 @@ struct Heard {
   bool rowEnds(const RowScan& scan, const RowBreak& end) {
     if (end.kind == RowEnd::Wrap) {
       // The moved word leaves the row it was typed on.
-      std::string& row = rows[scan.row()];
-      std::string moved = row.substr(row.size() - end.moved);
-      row.erase(row.size() - end.moved);
+      std::string& row = rows[scan.row().value()];
+      std::string moved = row.substr(row.size() - end.moved.value());
+      row.erase(row.size() - end.moved.value());
       rows.push_back(std::move(moved));
     } else {
       rows.emplace_back();
     }
     ends += end.kind == RowEnd::Newline ? 'n' : end.kind == RowEnd::Wrap ? 'w' : 'c';
-    nextFirsts.push_back(end.nextFirst);
+    nextFirsts.push_back(end.nextFirst.value());
     return true;
   }
-  void shows(uint32_t row, uint16_t column, char character) {
-    std::string& shown = rows.at(row);
-    if (shown.size() <= column) shown.resize(column + 1u, ' ');
-    shown[column] = character;
+  void shows(TextRow row, Column column, char character) {
+    std::string& shown = rows.at(row.value());
+    if (shown.size() <= column.value()) shown.resize(column.value() + 1u, ' ');
+    shown[column.value()] = character;
   }
 };
 
@@ -95,8 +95,8 @@ TEST(RowScan, EachRowEndsAsTheWrappingRulesSay) {
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.name);
     Heard heard;
-    RowScan scan(c.text, c.width, 0, 0);
-    scan.run(UINT32_MAX, heard);
+    RowScan scan(c.text, Column(c.width), TextRow{}, TextOffset{});
+    scan.run(RowScan::WholeText, heard);
     EXPECT_EQ(heard.rows, c.rows);
     EXPECT_EQ(heard.ends, c.ends);
     EXPECT_EQ(heard.nextFirsts, c.nextFirsts);
@@ -107,11 +107,11 @@ TEST(RowScan, AVisitorThatSaysStopEndsTheScanBeforeTheNextRow) {
   struct FirstRowOnly : Heard {
     bool rowEnds(const RowScan&, const RowBreak&) { return false; }
   } heard;
-  RowScan scan("ab\ncd\nef", 5, 0, 0);
-  scan.run(UINT32_MAX, heard);
+  RowScan scan("ab\ncd\nef", Column(5), TextRow{}, TextOffset{});
+  scan.run(RowScan::WholeText, heard);
   EXPECT_EQ(heard.rows, std::vector<std::string>{"ab"});
-  EXPECT_EQ(scan.row(), 0u);
-  EXPECT_EQ(scan.position(), 2u);
+  EXPECT_EQ(scan.row().value(), 0u);
+  EXPECT_EQ(scan.position().value(), 2u);
 }
 
 }  // namespace

@@ -36,13 +36,13 @@ class EveryWindowClass : public testing::TestWithParam<WindowClass> {
 // Control codes without an operation reach onOtherKey, which inserts nothing.
 TEST_P(EveryWindowClass, ControlCodesWithoutAnOperationChangeNothing) {
   auto window = MakeWindow(GetParam(), "ab\ncd");
-  window->setCursor(2);
+  window->setCursor(TextOffset(2));
   window->redraw();
   for (uint16_t code = 1; code <= 31; ++code) {
     if (code == 0x08 || code == 0x0D || code == 0x14 || code == 0x19) continue;
     window->handleKey(code);
     EXPECT_EQ(std::string(window->getText()), "ab\ncd") << "code " << code;
-    EXPECT_EQ(window->text().cursor(), 2) << "code " << code;
+    EXPECT_EQ(window->text().cursor().value(), 2) << "code " << code;
   }
 }
 

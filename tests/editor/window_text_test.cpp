@@ -20,8 +20,8 @@ struct TextCase {
 
 // The text with its cursor marked, as the cases write it.
 std::string Marked(const WindowText& text) {
-  std::string marked(text.buffer(), text.length());
-  return marked.insert(text.cursor(), "|");
+  std::string marked(text.buffer(), text.length().value());
+  return marked.insert(text.cursor().value(), "|");
 }
 
 void TypeX(WindowText& text) { text.insert('X'); }
@@ -103,7 +103,7 @@ TEST(WindowText, EachOperationChangesTheTextAndTheCursorAsTheKeysPromise) {
     text.erase(cursor, 1);
     WindowText window;
     ASSERT_TRUE(window.create(text.c_str()));
-    ASSERT_TRUE(window.setCursor(static_cast<uint16_t>(cursor)));
+    ASSERT_TRUE(window.setCursor(TextOffset(cursor)));
     if (c.overwrite) window.toggleInsert();
     window.setEditable(c.editable);
     c.operation(window);
@@ -116,10 +116,10 @@ TEST(WindowText, AFullTextTakesNoMoreCharactersAndStaysWhole) {
   WindowText text;
   ASSERT_TRUE(text.create(""));
   for (int typed = 0; typed < WindowText::MaximumBufferSize + 10; ++typed) text.insert('a');
-  EXPECT_LT(text.length(), WindowText::MaximumBufferSize);
+  EXPECT_LT(text.length().value(), WindowText::MaximumBufferSize);
   EXPECT_EQ(text.cursor(), text.length());
-  const uint16_t full = text.length();
-  text.setCursor(0);
+  const TextOffset full = text.length();
+  text.setCursor(TextOffset(0));
   text.insert('b');
   EXPECT_EQ(text.length(), full);
   EXPECT_EQ(text.buffer()[0], 'a');
@@ -130,9 +130,9 @@ TEST(WindowText, ABodyLosesTheFillerAtItsEndAndCountsTheFileBytes) {
   WindowText text;
   const std::string body = std::string("hello") + "\xFF\xFF";
   ASSERT_EQ(text.takeBody(body, 200), body.size());
-  EXPECT_EQ(std::string(text.buffer(), text.length()), "hello");
+  EXPECT_EQ(std::string(text.buffer(), text.length().value()), "hello");
   EXPECT_EQ(text.bufferSize(), 200);
-  EXPECT_EQ(text.cursor(), 0);
+  EXPECT_EQ(text.cursor(), TextOffset{});
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ TEST(WindowViewRendering, TheRowImagesShowTheLaidOutRowsFromTheTopRow) {
     SCOPED_TRACE(c.name);
     WindowText text;
     ASSERT_TRUE(text.create(c.text));
-    ASSERT_TRUE(text.setCursor(c.cursor));
+    ASSERT_TRUE(text.setCursor(TextOffset(c.cursor)));
     RowLayout rows;
     ASSERT_TRUE(rows.createIndex(64));
-    rows.setSize(5, 3);
+    rows.setSize(Column(5), WindowRow(3));
     rows.setScrollValuesFromHeight();
     rows.layout(text);
     TerminalOutput output;
@@ -50,7 +50,7 @@ TEST(WindowViewRendering, TheRowImagesShowTheLaidOutRowsFromTheTopRow) {
     ASSERT_TRUE(view.place(1, 1, 5, 3));
     view.render(rows, text);
     std::vector<std::string> images;
-    for (uint16_t row = 0; row < view.height(); ++row) images.emplace_back(view.rowImage(row));
+    for (WindowRow row; row < view.height(); ++row) images.emplace_back(view.rowImage(row));
     EXPECT_EQ(images, c.images);
     EXPECT_EQ(view.invariantViolation(), "");
   }
@@ -114,7 +114,7 @@ TEST_F(WindowViewTest, ARefreshAfterOneCharacterChangesWritesOnlyTheChangedSpans
     EditWindow window(10, 5, c.right, 7, c.text);
     window.redraw();
     if (c.insertMode != window.text().insertMode()) window.toggleInsert();
-    window.setCursor(c.at);
+    window.setCursor(TextOffset(c.at));
     window.insertChar(static_cast<uint8_t>(c.typed));
     host.clearCalls();
     window.refresh();
@@ -137,7 +137,7 @@ TEST_F(WindowViewTest, CarriageReturnsAndFormFeedsInTheTextShowAsBlanks) {
 TEST_F(WindowViewTest, RedrawDrawsFrameRowsAndCursorInTheirColours) {
   EditWindow window(4, 3, 8, 4, "ab cdefgh");
   window.setFrameStyle(0);
-  window.setCursor(4);
+  window.setCursor(TextOffset(4));
   window.redraw();
   const std::vector<std::string> colours = {
       "LLLLLLLSS",
@@ -217,9 +217,9 @@ TEST_F(WindowViewTest, OnlyStylesZeroToSixDrawAFrame) {
 
 TEST_F(WindowViewTest, TheCursorAfterAFullRowIsShownOnItsLastColumn) {
   EditWindow window(10, 5, 17, 7, "abcdefghij");
-  window.setCursor(8);
+  window.setCursor(TextOffset(8));
   window.redraw();
-  EXPECT_EQ(window.rows().cursorCol(), 8);
+  EXPECT_EQ(window.rows().cursorCol().value(), 8);
   EXPECT_EQ(host.calls().back(), "HostGotoXY(17,5)");
 }
 
