@@ -27,9 +27,9 @@ BENCHMARK(ScreenModelWritesRows);
 void KeyDecoderDecodesTyping(benchmark::State& state) {
   const std::string bytes = "Hello world\x1b[A\x1bOB\x1b[3~\x1b[11~\r\n\x7f";
   KeyDecoder decoder;
-  uint64_t now = 0;
+  KeyDecoder::Time now{};
   for (auto _ : state) {
-    for (const char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), now += 10);
+    for (const char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), now += KeyDecoder::Time(10));
     while (decoder.keyReady()) benchmark::DoNotOptimize(decoder.takeKey());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));

@@ -81,9 +81,8 @@ std::string Run(const RemoteLine::Settings& settings, const std::string& stream,
 
 void ExpectKeyCodes(const std::string& door) {
   KeyDecoder decoder(KeyDecoder::DoorStream());
-  uint64_t polls = 0;
-  for (const char byte : door) decoder.feed(static_cast<uint8_t>(byte), polls);
-  decoder.advance(polls + KeyDecoder::DoorStreamWaitPolls);
+  for (const char byte : door) decoder.feed(static_cast<uint8_t>(byte));
+  decoder.endSequence();
   while (decoder.keyReady())
     if (!IsDeliveredKey(decoder.takeKey())) FuzzFailure("the door read a byte that is no key");
 }

@@ -24,19 +24,19 @@ std::string WithoutModifiers(const std::string& introducer, const std::string& p
 
 }  // namespace
 
-KeyDecoder::Rules KeyDecoder::LocalKeyboard() { return {LocalWaitMicroseconds, DeleteByte::Backspace}; }
+KeyDecoder::Rules KeyDecoder::LocalKeyboard() { return {LocalWait, DeleteByte::Backspace}; }
 
-KeyDecoder::Rules KeyDecoder::HostWaits() { return {LocalWaitMicroseconds, DeleteByte::Delete}; }
+KeyDecoder::Rules KeyDecoder::HostWaits() { return {LocalWait, DeleteByte::Delete}; }
 
 KeyDecoder::Rules KeyDecoder::Caller(DeleteByte deleteByte) {
-  Rules caller{CallerWaitMilliseconds, deleteByte};
+  Rules caller{CallerWait, deleteByte};
   caller.unfinishedAsTyped = true;
   caller.enterTail = false;  // the door's stream takes the LF after a CR as it comes
   return caller;
 }
 
 KeyDecoder::Rules KeyDecoder::DoorStream() {
-  Rules door{DoorStreamWaitPolls, DeleteByte::Delete};
+  Rules door{std::nullopt, DeleteByte::Delete};
   door.doorForms = true;
   door.enterTail = false;
   return door;
@@ -56,11 +56,17 @@ void KeyDecoder::reset() {
   keys.clear();
 }
 
-uint64_t KeyDecoder::deadline() const { return partial() ? lastByteTime + rules.escapeWait : NoDeadline; }
+KeyDecoder::Time KeyDecoder::deadline() const {
+  return partial() && rules.escapeWait ? lastByteTime + *rules.escapeWait : NoDeadline;
+}
 
-void KeyDecoder::advance(uint64_t now) {
-  if (!partial() || now < deadline()) return;
+void KeyDecoder::advance(Time now) {
+  if (!partial() || !rules.escapeWait || now < deadline()) return;
   unfinished();
+}
+
+void KeyDecoder::endSequence() {
+  if (partial()) unfinished();
 }
 
 // A lone ESC is the Escape key, and so is ESC [ in the door's stream; other sequences cut
@@ -75,7 +81,7 @@ void KeyDecoder::unfinished() {
   state = State::Ground;
 }
 
-void KeyDecoder::feed(uint8_t byte, uint64_t now) {
+void KeyDecoder::feed(uint8_t byte, Time now) {
   advance(now);
   lastByteTime = now;
   switch (state) {

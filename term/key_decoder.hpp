@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Turns the bytes of a keyboard or a remote line into key codes. Pure: bytes and the time
 // they arrived go in, keys come out; it does no I/O, so the lone ESC is a question of the
-// time given to it, counted in whatever unit its owner uses (microseconds, milliseconds, or
-// the door's own polls of the line).
+// time given to it on its owner's clock. The door's stream, which has no clock, counts its
+// polls of the line instead and ends a sequence itself.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 class KeyDecoder {
@@ -18,8 +20,14 @@ class KeyDecoder {
   // which is also Ctrl-H on a Linux terminal).
   enum class DeleteByte : uint8_t { Backspace, Delete, Auto };
 
+  // When a byte arrived: the time since the start of its owner's clock.
+  using Time = std::chrono::microseconds;
+  static constexpr Time NoDeadline = Time::max();
+
   struct Rules {
-    uint64_t escapeWait;  // bytes of one sequence come no further apart than this
+    // Bytes of one sequence come no further apart than this; none where the owner ends a
+    // sequence itself (endSequence).
+    std::optional<Time> escapeWait;
     DeleteByte deleteByte = DeleteByte::Delete;
     // The door's stream: ESC [ and one byte, its control bytes as keys; ESC [ and silence is
     // the Escape key.
@@ -30,26 +38,28 @@ class KeyDecoder {
     bool enterTail = true;  // a LF or NUL right after a CR is the rest of its Enter
   };
 
-  // The local keyboard, in microseconds.
+  // The local keyboard.
   static Rules LocalKeyboard();
-  // The door's bytes of the remote line as the host's own waits read them, in microseconds.
+  // The door's bytes of the remote line as the host's own waits read them.
   static Rules HostWaits();
-  // A caller's terminal on the remote line, in milliseconds.
+  // A caller's terminal on the remote line.
   static Rules Caller(DeleteByte deleteByte);
-  // The door's input stream, in its polls of the line.
+  // The door's input stream, whose wait is counted in its polls of the line.
   static Rules DoorStream();
 
-  static constexpr uint64_t LocalWaitMicroseconds = 30000;
-  static constexpr uint64_t CallerWaitMilliseconds = 40;  // a network adds its own gaps
-  static constexpr uint64_t DoorStreamWaitPolls = 1000;
-  static constexpr uint64_t NoDeadline = UINT64_MAX;
+  static constexpr std::chrono::milliseconds LocalWait{30};
+  static constexpr std::chrono::milliseconds CallerWait{40};  // a network adds its own gaps
 
   explicit KeyDecoder(const Rules& rules = LocalKeyboard());
 
   // One byte that arrived at `now` (times never go back).
-  void feed(uint8_t byte, uint64_t now);
+  void feed(uint8_t byte, Time now);
+  // One byte, where the owner ends a sequence itself and times do not count.
+  void feed(uint8_t byte) { feed(byte, lastByteTime); }
   // Time passed without a byte: a partial sequence whose wait is over ends now.
-  void advance(uint64_t now);
+  void advance(Time now);
+  // The wait for the rest of a partial sequence is over now, however long it was.
+  void endSequence();
   // What DEL is from the next byte on.
   void setDeleteByte(DeleteByte deleteByte) { rules.deleteByte = deleteByte; }
   // Forgets a partial sequence and every key not yet taken.
@@ -59,7 +69,7 @@ class KeyDecoder {
   size_t keysReady() const { return keys.size(); }
   uint16_t takeKey();  // the oldest decoded key, or 0 if none
   bool partial() const { return state != State::Ground; }
-  uint64_t deadline() const;  // when advance() ends the partial sequence, or NoDeadline
+  Time deadline() const;  // when advance() ends the partial sequence, or NoDeadline
 
   // The caller has shown it is SyncTERM-class (DeleteByte::Auto: DEL is Delete from now on).
   bool ansiBbsShown() const { return ansiBbs; }
@@ -85,7 +95,7 @@ class KeyDecoder {
   State state = State::Ground;
   std::string introducer;  // "[", "O" or "[[" after the ESC
   std::string parameters;  // parameter and intermediate bytes of the sequence
-  uint64_t lastByteTime = 0;
+  Time lastByteTime{};
   bool afterCarriageReturn = false;
   bool ansiBbs = false;
   std::deque<uint16_t> keys;

@@ -79,14 +79,15 @@ uint16_t TerminalInput::remoteKey() {
   const int16_t character = held;
   held = -1;
   if (character == -1) return Key::None;
-  remoteKeys.feed(static_cast<uint8_t>(character), 0);
-  for (uint64_t polls = 1; remoteKeys.partial(); ++polls) {
+  remoteKeys.feed(static_cast<uint8_t>(character));
+  for (int emptyPolls = 0; remoteKeys.partial();) {
     const int16_t next = HostRemoteGetChar();
     if (next == -1) {
-      remoteKeys.advance(polls);
+      if (++emptyPolls == SequenceWaitPolls) remoteKeys.endSequence();
       continue;
     }
-    remoteKeys.feed(static_cast<uint8_t>(next), polls);
+    emptyPolls = 0;
+    remoteKeys.feed(static_cast<uint8_t>(next));
     if (remoteKeys.keyReady() && (remoteKeys.partial() || remoteKeys.keysReady() > 1)) {
       HostRemotePutBack(static_cast<uint8_t>(next));
       const uint16_t escape = remoteKeys.takeKey();

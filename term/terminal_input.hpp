@@ -32,6 +32,9 @@ class TerminalInput : public TerminalStream {
 
   static uint16_t InputCounter();  // streams made so far in this run
 
+  // How many empty polls of the line after a byte end a sequence begun with ESC.
+  static constexpr int SequenceWaitPolls = 1000;
+
  private:
   char playbackName[128] = {};
   uint32_t consumed = 0;

@@ -4,9 +4,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
-
-#include "term/key_decoder.hpp"
 
 struct HostClock {
   using duration = std::chrono::microseconds;
@@ -26,11 +23,3 @@ using HostTime = HostClock::time_point;
 
 // No deadline: a wait until it ends for another reason.
 inline constexpr HostTime Never = HostTime::max();
-
-// The host's key decoders count their time in microseconds of this clock.
-constexpr uint64_t DecoderTime(HostTime time) {
-  return static_cast<uint64_t>(time.time_since_epoch().count());
-}
-constexpr HostTime FromDecoderTime(uint64_t time) {
-  return time == KeyDecoder::NoDeadline ? Never : HostTime(std::chrono::microseconds(time));
-}

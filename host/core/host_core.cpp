@@ -154,9 +154,7 @@ void HostCore::keepRunLimits() {
 
 // The next moment at which the host has something to do without any input: the run's next
 // limit, or the end of a sequence the host's own waits are decoding.
-HostTime HostCore::nextDueMoment() {
-  return std::min(limits.nextCheck(), FromDecoderTime(remoteKeys.deadline()));
-}
+HostTime HostCore::nextDueMoment() { return std::min(limits.nextCheck(), HostTime(remoteKeys.deadline())); }
 
 bool HostCore::carrierLost() { return dataBlock.remoteIndicator != 0 && !carrierPresent(); }
 
@@ -177,9 +175,9 @@ uint16_t HostCore::takeRemoteKey() {
   while (!remoteKeys.keyReady()) {
     const int16_t byte = nextRemoteByte();
     if (byte < 0) break;
-    remoteKeys.feed(static_cast<uint8_t>(byte), DecoderTime(currentTime()));
+    remoteKeys.feed(static_cast<uint8_t>(byte), currentTime().time_since_epoch());
   }
-  remoteKeys.advance(DecoderTime(currentTime()));
+  remoteKeys.advance(currentTime().time_since_epoch());
   return remoteKeys.takeKey();
 }
 

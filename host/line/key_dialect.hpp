@@ -24,7 +24,7 @@ std::optional<KeyDialect> KeyDialectFromName(std::string_view name);
 // and a lone ESC is handed on once no byte has followed it for HoldMilliseconds.
 class KeyDialectRewriter {
  public:
-  static constexpr uint64_t HoldMilliseconds = KeyDecoder::CallerWaitMilliseconds;
+  static constexpr auto HoldMilliseconds = static_cast<uint64_t>(KeyDecoder::CallerWait.count());
 
   explicit KeyDialectRewriter(KeyDialect dialect);
 
@@ -32,9 +32,11 @@ class KeyDialectRewriter {
   std::string rewrite(std::string_view bytes, uint64_t nowMilliseconds);
   // What a kept sequence has become once it is older than HoldMilliseconds; "" otherwise.
   std::string release(uint64_t nowMilliseconds);
+  // What a kept sequence has become, however old it is.
+  std::string releaseAll();
   bool holding() const { return decoder.partial(); }
-  // When a kept sequence is due, or KeyDecoder::NoDeadline.
-  uint64_t deadline() const { return decoder.deadline(); }
+  // When a kept sequence is due, or UINT64_MAX.
+  uint64_t deadline() const;
   // The caller's terminal is known now (it said what it is): its keys from the next byte on.
   void setDialect(KeyDialect dialect);
   // The caller has shown it is SyncTERM-class.

@@ -40,12 +40,12 @@ bool LocalTerminal::pump(HostTime now) {
   }
   std::string typed(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
   if (utf8) typed = utf8Input.feed(typed);
-  for (char byte : typed) decoder.feed(static_cast<uint8_t>(byte), DecoderTime(now));
+  for (char byte : typed) decoder.feed(static_cast<uint8_t>(byte), now.time_since_epoch());
   return true;
 }
 
 uint16_t LocalTerminal::takeKey(HostTime now) {
-  decoder.advance(DecoderTime(now));
+  decoder.advance(now.time_since_epoch());
   return decoder.takeKey();
 }
 

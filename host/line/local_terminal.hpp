@@ -21,7 +21,7 @@ class LocalTerminal {
   bool pump(HostTime now);
   uint16_t takeKey(HostTime now);  // a decoded key, or 0
   bool keyReady() const { return decoder.keyReady(); }
-  HostTime deadline() const { return FromDecoderTime(decoder.deadline()); }  // of a lone ESC, or Never
+  HostTime deadline() const { return HostTime(decoder.deadline()); }  // of a lone ESC, or Never
 
   // -1 once the keyboard has gone (end of input, a hung-up terminal).
   int inputFd() const { return keyboardFd; }

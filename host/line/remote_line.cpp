@@ -136,7 +136,7 @@ void RemoteLine::discardTypeAhead(HostTime now) {
   // A key cut in two by the discard goes with the rest.
   utf8Input.finish();
   cp437Input.release(UINT64_MAX);
-  rewriter.release(UINT64_MAX);
+  rewriter.releaseAll();
   identification.discardTyped();
   doorBytes.clear();
 }

@@ -129,8 +129,8 @@ TEST(IdleWait, TheHostsOwnWaitWakesWhenALoneEscapeIsDue) {
   uint16_t key = 0;
   EXPECT_EQ(host.run([&] { key = HostGetKey(); }), TestHost::Outcome::Returned);
   EXPECT_EQ(key, Key::Escape);
-  EXPECT_EQ(host.wakes(),
-            (std::vector<uint64_t>{5 * Second, 5 * Second + KeyDecoder::LocalWaitMicroseconds}));
+  const auto escapeWait = static_cast<uint64_t>(std::chrono::microseconds(KeyDecoder::LocalWait).count());
+  EXPECT_EQ(host.wakes(), (std::vector<uint64_t>{5 * Second, 5 * Second + escapeWait}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,18 @@ namespace {
 
 using Keys = std::vector<uint16_t>;
 
-// Feeds all bytes at time 0, then lets the escape wait pass.
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// Feeds all bytes at time 0, then lets the escape wait pass (the door's stream: ends it).
 Keys Decode(const std::string& bytes, const KeyDecoder::Rules& rules = KeyDecoder::LocalKeyboard()) {
   KeyDecoder decoder(rules);
-  for (const char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), 0);
-  decoder.advance(rules.escapeWait);
+  for (const char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), KeyDecoder::Time{});
+  if (rules.escapeWait) {
+    decoder.advance(*rules.escapeWait);
+  } else {
+    decoder.endSequence();
+  }
   Keys keys;
   while (decoder.keyReady()) keys.push_back(decoder.takeKey());
   return keys;
@@ -106,7 +114,8 @@ TEST(KeyDecoder, PlainBytesEnterAndTheEscapeKey) {
 
 TEST(KeyDecoder, NulIsNoKeyAndCrNulIsOneEnter) {
   KeyDecoder decoder;
-  for (const uint8_t byte : {uint8_t{'\r'}, uint8_t{0}, uint8_t{0}, uint8_t{'z'}}) decoder.feed(byte, 0);
+  for (const uint8_t byte : {uint8_t{'\r'}, uint8_t{0}, uint8_t{0}, uint8_t{'z'}})
+    decoder.feed(byte, KeyDecoder::Time{});
   EXPECT_EQ(Key::Enter, decoder.takeKey());
   EXPECT_EQ('z', decoder.takeKey());
   EXPECT_EQ(Key::None, decoder.takeKey());
@@ -137,8 +146,8 @@ TEST(KeyDecoder, LoneEscapeIsToldFromASequenceByTime) {
   for (const TimedCase& c : cases) {
     KeyDecoder decoder;
     for (const auto& [at, bytes] : c.arrivals)
-      for (const char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), uint64_t{at} * 1000);
-    decoder.advance(uint64_t{c.checkAtMilliseconds} * 1000);
+      for (const char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), milliseconds(at));
+    decoder.advance(milliseconds(c.checkAtMilliseconds));
     Keys keys;
     while (decoder.keyReady()) keys.push_back(decoder.takeKey());
     EXPECT_EQ(c.keys, keys) << "checked at " << c.checkAtMilliseconds;
@@ -148,14 +157,30 @@ TEST(KeyDecoder, LoneEscapeIsToldFromASequenceByTime) {
 TEST(KeyDecoder, DeadlineIsTheEndOfTheEscapeWait) {
   KeyDecoder decoder;
   EXPECT_EQ(KeyDecoder::NoDeadline, decoder.deadline());
-  decoder.feed(0x1B, 5000);
+  decoder.feed(0x1B, microseconds(5000));
   EXPECT_TRUE(decoder.partial());
-  EXPECT_EQ(5000 + KeyDecoder::LocalWaitMicroseconds, decoder.deadline());
-  decoder.feed('[', 9000);
-  EXPECT_EQ(9000 + KeyDecoder::LocalWaitMicroseconds, decoder.deadline());
-  decoder.feed('A', 9500);
+  EXPECT_EQ(microseconds(5000) + KeyDecoder::LocalWait, decoder.deadline());
+  decoder.feed('[', microseconds(9000));
+  EXPECT_EQ(microseconds(9000) + KeyDecoder::LocalWait, decoder.deadline());
+  decoder.feed('A', microseconds(9500));
   EXPECT_FALSE(decoder.partial());
   EXPECT_EQ(KeyDecoder::NoDeadline, decoder.deadline());
+}
+
+// The door's stream has no clock: its owner counts polls and says when the wait is over.
+TEST(KeyDecoder, TheDoorStreamsSequenceEndsWhenItsOwnerSaysSo) {
+  KeyDecoder decoder(KeyDecoder::DoorStream());
+  decoder.feed(0x1B);
+  decoder.advance(KeyDecoder::NoDeadline);
+  EXPECT_TRUE(decoder.partial()) << "no time ends it";
+  EXPECT_EQ(KeyDecoder::NoDeadline, decoder.deadline());
+  decoder.feed('[');
+  decoder.endSequence();
+  EXPECT_FALSE(decoder.partial());
+  EXPECT_EQ(Key::Escape, decoder.takeKey()) << "ESC [ and silence is the Escape key";
+  EXPECT_EQ(Key::None, decoder.takeKey());
+  decoder.endSequence();
+  EXPECT_FALSE(decoder.keyReady()) << "nothing partial, nothing to end";
 }
 
 // What the remote line hands the door for a key is read back as that key by the door's stream,

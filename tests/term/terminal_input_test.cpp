@@ -14,8 +14,9 @@
 
 namespace {
 
-// Milliseconds that the 1000 empty polls of the ESC wait take on the test host's clock.
-constexpr uint32_t EscapeWaitMilliseconds = 1000 * TestHost::EmptyPollTime.count() / 1000;
+// Milliseconds that the empty polls of the ESC wait take on the test host's clock.
+constexpr uint32_t EscapeWaitMilliseconds =
+    TerminalInput::SequenceWaitPolls * TestHost::EmptyPollTime.count() / 1000;
 
 std::string NameFor(uint16_t number) {
   char name[32];
@@ -66,6 +67,13 @@ TEST_F(TerminalInputTest, TheEscapeWaitIsCountedInPolls) {
   uint32_t start = host.now();
   host.addRemoteBytes("\x1b", start);
   host.addRemoteBytes("[A", start + EscapeWaitMilliseconds - 10);  // arrives within the wait
+  EXPECT_EQ(DrainKeys(), std::vector<uint16_t>{Key::Up});
+
+  // Each byte starts the wait again: a sequence slower than one wait in all is still one key.
+  start = host.now();
+  host.addRemoteBytes("\x1b", start);
+  host.addRemoteBytes("[", start + EscapeWaitMilliseconds - 10);
+  host.addRemoteBytes("A", start + 2 * EscapeWaitMilliseconds - 20);
   EXPECT_EQ(DrainKeys(), std::vector<uint16_t>{Key::Up});
 
   start = host.now();
