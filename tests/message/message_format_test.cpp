@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,13 +37,21 @@ TEST(MessageFileBytes, ToAllSuffixFollowsTheSendersLanguage) {
 
 TEST(MessageFilePath, NumberWithoutLeadingZerosAndNeverCutShort) {
   const std::string longDirectory = "/" + std::string(600, 'd') + "/";
-  const std::pair<std::string, int> cases[] = {{"/bbs/", 3}, {"/bbs/", 12}, {"", 999}, {longDirectory, 7}};
-  const char* const expected[] = {"/bbs/VELDRIN/VELDRIN.3", "/bbs/VELDRIN/VELDRIN.12", "VELDRIN/VELDRIN.999",
-                                  nullptr};
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    std::optional<std::string> path = MessageFilePath(cases[i].first, cases[i].second);
-    ASSERT_TRUE(path.has_value());
-    EXPECT_EQ(*path, expected[i] ? std::string(expected[i]) : longDirectory + "VELDRIN/VELDRIN.7");
+  struct Case {
+    std::string directory;
+    int line;
+    std::string path;
+  };
+  const Case cases[] = {
+      {.directory = "/bbs/", .line = 3, .path = "/bbs/VELDRIN/VELDRIN.3"},
+      {.directory = "/bbs/", .line = 12, .path = "/bbs/VELDRIN/VELDRIN.12"},
+      {.directory = "", .line = 999, .path = "VELDRIN/VELDRIN.999"},
+      {.directory = longDirectory, .line = 7, .path = longDirectory + "VELDRIN/VELDRIN.7"},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> path = MessageFilePath(c.directory, c.line);
+    ASSERT_TRUE(path.has_value()) << c.line;
+    EXPECT_EQ(*path, c.path);
   }
   EXPECT_FALSE(MessageFilePath(std::string("/bb\0s/", 6), 3).has_value());
 }
