@@ -227,7 +227,9 @@ TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
     EXPECT_EQ(window.rows().cursorWindowRow().value(), step.cursorRow) << step.presses << " presses";
   }
   // Up: stepping onto display row 1 scrolls so that the cursor shows on row 3.
-  const Step upSteps[] = {{1, 14, 5}, {4, 14, 2}, {5, 12, 3}};
+  const Step upSteps[] = {{.presses = 1, .topRow = 14, .cursorRow = 5},
+                          {.presses = 4, .topRow = 14, .cursorRow = 2},
+                          {.presses = 5, .topRow = 12, .cursorRow = 3}};
   for (const Step& step : upSteps) {
     while (pressed > 20 - step.presses) {
       window.cursorUp();

@@ -132,7 +132,11 @@ TEST(ScreenModel, GotoXYClampsToTheScreen) {
   struct Case {
     int column, row, expectedColumn, expectedRow;
   };
-  const Case cases[] = {{0, 0, 1, 1}, {-3, 12, 1, 12}, {81, 26, 80, 25}, {40, 100, 40, 25}, {80, 25, 80, 25}};
+  const Case cases[] = {{.column = 0, .row = 0, .expectedColumn = 1, .expectedRow = 1},
+                        {.column = -3, .row = 12, .expectedColumn = 1, .expectedRow = 12},
+                        {.column = 81, .row = 26, .expectedColumn = 80, .expectedRow = 25},
+                        {.column = 40, .row = 100, .expectedColumn = 40, .expectedRow = 25},
+                        {.column = 80, .row = 25, .expectedColumn = 80, .expectedRow = 25}};
   for (const Case& c : cases) {
     ScreenModel model;
     model.gotoXY(c.column, c.row);

@@ -47,9 +47,18 @@ TEST(SynchronetRecords, OnlyANodeInUseOrQuietHasItsUserOnline) {
     uint8_t status;
     uint16_t online;
   } cases[] = {
-      {0, 0}, {1, 0},                    // waiting (useron keeps the last caller), logging on
-      {2, 0}, {3, 0x0102}, {4, 0x0102},  // new user; in use; quiet
-      {5, 0}, {6, 0},      {7, 0},      {8, 0}, {9, 0}, {10, 0},  // offline, netting, events, logging out
+      {.status = 0, .online = 0},       // waiting (useron keeps the last caller)
+      {.status = 1, .online = 0},       // logging on
+      {.status = 2, .online = 0},       // new user
+      {.status = 3, .online = 0x0102},  // in use
+      {.status = 4, .online = 0x0102},  // quiet
+      // offline, netting, events, logging out
+      {.status = 5, .online = 0},
+      {.status = 6, .online = 0},
+      {.status = 7, .online = 0},
+      {.status = 8, .online = 0},
+      {.status = 9, .online = 0},
+      {.status = 10, .online = 0},
   };
   for (const auto& [status, online] : cases) {
     std::vector<SynchronetNode> nodes = DecodeNodeFile(NodeRecord(status, 0x0102));
@@ -67,9 +76,13 @@ TEST(SynchronetRecords, TheListShowsOnlyANodeInUseThatIsNotAnonymous) {
     uint16_t misc;
     uint16_t listed;
   } cases[] = {
-      {3, 0x0000, 0x0102}, {3, 0x0008, 0x0102},  // in use; with a telegram waiting
-      {3, 0x0001, 0},      {3, 0x0009, 0},       // anonymous
-      {4, 0x0000, 0},      {0, 0x0000, 0},       // quiet; waiting for a call
+      {.status = 3, .misc = 0x0000, .listed = 0x0102},  // in use
+      {.status = 3, .misc = 0x0008, .listed = 0x0102},  // with a telegram waiting
+      // anonymous
+      {.status = 3, .misc = 0x0001, .listed = 0},
+      {.status = 3, .misc = 0x0009, .listed = 0},
+      {.status = 4, .misc = 0x0000, .listed = 0},  // quiet
+      {.status = 0, .misc = 0x0000, .listed = 0},  // waiting for a call
   };
   for (const auto& [status, misc, listed] : cases) {
     std::vector<SynchronetNode> nodes = DecodeNodeFile(NodeRecord(status, 0x0102, misc));

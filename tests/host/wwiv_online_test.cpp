@@ -48,11 +48,16 @@ TEST(WwivRecords, OnlyANodeFlaggedOnlineAndVisibleListsItsUser) {
     uint16_t flags;
     uint16_t listed;
   } cases[] = {
-      {7, 0x0001, 7},           {7, 0x0003, 7},  // online; online and open to messages
-      {7, 0x0000, 0},           {7, 0x0002, 0},  // hung up: the user number stays behind
-      {7, 0x0005, 0},                            // invisible
-      {-1, 0x0001, 0},          {0, 0x0001, 0},  // no user
-      {0x0102, 0x0001, 0x0102},                  // little-endian
+      {.user = 7, .flags = 0x0001, .listed = 7},  // online
+      {.user = 7, .flags = 0x0003, .listed = 7},  // online and open to messages
+      // hung up: the user number stays behind
+      {.user = 7, .flags = 0x0000, .listed = 0},
+      {.user = 7, .flags = 0x0002, .listed = 0},
+      {.user = 7, .flags = 0x0005, .listed = 0},  // invisible
+      // no user
+      {.user = -1, .flags = 0x0001, .listed = 0},
+      {.user = 0, .flags = 0x0001, .listed = 0},
+      {.user = 0x0102, .flags = 0x0001, .listed = 0x0102},  // little-endian
   };
   for (const auto& [user, flags, listed] : cases) {
     // Record 0 is unused; node 1 is the second record.
