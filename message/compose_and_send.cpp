@@ -126,11 +126,11 @@ void TakeSubject(ComposeScreen& screen) {
   AskForSubject(screen);
 }
 
-// An answer starts with the quoted message, the cursor on the empty row after it.
+// An answer starts with the quoted message, the cursor on the empty row after it: the end
+// of the text, since the quote ends with a newline.
 void StartWithQuote(ComposeScreen& screen) {
   if (!screen.run.reply || screen.window.setText(screen.run.reply->text.c_str()) != 0) return;
-  const auto rows = std::count(screen.run.reply->text.begin(), screen.run.reply->text.end(), '\n');
-  for (long row = 0; row < rows; ++row) screen.window.cursorDown();
+  screen.window.setCursor(screen.window.text().length());
 }
 
 void PrintHeaderLines(const ComposeScreen& screen) {

@@ -467,6 +467,29 @@ const ReplyCase ReplyCases[] = {
     {"NoName", {" on Line 03\n", "s\n", "b"}, false, "", 0, "", ""},
 };
 
+// Regression: the cursor went down one row per quoted row without the layout between the
+// moves, so it stopped on the quote's second row and typing went into the quote.
+TEST_F(ComposeAndSendTest, AnAnswerIsTypedOnTheRowAfterItsQuoteHoweverLong) {
+  for (int rows : {1, 3, 12}) {
+    SCOPED_TRACE(rows);
+    std::string quote;
+    std::string saved;
+    for (int row = 0; row < rows; ++row) {
+      quote += "> row " + std::to_string(row) + "\n";
+      saved += "> row " + std::to_string(row) + "\r\n";
+    }
+    run.reply = ReplyStart{"Carl Dorn", 3, "Re: Lunch", quote};
+    TestHost fresh;
+    fresh.data() = host.data();
+    fresh.addLocalKeys("ok");
+    fresh.addLocalKey(Escape);
+    fresh.addLocalKeys("S");
+    ASSERT_EQ(fresh.run([this] { ComposeAndSend(run); }), TestHost::Outcome::Returned);
+    EXPECT_EQ(ReadBytes(pathOf(3)), "Anna Berg on Line 01\r\nRe: Lunch\r\n" + saved + "ok");
+    fs::remove(pathOf(3));
+  }
+}
+
 TEST(Reply, AnAnswerGoesToTheSenderLineWithTheSubjectAndTheQuote) {
   for (const ReplyCase& test : ReplyCases) {
     SCOPED_TRACE(test.name);
