@@ -6,8 +6,9 @@
 #include <random>
 #include <string>
 
-#include "editor/edit_window.hpp"
-#include "host/testing/test_host.hpp"
+#include "editor/row_layout.hpp"
+#include "editor/window_text.hpp"
+#include "editor/window_view.hpp"
 
 namespace {
 
@@ -23,17 +24,28 @@ std::string MessageText(size_t length) {
   return text;
 }
 
+// The parts of the message window that a drawing lays out and renders with: its text, rows
+// and view, 61 columns by 9 rows.
 void LayoutAndRenderRows(benchmark::State& state) {
-  TestHost host;
-  std::string text = MessageText(static_cast<size_t>(state.range(0)));
-  EditWindow window(10, 9, 70, 17, text.c_str());
-  window.setCursor(TextOffset(text.size() / 2));
-  window.renderRows();  // the first layout scans from the top; later ones from near the cursor
-  for (auto _ : state) {
-    window.renderRows();
-    benchmark::DoNotOptimize(window.view().rowImage(WindowRow{})[0]);
+  std::string characters = MessageText(static_cast<size_t>(state.range(0)));
+  WindowText text;
+  RowLayout rows;
+  TerminalOutput output;
+  WindowView view(output);
+  if (!text.create(characters.c_str()) || !text.setCursor(TextOffset(characters.size() / 2)) ||
+      !rows.createIndex(text.bufferSize() / 10u) || !view.place(10, 9, 70, 17)) {
+    state.SkipWithError("no window");
+    return;
   }
-  state.SetLabel("lastRow " + std::to_string(window.rows().lastRow().value()));
+  rows.setSize(view.width(), view.height());
+  rows.setScrollValuesFromHeight();
+  rows.layout(text);  // the first layout scans from the top; later ones from near the cursor
+  for (auto _ : state) {
+    rows.layout(text);
+    view.render(rows, text);
+    benchmark::DoNotOptimize(view.rowImage(WindowRow{})[0]);
+  }
+  state.SetLabel("lastRow " + std::to_string(rows.lastRow().value()));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ void EditWindow::drawRows(bool everyRow) {
   renderRows();
   windowView.writeRows(everyRow);
   placeCursor();
-  commitRows();
+  windowView.commitRows();
 }
 
 std::string EditWindow::invariantViolation() const {

@@ -20,7 +20,6 @@
 
 class EditWindow {
  public:
-  static constexpr TextOffset NoRow = RowLayout::NoRow;
   static constexpr uint16_t MaximumBufferSize = WindowText::MaximumBufferSize;
 
   EditWindow(int16_t left, int16_t top, int16_t right, int16_t bottom, const char* initialText);
@@ -28,65 +27,36 @@ class EditWindow {
   EditWindow(const EditWindow&) = delete;
   EditWindow& operator=(const EditWindow&) = delete;
 
-  // ---- the parts ----
+  // ---- the parts: the text, the rows and the view to look at, the streams to set up ----
   const WindowText& text() const { return content; }
   const RowLayout& rows() const { return rowLayout; }
   const WindowView& view() const { return windowView; }
   TerminalOutput& output() { return outputStream; }
   TerminalInput& input() { return inputStream; }
 
-  // ---- whole text, geometry, accessors ----
+  // ---- whole text, geometry, colours and frame ----
   uint16_t setText(const char* newText);  // 0 success, 1 out of memory
   uint16_t setBounds(int16_t newLeft, int16_t newTop, int16_t newRight, int16_t newBottom,
                      bool clearFirst);  // 0 success, 1 refused
-  void clearArea() { windowView.clearArea(); }
   char* getText() { return content.buffer(); }
   uint16_t setCursor(TextOffset offset) { return content.setCursor(offset) ? 0 : 1; }
   bool isFailed() const { return failed; }
-  uint32_t textBufferSize() const { return content.allocatedBytes(); }
   void setTextColor(uint8_t attribute) { windowView.setTextColor(attribute); }
   void setEditable(bool flag) { content.setEditable(flag); }
   void setFrameStyle(int16_t style) { windowView.setFrameStyle(style); }
-  int16_t getFrameStyle() const { return windowView.frameStyle(); }
   void setFrameColorTopLeft(uint8_t attribute) { windowView.setFrameColorTopLeft(attribute); }
-  uint8_t getFrameColorTopLeft() const { return windowView.frameColorTopLeft(); }
   void setFrameColorBottomRight(uint8_t attribute) { windowView.setFrameColorBottomRight(attribute); }
-  uint8_t getFrameColorBottomRight() const { return windowView.frameColorBottomRight(); }
-
-  // ---- row layout ----
-  // Lays the rows out; ends the door when the row index cannot grow.
-  WindowRow layout();
-  void renderRows();  // layout, then the row images from the top row
 
   // ---- drawing ----
-  void redraw();   // frame, every row, cursor
-  void refresh();  // re-layout, rewrite only what changed, cursor
+  void redraw();  // frame, every row, cursor
   void drawFrame() { windowView.drawFrame(); }
   void placeCursor() { windowView.placeCursor(rowLayout.cursorCol(), rowLayout.cursorWindowRow()); }
-  void commitRows() { windowView.commitRows(); }
 
-  // ---- editing operations ----
-  void insertChar(uint8_t character);  // through the word replacement
-  void backspace();
-  void deleteChar();
-  void cursorLeft();
-  void cursorRight();
-  void toggleInsert() { content.toggleInsert(); }
-  void cursorDown();
-  void cursorUp();
-  void pageDown();
-  void pageUp();
-  void enterKey();
-  void cursorHome();
-  void cursorEnd();
-  void deleteLine();
-  void deleteWord();
-
-  // ---- keys ----
+  // ---- keys: every editing operation is reached through its key ----
   uint16_t pollKey();  // a key code or 0; never waits
+  // The key's operation (a key without one changes nothing), then the changed spans drawn.
   void handleKey(uint16_t key);
   void runUntilEscape();
-  uint16_t onOtherKey(uint16_t key) { return key; }  // a key without an operation changes nothing
 
   // ---- message text in and out ----
   // The body of a received message as the text; `fileSize` is the size of its file, which the
@@ -106,6 +76,30 @@ class EditWindow {
  private:
   // A new row index has an entry per ten bytes of the text buffer (of the body, when loaded).
   static constexpr uint32_t RowsPerIndexEntry = 10;
+
+  // ---- layout and drawing ----
+  // Lays the rows out; ends the door when the row index cannot grow.
+  WindowRow layout();
+  void renderRows();  // layout, then the row images from the top row
+  void refresh();     // re-layout, rewrite only what changed, cursor
+  void clearArea() { windowView.clearArea(); }
+
+  // ---- editing operations, one per key ----
+  void insertChar(uint8_t character);  // through the word replacement
+  void backspace();
+  void deleteChar();
+  void cursorLeft();
+  void cursorRight();
+  void toggleInsert() { content.toggleInsert(); }
+  void cursorDown();
+  void cursorUp();
+  void pageDown();
+  void pageUp();
+  void enterKey();
+  void cursorHome();
+  void cursorEnd();
+  void deleteLine();
+  void deleteWord();
 
   bool canEdit() const { return !failed && content.editable(); }
   bool createIndexForText();

@@ -17,16 +17,6 @@ struct KeyOperation {
   void (EditWindow::*operation)();
 };
 
-constexpr KeyOperation KeyOperations[] = {
-    {Key::Backspace, &EditWindow::backspace}, {Key::Enter, &EditWindow::enterKey},
-    {Key::CtrlT, &EditWindow::deleteWord},    {Key::CtrlY, &EditWindow::deleteLine},
-    {Key::Home, &EditWindow::cursorHome},     {Key::Up, &EditWindow::cursorUp},
-    {Key::PageUp, &EditWindow::pageUp},       {Key::Left, &EditWindow::cursorLeft},
-    {Key::Right, &EditWindow::cursorRight},   {Key::End, &EditWindow::cursorEnd},
-    {Key::Down, &EditWindow::cursorDown},     {Key::PageDown, &EditWindow::pageDown},
-    {Key::Insert, &EditWindow::toggleInsert}, {Key::Delete, &EditWindow::deleteChar},
-};
-
 }  // namespace
 
 uint16_t EditWindow::pollKey() {
@@ -35,19 +25,26 @@ uint16_t EditWindow::pollKey() {
   return inputStream.getKey();
 }
 
+// The editing operations are the window's own: the keys are the only way to them.
 void EditWindow::handleKey(uint16_t key) {
+  static constexpr KeyOperation KeyOperations[] = {
+      {Key::Backspace, &EditWindow::backspace}, {Key::Enter, &EditWindow::enterKey},
+      {Key::CtrlT, &EditWindow::deleteWord},    {Key::CtrlY, &EditWindow::deleteLine},
+      {Key::Home, &EditWindow::cursorHome},     {Key::Up, &EditWindow::cursorUp},
+      {Key::PageUp, &EditWindow::pageUp},       {Key::Left, &EditWindow::cursorLeft},
+      {Key::Right, &EditWindow::cursorRight},   {Key::End, &EditWindow::cursorEnd},
+      {Key::Down, &EditWindow::cursorDown},     {Key::PageDown, &EditWindow::pageDown},
+      {Key::Insert, &EditWindow::toggleInsert}, {Key::Delete, &EditWindow::deleteChar},
+  };
   if (key >= FirstTypedCode && key <= LastTypedCode) {
     insertChar(static_cast<uint8_t>(key));
   } else {
-    bool known = false;
     for (const KeyOperation& entry : KeyOperations) {
       if (entry.key == key) {
         (this->*entry.operation)();
-        known = true;
         break;
       }
     }
-    if (!known) onOtherKey(key);
   }
   refresh();
 }

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (window.isFailed()) return;
     if (framed) window.setFrameStyle(0);
     window.loadReplacements(listPath.c_str());
-    if (overwrite) window.toggleInsert();
+    if (overwrite) window.handleKey(Key::Insert);
     window.redraw();
     for (int count = 0; count < 2000 && input.remaining_bytes() > 0; ++count) {
       const uint16_t key = NextKey(input);

@@ -79,7 +79,7 @@ TEST_F(EditWindowTest, GeometryAndSizesFollowTheCornersAndTheText) {
     EXPECT_EQ(window.rows().bottomMargin().value(), c.margin);
     EXPECT_EQ(window.text().bufferSize(), c.bufferSize);
     EXPECT_EQ(window.rows().rowCapacity(), c.rowCapacity);
-    EXPECT_EQ(window.textBufferSize(), c.bufferSize);
+    EXPECT_EQ(window.text().allocatedBytes(), c.bufferSize);
     EXPECT_EQ(window.getText(), c.text);
     EXPECT_EQ(window.text().length().value(), c.text.size());
   }
@@ -94,9 +94,9 @@ TEST_F(EditWindowTest, ANewWindowHasItsDefaultsAndDrawsNothing) {
   EXPECT_EQ(window.rows().cursorTextRow().value(), 0);
   EXPECT_EQ(window.text().editable(), 1);
   EXPECT_EQ(window.text().insertMode(), 1);
-  EXPECT_EQ(window.getFrameStyle(), -1);
-  EXPECT_EQ(window.getFrameColorTopLeft(), 0x78);
-  EXPECT_EQ(window.getFrameColorBottomRight(), 0x7F);
+  EXPECT_EQ(window.view().frameStyle(), -1);
+  EXPECT_EQ(window.view().frameColorTopLeft(), 0x78);
+  EXPECT_EQ(window.view().frameColorBottomRight(), 0x7F);
   EXPECT_EQ(window.view().framePadded(), 1);
   EXPECT_EQ(window.output().mode(), TerminalStream::HostMode);
   EXPECT_EQ(window.output().flags(), TerminalOutput::ToTerminal);
@@ -155,14 +155,14 @@ TEST_F(EditWindowTest, SetBoundsLaysTheTextOutAgainForTheNewWidth) {
   while (text.size() < 1200) text += "word ";
   EditWindow window(10, 9, 70, 17, text.c_str());
   window.setCursor(window.text().length());
-  window.layout();
+  window.redraw();
   ASSERT_GT(window.rows().cursorTextRow().value(),
             window.view().height().value());  // the next layout starts below row 0
   ASSERT_EQ(window.setBounds(10, 9, 19, 12, 0), 0);
 
   EditWindow fresh(10, 9, 19, 12, text.c_str());
   fresh.setCursor(fresh.text().length());
-  fresh.renderRows();
+  fresh.redraw();
   EXPECT_EQ(RowStarts(window), RowStarts(fresh));
   EXPECT_EQ(window.rows().cursorTextRow().value(), fresh.rows().cursorTextRow().value());
   EXPECT_EQ(window.rows().cursorCol().value(), fresh.rows().cursorCol().value());
@@ -179,25 +179,25 @@ TEST_F(EditWindowTest, SetBoundsCanClearTheOldAreaFirst) {
   EXPECT_EQ(host.textRow(10).substr(9, 5), "abcde");
 }
 
-TEST_F(EditWindowTest, ClearAreaBlanksTheTextAreaWithoutSettingAColour) {
+TEST_F(EditWindowTest, SetBoundsClearsTheOldAreaWithoutSettingAColourBeforeItRedraws) {
   EditWindow window(3, 2, 6, 3, "abcdefgh");
   window.redraw();
   host.clearCalls();
-  window.clearArea();
-  const std::vector<std::string> expected = {"HostGotoXY(3,2)", "HostPrintf(\"    \")", "HostGotoXY(3,3)",
-                                             "HostPrintf(\"    \")"};
-  EXPECT_EQ(host.calls(), expected);
-  EXPECT_EQ(window.view().shownRow(WindowRow{}), "abcd");  // what a refresh compares with stays
+  ASSERT_EQ(window.setBounds(10, 10, 13, 11, 1), 0);
+  const std::vector<std::string> cleared = {"HostGotoXY(3,2)", "HostPrintf(\"    \")", "HostGotoXY(3,3)",
+                                            "HostPrintf(\"    \")", "HostSetColor(0x75)"};
+  ASSERT_GE(host.calls().size(), cleared.size());
+  EXPECT_EQ(std::vector<std::string>(host.calls().begin(), host.calls().begin() + 5), cleared);
 }
 
 TEST_F(EditWindowTest, SetTextReplacesTheTextStartsAtItsTopAndRedraws) {
   EditWindow window(3, 2, 12, 3, "first text");
   window.setCursor(TextOffset(7));
-  window.layout();
+  window.redraw();
   host.clearCalls();
   EXPECT_EQ(window.setText(""), 0);
   EXPECT_EQ(window.text().bufferSize(), 1025);
-  EXPECT_EQ(window.textBufferSize(), 2049u);
+  EXPECT_EQ(window.text().allocatedBytes(), 2049u);
   EXPECT_EQ(window.rows().rowCapacity(), 102);
   EXPECT_EQ(window.text().length().value(), 0);
   EXPECT_EQ(window.text().cursor().value(), 0);
@@ -219,8 +219,16 @@ TEST_F(EditWindowTest, ATextNearTheCeilingGetsTheLargestBuffer) {
   EXPECT_EQ(std::strlen(window.getText()), 65000u);
 }
 
+// Every key the window has an operation for, a typed character and one without an operation.
+void PressEveryKey(EditWindow& window) {
+  for (uint16_t key :
+       {uint16_t{'a'}, Key::Backspace, Key::Enter, Key::CtrlT, Key::CtrlY, Key::Home, Key::Up, Key::PageUp,
+        Key::Left, Key::Right, Key::End, Key::Down, Key::PageDown, Key::Insert, Key::Delete, Key::F1})
+    window.handleKey(key);
+}
+
 // Every allocation of the construction, made to fail one at a time: the window is failed,
-// and drawing, layout and text replacement never reach a buffer it does not have.
+// and drawing, every key, a move and text replacement never reach a buffer it does not have.
 TEST_F(EditWindowTest, AFailedAllocationLeavesAFailedWindowThatStaysSafe) {
   int allocations = 0;
   {
@@ -238,11 +246,8 @@ TEST_F(EditWindowTest, AFailedAllocationLeavesAFailedWindowThatStaysSafe) {
     EditWindow window(10, 9, 14, 11, "hello");
     EXPECT_TRUE(window.isFailed());
     window.redraw();
-    window.refresh();
-    window.layout();
-    window.renderRows();
-    window.clearArea();
-    window.commitRows();
+    PressEveryKey(window);
+    window.setBounds(10, 9, 15, 12, 1);
     EXPECT_EQ(window.invariantViolation(), "");
   }
 }
@@ -260,7 +265,7 @@ TEST_F(EditWindowTest, SetTextReportsAFailedAllocationAndRecoversOnTheNext) {
     }
     EXPECT_TRUE(window.isFailed());
     window.redraw();
-    window.refresh();
+    PressEveryKey(window);
     EXPECT_EQ(window.invariantViolation(), "");
     EXPECT_EQ(window.setText("again"), 0);
     EXPECT_FALSE(window.isFailed());

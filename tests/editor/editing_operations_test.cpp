@@ -213,7 +213,7 @@ TEST_P(EditingScenario, GivesTheTextAndCursor) {
   PanelWindow window(1, Top, static_cast<int16_t>(scenario.width),
                      static_cast<int16_t>(Top + scenario.rows - 1), scenario.before.c_str());
   ASSERT_EQ(window.setCursor(TextOffset(scenario.cursorBefore)), 0);
-  if (scenario.overwrite) window.toggleInsert();
+  if (scenario.overwrite) window.handleKey(Key::Insert);
   window.redraw();
   for (uint16_t key : scenario.keys) {
     window.handleKey(key);
@@ -278,7 +278,7 @@ class FullText : public testing::Test {
 
 TEST_F(FullText, RefusesTheNextCharacterAndStillTakesEscapeAndCursorKeys) {
   MessageWindow window(1, Top, 61, Bottom, "");
-  for (int i = 0; i < 65024; ++i) window.insertChar('a');
+  for (int i = 0; i < 65024; ++i) window.handleKey('a');
   ASSERT_EQ(window.text().length().value(), 65024);
   EXPECT_EQ(window.text().bufferSize(), 65535);
   window.redraw();

@@ -56,7 +56,7 @@ void CheckRowMoves(MessageWindow& window, const std::string& keys) {
     ASSERT_EQ(window.rows().cursorTextRow().value(), expected) << "move " << move << " after keys " << keys;
     ASSERT_EQ(window.invariantViolation(), "") << "move " << move << " after keys " << keys;
     window.setCursor(TextOffset(cursor));
-    window.refresh();
+    window.handleKey(Key::F1);  // laid out again: a key without an operation refreshes only
   }
 }
 
@@ -86,7 +86,7 @@ void CheckTypingAfterHome(MessageWindow& window, const std::string& keys) {
   }
   ASSERT_EQ(window.setText(text.c_str()), 0);
   window.setCursor(TextOffset(cursor));
-  window.refresh();
+  window.handleKey(Key::F1);
 }
 
 TEST(MessageWindowProperty, RandomKeysKeepTheInvariants) {

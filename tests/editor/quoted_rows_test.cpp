@@ -67,22 +67,19 @@ TEST_F(QuotedRows, ARowThatChangesItsQuoteStateIsRewrittenWhole) {
   MessageWindow window(5, 3, 24, 4, "hello world\nnext");
   window.redraw();
   window.setCursor(TextOffset(0));
-  window.insertChar('>');
   host.clearCalls();
-  window.refresh();
+  window.handleKey('>');
   EXPECT_EQ(host.calls(), (Calls{"HostSetColor(0x75)", "HostSetColor(0x7C)", "HostGotoXY(5,3)",
                                  "HostPrintf(\">hello world        \")", "HostGotoXY(6,3)"}));
   EXPECT_EQ(RowColours(window, 0), std::string(20, 'Q'));
 
-  window.insertChar('!');  // still quoted: only the changed span
   host.clearCalls();
-  window.refresh();
+  window.handleKey('!');  // still quoted: only the changed span
   EXPECT_EQ(host.calls(), (Calls{"HostSetColor(0x75)", "HostSetColor(0x7C)", "HostGotoXY(6,3)",
                                  "HostPrintf(\"!hello world\")", "HostGotoXY(7,3)"}));
 
   window.setCursor(TextOffset(0));
-  window.deleteChar();  // unquoted again
-  window.refresh();
+  window.handleKey(Key::Delete);  // unquoted again
   EXPECT_EQ(RowColours(window, 0), std::string(20, 'T'));
   EXPECT_EQ(RowColours(window, 1), std::string(20, 'T'));
 }

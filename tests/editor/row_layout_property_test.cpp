@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/testing/test_host.hpp"
-#include "tests/editor/editor_test_support.hpp"
+#include "editor/row_layout.hpp"
+#include "editor/window_text.hpp"
+#include "editor/window_view.hpp"
 
 namespace {
 
@@ -69,25 +70,36 @@ std::string WithoutBlanksAndNewlines(const std::string& text) {
   return kept;
 }
 
+// The text, its layout and the rendered rows on their own: no window, no host.
 TEST(RowLayoutProperty, RandomTextsWrapAsTheRulesSayAtEveryWidth) {
-  TestHost host;
   std::mt19937 random(20261222);
   for (int round = 0; round < 250; ++round) {
     std::string text = RandomText(random);
     for (uint16_t width = 1; width <= 80; width += (round % 7) + 1) {
       SCOPED_TRACE("width " + std::to_string(width) + " text \"" + text + "\"");
-      // Tall enough to show every row of the text.
-      auto bottom = static_cast<int16_t>(2 * text.size() + 4);
-      EditWindow window(1, 1, static_cast<int16_t>(width), bottom, text.c_str());
-      window.setCursor(TextOffset(random() % (text.size() + 1)));
-      window.renderRows();
-      ASSERT_EQ(window.invariantViolation(), "");
-      ASSERT_EQ(window.rows().topRowStart().value(), 0);
+      WindowText laidOut;
+      ASSERT_TRUE(laidOut.create(text.c_str()));
+      ASSERT_TRUE(laidOut.setCursor(TextOffset(random() % (text.size() + 1))));
+      // Tall enough to show every row of the text; an index that has to grow.
+      const auto height = static_cast<int16_t>(2 * text.size() + 4);
+      RowLayout layout;
+      ASSERT_TRUE(layout.createIndex(16));
+      layout.setSize(Column(width), WindowRow(height));
+      layout.setScrollValuesFromHeight();
+      layout.layout(laidOut);
+      TerminalOutput output;
+      WindowView view(output);
+      ASSERT_TRUE(view.place(1, 1, static_cast<int16_t>(width), height));
+      view.render(layout, laidOut);
+      ASSERT_EQ(layout.invariantViolation(laidOut), "");
+      ASSERT_EQ(view.invariantViolation(), "");
+      ASSERT_EQ(layout.topRowStart().value(), 0);
 
-      std::vector<std::string> rows = RowImages(window);
+      std::vector<std::string> rows;
+      for (WindowRow row; row < view.height(); ++row) rows.emplace_back(view.rowImage(row));
       std::vector<std::string> model = ModelRows(text, width);
       ASSERT_LE(model.size(), rows.size());
-      ASSERT_EQ(window.rows().lastRow().value() + 1u, model.size());
+      ASSERT_EQ(layout.lastRow().value() + 1u, model.size());
       std::string shown;
       for (size_t row = 0; row < rows.size(); ++row) {
         ASSERT_EQ(rows[row].size(), width);
@@ -95,8 +107,8 @@ TEST(RowLayoutProperty, RandomTextsWrapAsTheRulesSayAtEveryWidth) {
         shown += rows[row];
         // Each row shows the text from its start on.
         std::string content = rows[row].substr(0, rows[row].find_last_not_of(' ') + 1);
-        if (row <= window.rows().lastRow().value() && !content.empty()) {
-          ASSERT_EQ(text.compare(window.rows().entry(row).value(), content.size(), content), 0)
+        if (row <= layout.lastRow().value() && !content.empty()) {
+          ASSERT_EQ(text.compare(layout.rowStart(TextRow(row)).value(), content.size(), content), 0)
               << "row " << row;
         }
       }

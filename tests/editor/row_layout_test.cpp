@@ -183,7 +183,7 @@ TEST_F(RowLayoutTest, RowsRowStartsAndTheCursorFollowTheWrappingRules) {
     SCOPED_TRACE(c.name);
     EditWindow window(1, 1, static_cast<int16_t>(c.width), 6, c.text.c_str());
     ASSERT_EQ(window.setCursor(TextOffset(c.cursor)), 0);
-    window.renderRows();
+    window.redraw();
     std::vector<std::string> rows = RowImages(window);
     for (size_t row = 0; row < c.rows.size(); ++row)
       EXPECT_EQ(rows[row], Padded(c.rows[row], c.width)) << row;
@@ -203,7 +203,7 @@ TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
   std::string text;
   for (int line = 0; line < 30; ++line) text += "word" + std::to_string(line) + "\n";
   EditWindow window(10, 9, 70, 17, text.c_str());
-  window.layout();
+  window.redraw();
   struct Step {
     int presses;
     uint16_t topRow;  // the text row shown on the window's top display row
@@ -217,8 +217,7 @@ TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
   int pressed = 0;
   for (const Step& step : steps) {
     while (pressed < step.presses) {
-      window.cursorDown();
-      window.layout();
+      window.handleKey(Key::Down);
       ++pressed;
     }
     EXPECT_EQ(window.rows().cursorTextRow().value(), step.presses);
@@ -232,8 +231,7 @@ TEST_F(RowLayoutTest, PressingDownScrollsWithTheMargins) {
                           {.presses = 5, .topRow = 12, .cursorRow = 3}};
   for (const Step& step : upSteps) {
     while (pressed > 20 - step.presses) {
-      window.cursorUp();
-      window.layout();
+      window.handleKey(Key::Up);
       --pressed;
     }
     EXPECT_EQ(window.rows().topRowStart().value(), window.rows().entry(step.topRow).value())
@@ -249,20 +247,19 @@ TEST_F(RowLayoutTest, ALayoutStartedAtAnEmptyRowBuildsTheSameRows) {
   for (int line = 0; line < 40; ++line) text += "line " + std::to_string(line) + "\n\n";
   EditWindow moved(10, 9, 70, 17, text.c_str());
   moved.setCursor(moved.rows().entry(0));
-  moved.layout();
+  moved.redraw();
   while (moved.rows().cursorTextRow().value() < 20) {
-    moved.cursorDown();
-    moved.layout();
+    moved.handleKey(Key::Down);
   }
   uint16_t startRow =
       static_cast<uint16_t>(moved.rows().cursorTextRow().value() - moved.view().height().value());
   ASSERT_EQ(moved.getText()[moved.rows().entry(startRow).value()],
             '\n');  // the next layout starts at an empty row
-  moved.layout();
+  moved.redraw();
 
   EditWindow fresh(10, 9, 70, 17, text.c_str());
   fresh.setCursor(moved.text().cursor());
-  fresh.layout();
+  fresh.redraw();
   EXPECT_EQ(RowStarts(moved), RowStarts(fresh));
   EXPECT_EQ(moved.rows().cursorTextRow().value(), fresh.rows().cursorTextRow().value());
   EXPECT_EQ(moved.rows().cursorCol().value(), fresh.rows().cursorCol().value());
@@ -270,7 +267,7 @@ TEST_F(RowLayoutTest, ALayoutStartedAtAnEmptyRowBuildsTheSameRows) {
   uint16_t line = moved.rows().cursorTextRow().value();
   uint16_t lastRow = moved.rows().lastRow().value();
   for (int again = 0; again < 3; ++again) {
-    moved.renderRows();
+    moved.redraw();
     EXPECT_EQ(moved.rows().cursorTextRow().value(), line);
     EXPECT_EQ(moved.rows().lastRow().value(), lastRow);
   }
@@ -296,7 +293,7 @@ TEST_F(RowLayoutTest, TheCursorNearTheEndOfTheLargestTextsGetsItsRowAndColumn) {
   for (const Case& c : cases) {
     EditWindow window(10, 9, 70, 17, text.c_str());
     window.setCursor(TextOffset(c.cursor));
-    window.renderRows();
+    window.redraw();
     EXPECT_EQ(window.rows().cursorTextRow().value(), c.cursorLine) << c.cursor;
     EXPECT_EQ(window.rows().cursorCol().value(), c.cursorCol) << c.cursor;
     EXPECT_EQ(window.rows().cursorWindowRow().value(), 6) << c.cursor;  // scrolled down onto display row 6
@@ -311,11 +308,11 @@ TEST_F(RowLayoutTest, TheRowMarkerLiesAboveEveryRealRowStart) {
   while (text.size() < 40000) text += "abcdefghi ";
   EditWindow window(10, 9, 70, 17, text.c_str());
   window.setCursor(window.text().length());
-  window.layout();
+  window.redraw();
   ASSERT_GT(window.rows().entry(window.rows().lastRow().value()).value(), 0x7FFFu);
   EXPECT_EQ(window.rows().entry(window.rows().lastRow().value() + 1).value(), NoRow);
   uint16_t cursorBefore = window.text().cursor().value();
-  window.cursorDown();
+  window.handleKey(Key::Down);
   EXPECT_EQ(window.text().cursor().value(), cursorBefore);
 }
 
@@ -325,7 +322,7 @@ TEST_F(RowLayoutTest, TheLongestTextOfEmptyRowsFitsTheIndex) {
   std::string newlines(EditWindow::MaximumBufferSize - 1, '\n');
   EditWindow window(1, 1, 20, 9, newlines.c_str());
   window.setCursor(window.text().length());
-  window.renderRows();
+  window.redraw();
   EXPECT_EQ(window.rows().lastRow().value(), 65534);
   EXPECT_EQ(window.rows().cursorTextRow().value(), 65534);
   EXPECT_EQ(window.rows().entry(65535).value(), NoRow);
@@ -340,7 +337,7 @@ TEST_F(RowLayoutTest, ACursorSetFarBackIsFoundOnItsRow) {
   for (int line = 0; line < 60; ++line) text += "line " + std::to_string(line) + "\n";
   EditWindow window(10, 9, 70, 17, text.c_str());
   window.setCursor(window.text().length());
-  window.layout();
+  window.redraw();
   ASSERT_EQ(window.rows().cursorTextRow().value(), 60);
   struct Case {
     uint16_t cursor;
@@ -352,9 +349,9 @@ TEST_F(RowLayoutTest, ACursorSetFarBackIsFoundOnItsRow) {
                         {.cursor = 233, .cursorLine = 30, .cursorCol = 3}};
   for (const Case& c : cases) {
     window.setCursor(window.text().length());
-    window.layout();
+    window.redraw();
     window.setCursor(TextOffset(c.cursor));
-    window.renderRows();
+    window.redraw();
     EXPECT_EQ(window.rows().cursorTextRow().value(), c.cursorLine) << c.cursor;
     EXPECT_EQ(window.rows().cursorCol().value(), c.cursorCol) << c.cursor;
     EXPECT_LT(window.rows().cursorWindowRow().value(), window.view().height().value()) << c.cursor;
@@ -369,7 +366,7 @@ TEST_F(RowLayoutTest, AnIndexThatCannotGrowEndsTheDoorWithItsText) {
     EditWindow window(1, 1, 20, 9, std::string(newlines, '\n').c_str());
     ASSERT_LT(window.rows().rowCapacity(), newlines + 3u);
     AllocationFailure failure([](size_t) { return true; });
-    EXPECT_EQ(host.run([&] { window.layout(); }), TestHost::Outcome::Exited);
+    EXPECT_EQ(host.run([&] { window.redraw(); }), TestHost::Outcome::Exited);
     ASSERT_GE(host.calls().size(), 2u);
     EXPECT_EQ(host.calls()[host.calls().size() - 2],
               "HostPrintf(\"out of memory allocating index array\\n\")");
@@ -381,7 +378,7 @@ TEST_F(RowLayoutTest, AnIndexThatCannotGrowEndsTheDoorWithItsText) {
 TEST_F(RowLayoutTest, TheIndexGrowsInStepsOf32) {
   EditWindow window(1, 1, 20, 9, std::string(200, '\n').c_str());
   ASSERT_EQ(window.rows().rowCapacity(), 122);
-  window.layout();
+  window.redraw();
   EXPECT_EQ(window.rows().lastRow().value(), 180);  // the scan stops one window of characters past the cursor
   EXPECT_EQ(window.rows().rowCapacity(), 122 + 2 * 32);
 }

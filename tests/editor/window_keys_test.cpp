@@ -46,17 +46,14 @@ TEST_P(EveryWindowClass, ControlCodesWithoutAnOperationChangeNothing) {
   }
 }
 
-// F1 changes nothing, yet the window refreshes as after every key.
+// F1 changes nothing, yet the window refreshes as after every key: with nothing changed,
+// the text colour and the cursor only.
 TEST_P(EveryWindowClass, FunctionKeyIsFollowedByARefreshOnly) {
   auto window = MakeWindow(GetParam(), "hello");
   window->redraw();
   host.clearCalls();
   window->handleKey(Key::F1);
-  const std::vector<std::string> afterKey = host.calls();
-  host.clearCalls();
-  window->refresh();
-  EXPECT_FALSE(afterKey.empty());
-  EXPECT_EQ(afterKey, host.calls());
+  EXPECT_EQ(host.calls(), (std::vector<std::string>{"HostSetColor(0x75)", "HostGotoXY(1,2)"}));
   EXPECT_EQ(std::string(window->getText()), "hello");
 }
 

@@ -63,13 +63,13 @@ class WindowViewTest : public ::testing::Test {
 
 TEST_F(WindowViewTest, TheFirstRefreshWritesEveryRowInFullAndAnUnchangedOneOnlyTheCursor) {
   EditWindow window(3, 2, 8, 4, "abc def ghi");
-  window.refresh();
+  window.handleKey(Key::F1);  // a key without an operation: the refresh alone
   const Calls first = {"HostSetColor(0x75)",     "HostGotoXY(3,2)",        "HostPrintf(\"abc   \")",
                        "HostGotoXY(3,3)",        "HostPrintf(\"def   \")", "HostGotoXY(3,4)",
                        "HostPrintf(\"ghi   \")", "HostGotoXY(3,2)"};
   EXPECT_EQ(host.calls(), first);
   host.clearCalls();
-  window.refresh();
+  window.handleKey(Key::F1);
   EXPECT_EQ(host.calls(), (Calls{"HostSetColor(0x75)", "HostGotoXY(3,2)"}));
 }
 
@@ -113,11 +113,10 @@ TEST_F(WindowViewTest, ARefreshAfterOneCharacterChangesWritesOnlyTheChangedSpans
     SCOPED_TRACE(c.name);
     EditWindow window(10, 5, c.right, 7, c.text);
     window.redraw();
-    if (c.insertMode != window.text().insertMode()) window.toggleInsert();
+    if (c.insertMode != window.text().insertMode()) window.handleKey(Key::Insert);
     window.setCursor(TextOffset(c.at));
-    window.insertChar(static_cast<uint8_t>(c.typed));
     host.clearCalls();
-    window.refresh();
+    window.handleKey(static_cast<uint8_t>(c.typed));
     EXPECT_EQ(host.calls(), c.calls);
   }
 }
@@ -213,6 +212,32 @@ TEST_F(WindowViewTest, OnlyStylesZeroToSixDrawAFrame) {
   EXPECT_EQ(screen[8][8], '\0');
   EXPECT_EQ(screen[8][20], '\0');
   EXPECT_EQ(screen[8][7], ' ');
+}
+
+// The view on its own: the blanks go over the text area in the current colour, and what the
+// terminal was last shown stays, for the next refresh to compare with.
+TEST_F(WindowViewTest, ClearAreaBlanksTheTextAreaWithoutSettingAColourAndKeepsTheShownRows) {
+  WindowText text;
+  ASSERT_TRUE(text.create("abcdefgh"));
+  RowLayout rows;
+  ASSERT_TRUE(rows.createIndex(64));
+  rows.setSize(Column(4), WindowRow(2));
+  rows.setScrollValuesFromHeight();
+  rows.layout(text);
+  TerminalOutput output;
+  output.setMode(TerminalStream::HostMode);
+  output.setFlags(TerminalOutput::ToTerminal);
+  WindowView view(output);
+  ASSERT_TRUE(view.place(3, 2, 6, 3));
+  view.render(rows, text);
+  view.writeRows(true);
+  view.commitRows();
+  host.clearCalls();
+  view.clearArea();
+  EXPECT_EQ(host.calls(),
+            (Calls{"HostGotoXY(3,2)", "HostPrintf(\"    \")", "HostGotoXY(3,3)", "HostPrintf(\"    \")"}));
+  EXPECT_EQ(view.shownRow(WindowRow{}), "abcd");
+  EXPECT_EQ(view.shownRow(OneRow), "efgh");
 }
 
 TEST_F(WindowViewTest, TheCursorAfterAFullRowIsShownOnItsLastColumn) {

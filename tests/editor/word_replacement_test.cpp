@@ -118,7 +118,7 @@ TEST_P(Typing, ReplacesListedWords) {
   MessageWindow window(1, Top, 61, Bottom, typing.before.c_str());
   loadList(window, ListOf(typing.list));
   window.setCursor(window.text().length());
-  if (typing.overwrite) window.toggleInsert();
+  if (typing.overwrite) window.handleKey(Key::Insert);
   window.redraw();
   for (uint16_t key : typing.keys) window.handleKey(key);
   EXPECT_EQ(std::string(window.getText()), typing.after);
