@@ -282,14 +282,12 @@ std::vector<std::string> MailboxMessagesSince(const std::string& systemDirectory
 
 // ---- the claimed message --------------------------------------------------------------------
 
-ClaimedMessage::~ClaimedMessage() {
-  putBack();
-  release();
-}
+ClaimedMessage::~ClaimedMessage() { putBack(); }
 
 bool ClaimedMessage::claimOldest(const std::string& systemDirectory, const std::string& callerName) {
   putBack();
-  release();
+  newFolder.reset();
+  claimFolder.reset();
   MailboxFolders folders;
   if (!OpenMailbox(systemDirectory, callerName, false, folders)) return false;
   RecoverAbandonedClaims(folders);
@@ -304,8 +302,8 @@ bool ClaimedMessage::claimOldest(const std::string& systemDirectory, const std::
     claimed = true;
     content.clear();
     isReadable = ReadMessageFile(folders.claims.get(), claim, WaitingMessage::MaximumBytes, content);
-    newFolder = folders.fresh.release();
-    claimFolder = folders.claims.release();
+    newFolder = std::move(folders.fresh);
+    claimFolder = std::move(folders.claims);
     return true;
   }
   return false;
@@ -314,10 +312,10 @@ bool ClaimedMessage::claimOldest(const std::string& systemDirectory, const std::
 void ClaimedMessage::remove() {
   if (!claimed) return;
   Step();
-  if (!RemoveFile(claimFolder, claimName) && errno == EISDIR) {
+  if (!RemoveFile(claimFolder.get(), claimName) && errno == EISDIR) {
     // A directory planted in new/ is no message; an empty one goes as well, any other back.
     Step();
-    if (!RemoveEmptyFolder(claimFolder, claimName)) return putBack();
+    if (!RemoveEmptyFolder(claimFolder.get(), claimName)) return putBack();
   }
   claimed = false;
 }
@@ -325,15 +323,8 @@ void ClaimedMessage::remove() {
 void ClaimedMessage::putBack() {
   if (!claimed) return;
   Step();
-  RenameIntoPlace(claimFolder, claimName, newFolder, name);
+  RenameIntoPlace(claimFolder.get(), claimName, newFolder.get(), name);
   claimed = false;
-}
-
-void ClaimedMessage::release() {
-  for (int* folder : {&newFolder, &claimFolder}) {
-    if (*folder >= 0) ::close(*folder);
-    *folder = -1;
-  }
 }
 
 void SetMailboxStepHook(void (*hook)()) { stepHook = hook; }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_descriptor.hpp"
+
 // At most this much waits in one mailbox; a send beyond it is refused whole.
 constexpr size_t MailboxMessageLimit = 100;
 constexpr size_t MailboxByteLimit = size_t{1024} * 1024;
@@ -73,10 +75,8 @@ class ClaimedMessage {
   void putBack();
 
  private:
-  void release();
-
-  int newFolder = -1;
-  int claimFolder = -1;
+  FileDescriptor newFolder;
+  FileDescriptor claimFolder;
   std::string name;       // in new/
   std::string claimName;  // in cur/
   std::string content;
