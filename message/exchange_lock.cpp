@@ -175,22 +175,71 @@ void ReturnLockFile(const std::string& claimed, const std::string& path) {
   RemoveFile(claimed);
 }
 
-// Moves the lock file aside under a private name and removes it only if it is what was
-// judged: a holder that took the lock meanwhile gets its file back.
-void BreakLock(const std::string& path, const LockFile& judged) {
-  const std::string claimed = path + "." + UniqueSuffix() + ".stale";
-  if (!ClaimUnderPrivateName(path, claimed)) return;  // broken by another already
-  LockFile moved;
-  if (LookAt(claimed, moved) && moved == judged) {
-    RemoveFile(claimed);
-    return;
+// What a waiter has seen under one name, and since when: a file whose maker on this machine
+// is dead is stale at once, one that stood unchanged for StaleAfter is stale as well.
+class Watched {
+ public:
+  bool isStale(const LockFile& file, std::chrono::steady_clock::time_point now) {
+    if (!file.token.empty() && LeftByDeadProcess(file.token)) return true;
+    if (!(file == seen)) {
+      seen = file;
+      since = now;
+      return false;
+    }
+    return now - since >= ExchangeLock::StaleAfter;
   }
-  ReturnLockFile(claimed, path);
+
+ private:
+  LockFile seen;
+  std::chrono::steady_clock::time_point since;
+};
+
+enum class Made { Made, Taken, Failed };
+
+// Makes `path` with O_EXCL and writes `token` into it. Taken where something stands there;
+// Failed, with nothing left, where the file cannot be made or written.
+Made MakeLockFile(const std::string& path, const std::string& token) {
+  FileDescriptor made(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, LockFileMode));
+  if (!made.isOpen()) return errno == EEXIST ? Made::Taken : Made::Failed;
+  if (WriteAllBytes(made.get(), token) && made.close()) return Made::Made;
+  RemoveFile(path);
+  return Made::Failed;
 }
 
-bool IsStale(const LockFile& file, const LockFile& seen, std::chrono::steady_clock::duration unchanged) {
-  if (!file.token.empty() && LeftByDeadProcess(file.token)) return true;
-  return file == seen && unchanged >= ExchangeLock::StaleAfter;
+// Moves the lock file aside under a private name and removes it only if it is what was
+// judged: a holder that took the lock meanwhile gets its file back.
+//
+// Breakers take turns on a file of their own beside the lock, `path` + ".BRK": without
+// them, two waiters that judged the same stale lock could both move aside what stands there,
+// the second one a new holder's lock, and a third holder could take the free name before it
+// is put back, so that two would hold the lock at once. With them, what a breaker looks at
+// just before it moves the lock aside is still there when it does, unless its holder on
+// another machine wakes up after StaleAfter in between. A breaker's file that is stale (its
+// maker died, or it stood unchanged for StaleAfter) is removed, and the next round breaks.
+// Returns false where another breaker has its turn.
+bool BreakLock(const std::string& path, const LockFile& judged, const std::string& token, Watched& breaker) {
+  const std::string turn = path + ".BRK";
+  const Made made = MakeLockFile(turn, token);
+  if (made != Made::Made) {
+    LockFile other;
+    if (made == Made::Taken && LookAt(turn, other) && other.regular &&
+        breaker.isStale(other, std::chrono::steady_clock::now()))
+      RemoveFile(turn);
+    return false;
+  }
+  LockFile standing;
+  const std::string claimed = path + "." + UniqueSuffix() + ".stale";
+  if (LookAt(path, standing) && standing == judged && ClaimUnderPrivateName(path, claimed)) {
+    LockFile moved;
+    if (LookAt(claimed, moved) && moved == judged) {
+      RemoveFile(claimed);
+    } else {
+      ReturnLockFile(claimed, path);
+    }
+  }
+  RemoveFile(turn);
+  return true;
 }
 
 }  // namespace
@@ -199,32 +248,21 @@ ExchangeLock::ExchangeLock(const std::string& directory)
     : path(directory + "VELDRIN.LCK"), token(UniqueSuffix()) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point started = Clock::now();
-  LockFile seen;
-  Clock::time_point seenSince = started;
+  Watched lock;
+  Watched breaker;
   std::chrono::milliseconds pause{1};
   for (;;) {
-    FileDescriptor lockFile(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, LockFileMode));
-    if (lockFile.isOpen()) {
-      held = WriteAllBytes(lockFile.get(), token);
-      if (!lockFile.close()) held = false;
-      if (!held) RemoveFile(path);
+    const Made made = MakeLockFile(path, token);
+    if (made != Made::Taken) {
+      held = made == Made::Made;
       return;
     }
-    if (errno != EEXIST) return;
     LockFile file;
     const bool there = LookAt(path, file);
     // A directory, FIFO or symlink is no lock anybody holds, and nothing this waits out.
     if (there && !file.regular) return;
     const Clock::time_point now = Clock::now();
-    if (there && IsStale(file, seen, now - seenSince)) {
-      BreakLock(path, file);
-      continue;
-    }
-    if (!(file == seen)) {
-      seen = file;
-      seenSince = now;
-    }
+    if (there && lock.isStale(file, now) && BreakLock(path, file, token, breaker)) continue;
     if (now - started >= WaitBound) return;
     ExchangePause(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds{20});
