@@ -22,7 +22,3 @@ std::string WriteOnlineFile(const std::string& path, const std::vector<OnlineRec
 // Empties every whole record of the file (nobody is online on any line), keeping their
 // number; a missing file becomes an empty one. The same rules as WriteOnlineRecord.
 std::string ClearOnlineFile(const std::string& path);
-
-// Empties every whole record of the file (nobody is online on any line), keeping their
-// number; a missing file becomes an empty one. The same rules as WriteOnlineRecord.
-std::string ClearOnlineFile(const std::string& path);
