@@ -51,13 +51,12 @@ uint16_t EditWindow::setBounds(int16_t newLeft, int16_t newTop, int16_t newRight
   return 0;
 }
 
-WindowRow EditWindow::layout() {
-  const WindowRow displayRow = rowLayout.layout(content);
+void EditWindow::layout() {
+  rowLayout.layout(content);
   if (rowLayout.outOfMemory()) {
     HostPrintf("%s", OutOfMemory);
     HostExit();
   }
-  return displayRow;
 }
 
 void EditWindow::renderRows() {

@@ -79,7 +79,7 @@ class EditWindow {
 
   // ---- layout and drawing ----
   // Lays the rows out; ends the door when the row index cannot grow.
-  WindowRow layout();
+  void layout();
   void renderRows();  // layout, then the row images from the top row
   void refresh();     // re-layout, rewrite only what changed, cursor
   void clearArea() { windowView.clearArea(); }
