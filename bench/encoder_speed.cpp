@@ -3,6 +3,7 @@
 // a flush after one typed character, a full repaint, and the input filters per byte.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "host/line/key_dialect.hpp"
@@ -58,8 +59,11 @@ BENCHMARK(FlushFullRepaint);
 void RewriteXtermKeys(benchmark::State& state) {
   KeyDialectRewriter rewriter(KeyDialect::Xterm);
   const std::string keys = "typing some text\x7f\x1b[3~\x1bOA\x1b[1~\x1b[4~";
-  uint64_t now = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(rewriter.rewrite(keys, now++));
+  HostTime now{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rewriter.rewrite(keys, now));
+    now += std::chrono::milliseconds(1);
+  }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(keys.size()));
 }
 BENCHMARK(RewriteXtermKeys);

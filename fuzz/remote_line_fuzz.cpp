@@ -48,8 +48,9 @@ std::string TakeDoorBytes(RemoteLine& line) {
   return bytes;
 }
 
-// Sends `stream` in writes of `chunk` bytes, `gap` ms apart; the door's bytes.
-std::string Run(const RemoteLine::Settings& settings, const std::string& stream, size_t chunk, uint64_t gap) {
+// Sends `stream` in writes of `chunk` bytes, `gap` apart; the door's bytes.
+std::string Run(const RemoteLine::Settings& settings, const std::string& stream, size_t chunk,
+                std::chrono::milliseconds gap) {
   Caller caller;
   RemoteLine::Settings lineSettings = settings;
   lineSettings.inputFd = lineSettings.outputFd = caller.ends[1];
@@ -64,7 +65,7 @@ std::string Run(const RemoteLine::Settings& settings, const std::string& stream,
     line.pump(now);
     door += TakeDoorBytes(line);
     caller.discardWhatTheDoorSent();
-    now += std::chrono::milliseconds(gap);
+    now += gap;
   }
   while (line.pump(now)) door += TakeDoorBytes(line);
   // Each hold ends at its moment (a lone ESC's wait, the wait for the terminal's answer, and
@@ -90,6 +91,7 @@ void ExpectKeyCodes(const std::string& door) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace std::chrono_literals;
   if (size < 3) return 0;
   const uint8_t choice = data[0];
   const KeyDialect dialects[] = {KeyDialect::AnsiBbs, KeyDialect::Xterm, KeyDialect::Auto};
@@ -105,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream += body;
 
   // A long stream goes in about 64 writes, so that each input stays quick.
-  ExpectKeyCodes(Run(settings, stream, std::max(chunk, stream.size() / 64), 7));
+  ExpectKeyCodes(Run(settings, stream, std::max(chunk, stream.size() / 64), 7ms));
   // At one moment the split of the writes changes nothing.
-  if (stream.size() <= 8192 && Run(settings, stream, chunk, 0) != Run(settings, stream, stream.size(), 0))
+  if (stream.size() <= 8192 && Run(settings, stream, chunk, 0ms) != Run(settings, stream, stream.size(), 0ms))
     FuzzFailure("the door's bytes depend on how the caller's writes split");
   return 0;
 }

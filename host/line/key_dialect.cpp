@@ -1,16 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "host/line/key_dialect.hpp"
 
-#include <chrono>
-
 #include "term/key_sequences.hpp"
 
 namespace {
-
-// The rewriter's moments, in milliseconds of the line's clock, as the decoder's time.
-KeyDecoder::Time DecoderTime(uint64_t milliseconds) {
-  return std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(milliseconds));
-}
 
 KeyDecoder::DeleteByte DeleteByteOf(KeyDialect dialect) {
   switch (dialect) {
@@ -38,15 +31,16 @@ KeyDialectRewriter::KeyDialectRewriter(KeyDialect dialect)
 
 void KeyDialectRewriter::setDialect(KeyDialect dialect) { decoder.setDeleteByte(DeleteByteOf(dialect)); }
 
-std::string KeyDialectRewriter::rewrite(std::string_view bytes, uint64_t nowMilliseconds) {
-  std::string out = release(nowMilliseconds);
-  for (const char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), DecoderTime(nowMilliseconds));
+// The decoder counts its time from the epoch of the host's clock.
+std::string KeyDialectRewriter::rewrite(std::string_view bytes, HostTime now) {
+  std::string out = release(now);
+  for (const char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), now.time_since_epoch());
   takeKeys(out);
   return out;
 }
 
-std::string KeyDialectRewriter::release(uint64_t nowMilliseconds) {
-  decoder.advance(DecoderTime(nowMilliseconds));
+std::string KeyDialectRewriter::release(HostTime now) {
+  decoder.advance(now.time_since_epoch());
   std::string out;
   takeKeys(out);
   return out;
@@ -59,10 +53,9 @@ std::string KeyDialectRewriter::releaseAll() {
   return out;
 }
 
-uint64_t KeyDialectRewriter::deadline() const {
+HostTime KeyDialectRewriter::deadline() const {
   const KeyDecoder::Time due = decoder.deadline();
-  if (due == KeyDecoder::NoDeadline) return UINT64_MAX;
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(due).count());
+  return due == KeyDecoder::NoDeadline ? Never : HostTime(due);
 }
 
 // Keys the door has no form for (function keys) are dropped: the door would type the last

@@ -4,11 +4,12 @@
 // caller's bytes are decoded once, and each key is handed on in the door's form.
 #pragma once
 
-#include <cstdint>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/core/host_clock.hpp"
 #include "term/key_decoder.hpp"
 
 // The key forms a caller's terminal sends: SyncTERM-class (Backspace 0x08, Delete 0x7F),
@@ -21,22 +22,22 @@ enum class KeyDialect { AnsiBbs, Xterm, Auto };
 std::optional<KeyDialect> KeyDialectFromName(std::string_view name);
 
 // Stateful across reads: an escape sequence split between reads is kept until it is complete,
-// and a lone ESC is handed on once no byte has followed it for HoldMilliseconds.
+// and a lone ESC is handed on once no byte has followed it for Hold.
 class KeyDialectRewriter {
  public:
-  static constexpr auto HoldMilliseconds = static_cast<uint64_t>(KeyDecoder::CallerWait.count());
+  static constexpr std::chrono::milliseconds Hold = KeyDecoder::CallerWait;
 
   explicit KeyDialectRewriter(KeyDialect dialect);
 
-  // The door's bytes for `bytes` received at `nowMilliseconds`.
-  std::string rewrite(std::string_view bytes, uint64_t nowMilliseconds);
-  // What a kept sequence has become once it is older than HoldMilliseconds; "" otherwise.
-  std::string release(uint64_t nowMilliseconds);
+  // The door's bytes for `bytes` received at `now`.
+  std::string rewrite(std::string_view bytes, HostTime now);
+  // What a kept sequence has become once it is older than Hold; "" otherwise.
+  std::string release(HostTime now);
   // What a kept sequence has become, however old it is.
   std::string releaseAll();
   bool holding() const { return decoder.partial(); }
-  // When a kept sequence is due, or UINT64_MAX.
-  uint64_t deadline() const;
+  // When a kept sequence is due, or Never.
+  HostTime deadline() const;
   // The caller's terminal is known now (it said what it is): its keys from the next byte on.
   void setDialect(KeyDialect dialect);
   // The caller has shown it is SyncTERM-class.

@@ -89,18 +89,11 @@ long RemoteLine::readSome(char* buffer, size_t size) {
 }
 
 // Bytes still waiting are taken first: the line is read again once they are gone, in reads
-// of a few KB up to the backlog, rather than a read for each byte the door takes.
-uint64_t RemoteLine::Milliseconds(HostTime time) {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
-}
-
-HostTime RemoteLine::FromMilliseconds(uint64_t milliseconds) {
-  return HostTime(std::chrono::milliseconds(milliseconds));
-}
-
+// of a few KB up to the backlog, rather than a read for each byte the door takes. The waits
+// of the line count whole milliseconds: bytes read within the same millisecond are taken as
+// read at its start.
 bool RemoteLine::pump(HostTime now) {
-  const uint64_t nowMilliseconds = Milliseconds(now);
+  const HostTime lineNow = std::chrono::time_point_cast<std::chrono::milliseconds>(now);
   bool received = false;
   char buffer[4096];
   bool reading = doorBytes.empty();
@@ -112,11 +105,11 @@ bool RemoteLine::pump(HostTime now) {
       break;
     }
     received = true;
-    takeReceived(std::string_view(buffer, static_cast<size_t>(count)), nowMilliseconds);
+    takeReceived(std::string_view(buffer, static_cast<size_t>(count)), lineNow);
   }
-  if (settings.identifyTerminal) takeCallerBytes(identification.release(nowMilliseconds), nowMilliseconds);
-  if (cp437MayBeUtf8) takeData(cp437Input.release(nowMilliseconds), nowMilliseconds);
-  std::string released = rewriter.release(nowMilliseconds);
+  if (settings.identifyTerminal) takeCallerBytes(identification.release(lineNow), lineNow);
+  if (cp437MayBeUtf8) takeData(cp437Input.release(lineNow), lineNow);
+  std::string released = rewriter.release(lineNow);
   doorBytes.insert(doorBytes.end(), released.begin(), released.end());
   return received;
 }
@@ -135,13 +128,13 @@ void RemoteLine::discardTypeAhead(HostTime now) {
   }
   // A key cut in two by the discard goes with the rest.
   utf8Input.finish();
-  cp437Input.release(UINT64_MAX);
+  cp437Input.release(Never);
   rewriter.releaseAll();
   identification.discardTyped();
   doorBytes.clear();
 }
 
-void RemoteLine::takeReceived(std::string_view bytes, uint64_t nowMilliseconds) {
+void RemoteLine::takeReceived(std::string_view bytes, HostTime now) {
   std::string data(bytes);
   if (settings.telnet) {
     data = telnetFilter.receive(bytes);
@@ -149,17 +142,17 @@ void RemoteLine::takeReceived(std::string_view bytes, uint64_t nowMilliseconds) 
     if (!answer.empty()) send(answer);
     if (std::optional<std::string> name = telnetFilter.takeTerminalType()) identification.nameTold(*name);
   }
-  if (settings.identifyTerminal) data = identification.feed(data, nowMilliseconds);
-  takeCallerBytes(std::move(data), nowMilliseconds);
+  if (settings.identifyTerminal) data = identification.feed(data, now);
+  takeCallerBytes(std::move(data), now);
 }
 
 // The caller's bytes once the terminal is known (or the wait for it is over): as CP437, then
 // as keys in the door's forms.
-void RemoteLine::takeCallerBytes(std::string data, uint64_t nowMilliseconds) {
+void RemoteLine::takeCallerBytes(std::string data, HostTime now) {
   followIdentity();
   if (settings.utf8) data = utf8Input.feed(data);
-  if (cp437MayBeUtf8) data = cp437Input.feed(data, nowMilliseconds);
-  takeData(data, nowMilliseconds);
+  if (cp437MayBeUtf8) data = cp437Input.feed(data, now);
+  takeData(data, now);
 }
 
 // The dialect the terminal said it has, from the next byte on (a name may come after the
@@ -172,9 +165,9 @@ void RemoteLine::followIdentity() {
   rewriter.setDialect(*dialect);
 }
 
-void RemoteLine::takeData(std::string_view data, uint64_t nowMilliseconds) {
+void RemoteLine::takeData(std::string_view data, HostTime now) {
   if (data.empty()) return;
-  std::string rewritten = rewriter.rewrite(data, nowMilliseconds);
+  std::string rewritten = rewriter.rewrite(data, now);
   doorBytes.insert(doorBytes.end(), rewritten.begin(), rewritten.end());
 }
 
@@ -188,13 +181,12 @@ int16_t RemoteLine::takeByte() {
 }
 
 HostTime RemoteLine::heldUntil() const {
-  if (settings.identifyTerminal && identification.deadline())
-    return FromMilliseconds(*identification.deadline());
-  if (cp437Input.holding()) return FromMilliseconds(cp437Input.deadline());
+  if (settings.identifyTerminal && identification.deadline()) return *identification.deadline();
+  if (cp437Input.holding()) return cp437Input.deadline();
   // The rewriter's own moment: bytes that waited for the terminal's answer reach it only when
   // that wait ends, later than they were received.
   if (!rewriter.holding()) return Never;
-  return FromMilliseconds(rewriter.deadline());
+  return rewriter.deadline();
 }
 
 // ---- sending ------------------------------------------------------------------------------

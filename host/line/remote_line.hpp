@@ -83,13 +83,10 @@ class RemoteLine {
   long writeSome(std::string_view bytes);
   bool waitWritable(HostTime stallBound);
   bool abandoned() const;
-  void takeReceived(std::string_view bytes, uint64_t nowMilliseconds);
-  void takeCallerBytes(std::string data, uint64_t nowMilliseconds);
+  void takeReceived(std::string_view bytes, HostTime now);
+  void takeCallerBytes(std::string data, HostTime now);
   void followIdentity();
-  void takeData(std::string_view data, uint64_t nowMilliseconds);
-  // The rewriter and the UTF-8 guess keep their times in milliseconds of the host's clock.
-  static uint64_t Milliseconds(HostTime time);
-  static HostTime FromMilliseconds(uint64_t milliseconds);
+  void takeData(std::string_view data, HostTime now);
 
   Settings settings;
   RawTerminalMode terminalMode;  // of a pty behind --stdio; nothing on a socket or a pipe

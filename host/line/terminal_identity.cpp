@@ -44,16 +44,16 @@ std::optional<KeyDialect> KeyDialectOfAttributes(std::string_view answer) {
   return std::nullopt;
 }
 
-void TerminalIdentification::start(uint64_t now) {
+void TerminalIdentification::start(HostTime now) {
   if (!askedAt) askedAt = now;
 }
 
-std::optional<uint64_t> TerminalIdentification::deadline() const {
+std::optional<HostTime> TerminalIdentification::deadline() const {
   if (settled || !askedAt) return std::nullopt;
-  return *askedAt + AnswerWaitMilliseconds;
+  return *askedAt + AnswerWait;
 }
 
-std::string TerminalIdentification::feed(std::string_view bytes, uint64_t now) {
+std::string TerminalIdentification::feed(std::string_view bytes, HostTime now) {
   if (settled) return std::string(bytes);
   start(now);
   const size_t room = LongestWait - held.size();
@@ -64,7 +64,7 @@ std::string TerminalIdentification::feed(std::string_view bytes, uint64_t now) {
   return out;
 }
 
-std::string TerminalIdentification::release(uint64_t now) {
+std::string TerminalIdentification::release(HostTime now) {
   if (!settled) {
     start(now);
     if (now < *deadline()) return "";

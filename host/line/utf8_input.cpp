@@ -99,15 +99,15 @@ void Utf8InputDecoder::take(uint8_t byte, std::string& out) {
   }
 }
 
-std::string Cp437LineInput::feed(std::string_view bytes, uint64_t nowMilliseconds) {
-  std::string out = release(nowMilliseconds);
+std::string Cp437LineInput::feed(std::string_view bytes, HostTime now) {
+  std::string out = release(now);
   for (const char byte : bytes) take(static_cast<uint8_t>(byte), out);
-  if (!bytes.empty()) lastByteTime = nowMilliseconds;
+  if (!bytes.empty()) lastByteTime = now;
   return out;
 }
 
-std::string Cp437LineInput::release(uint64_t nowMilliseconds) {
-  if (pending.empty() || nowMilliseconds < deadline()) return "";
+std::string Cp437LineInput::release(HostTime now) {
+  if (pending.empty() || now < deadline()) return "";
   std::string out;
   out.swap(pending);
   return out;
@@ -150,6 +150,7 @@ std::string Utf8ToCp437(std::string_view text) {
 
 std::string TypedTextAsCp437(std::string_view text) {
   Cp437LineInput input;
-  std::string converted = input.feed(text, 0);
-  return converted + input.release(Cp437LineInput::WaitMilliseconds);
+  const HostTime typed{};
+  std::string converted = input.feed(text, typed);
+  return converted + input.release(typed + Cp437LineInput::Wait);
 }

@@ -4,10 +4,13 @@
 // sequence) is dropped. Sequences may arrive split across reads.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "host/core/host_clock.hpp"
 
 class Utf8InputDecoder {
  public:
@@ -32,16 +35,16 @@ class Utf8InputDecoder {
 // untranslated: a well-formed UTF-8 sequence of a character CP437 has becomes that character's
 // byte; every other byte is CP437 as it is. (Two CP437 characters that happen to form such a
 // sequence, as "├⌐" forms é, are taken as the UTF-8 character.) A sequence's start is held
-// until the sequence is complete, broken, or WaitMilliseconds old.
+// until the sequence is complete, broken, or Wait old.
 class Cp437LineInput {
  public:
-  static constexpr uint64_t WaitMilliseconds = 40;
+  static constexpr std::chrono::milliseconds Wait{40};
 
-  std::string feed(std::string_view bytes, uint64_t nowMilliseconds);
-  // The held start of a sequence, as CP437, once it is WaitMilliseconds old; "" otherwise.
-  std::string release(uint64_t nowMilliseconds);
+  std::string feed(std::string_view bytes, HostTime now);
+  // The held start of a sequence, as CP437, once it is Wait old; "" otherwise.
+  std::string release(HostTime now);
   bool holding() const { return !pending.empty(); }
-  uint64_t deadline() const { return lastByteTime + WaitMilliseconds; }
+  HostTime deadline() const { return lastByteTime + Wait; }
 
  private:
   void take(uint8_t byte, std::string& out);
@@ -49,7 +52,7 @@ class Cp437LineInput {
 
   std::string pending;  // a lead byte and the continuation bytes after it so far
   size_t length = 0;    // the sequence length its lead byte announces
-  uint64_t lastByteTime = 0;
+  HostTime lastByteTime{};
 };
 
 // A whole text as Cp437LineInput takes it when typed (a name from a drop file, which a BBS may

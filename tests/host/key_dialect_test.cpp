@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// A moment of the line, counted from the start of the host's clock.
+constexpr HostTime At(std::chrono::milliseconds since) { return HostTime(since); }
 
 struct RewriteCase {
   std::string received;
@@ -14,8 +20,8 @@ struct RewriteCase {
 
 std::string RewriteAll(KeyDialect dialect, const std::string& received) {
   KeyDialectRewriter rewriter(dialect);
-  std::string door = rewriter.rewrite(received, 0);
-  return door + rewriter.release(1000);
+  std::string door = rewriter.rewrite(received, At(0ms));
+  return door + rewriter.release(At(1000ms));
 }
 
 // Forms that mean the same in both dialects.
@@ -76,58 +82,58 @@ TEST(KeyDialect, AutoTable) {
 // A dialect learnt during the run changes what DEL is from then on.
 TEST(KeyDialect, ADialectSetLaterHoldsFromTheNextByte) {
   KeyDialectRewriter rewriter(KeyDialect::Auto);
-  EXPECT_EQ(rewriter.rewrite("\x7f", 0), "\x08");
+  EXPECT_EQ(rewriter.rewrite("\x7f", At(0ms)), "\x08");
   rewriter.setDialect(KeyDialect::AnsiBbs);
-  EXPECT_EQ(rewriter.rewrite("\x7f", 1), "\x7f");
+  EXPECT_EQ(rewriter.rewrite("\x7f", At(1ms)), "\x7f");
   rewriter.setDialect(KeyDialect::Xterm);
-  EXPECT_EQ(rewriter.rewrite("\x08\x7f", 2), "\x08\x08");
+  EXPECT_EQ(rewriter.rewrite("\x08\x7f", At(2ms)), "\x08\x08");
 }
 
 // Reads of one sequence, each at its time, and what the door gets from each read.
 struct TimedRead {
   std::string bytes;
-  uint64_t at;
+  std::chrono::milliseconds at;
   std::string door;
 };
 
 TEST(KeyDialect, SequenceSplitAcrossReadsIsKeptUntilComplete) {
   const std::vector<std::vector<TimedRead>> scripts = {
-      {{"\x1b", 0, ""}, {"[", 10, ""}, {"3", 20, ""}, {"~", 30, "\x7f"}},
-      {{"ab\x1b[", 0, "ab"}, {"Acd", 35, "\x1b[Acd"}},
-      {{"\x1bO", 0, ""}, {"H", 39, "\x1b[H"}},
-      {{"\x1b", 0, ""}, {"x", 5, "\x1bx"}},
+      {{"\x1b", 0ms, ""}, {"[", 10ms, ""}, {"3", 20ms, ""}, {"~", 30ms, "\x7f"}},
+      {{"ab\x1b[", 0ms, "ab"}, {"Acd", 35ms, "\x1b[Acd"}},
+      {{"\x1bO", 0ms, ""}, {"H", 39ms, "\x1b[H"}},
+      {{"\x1b", 0ms, ""}, {"x", 5ms, "\x1bx"}},
   };
   for (const auto& script : scripts) {
     KeyDialectRewriter rewriter(KeyDialect::Xterm);
     for (const TimedRead& read : script)
-      EXPECT_EQ(rewriter.rewrite(read.bytes, read.at), read.door) << read.bytes;
+      EXPECT_EQ(rewriter.rewrite(read.bytes, At(read.at)), read.door) << read.bytes;
     EXPECT_FALSE(rewriter.holding());
   }
 }
 
 TEST(KeyDialect, LoneEscapeIsReleasedAfterTheHoldTime) {
   KeyDialectRewriter rewriter(KeyDialect::AnsiBbs);
-  EXPECT_EQ(rewriter.rewrite("\x1b", 100), "");
+  EXPECT_EQ(rewriter.rewrite("\x1b", At(100ms)), "");
   EXPECT_TRUE(rewriter.holding());
-  EXPECT_EQ(rewriter.release(100 + KeyDialectRewriter::HoldMilliseconds - 1), "");
-  EXPECT_EQ(rewriter.release(100 + KeyDialectRewriter::HoldMilliseconds), "\x1b");
+  EXPECT_EQ(rewriter.release(At(100ms + KeyDialectRewriter::Hold - 1ms)), "");
+  EXPECT_EQ(rewriter.release(At(100ms + KeyDialectRewriter::Hold)), "\x1b");
   EXPECT_FALSE(rewriter.holding());
 }
 
 TEST(KeyDialect, StaleIncompleteSequenceGoesOutBeforeNewBytes) {
   KeyDialectRewriter rewriter(KeyDialect::Xterm);
-  EXPECT_EQ(rewriter.rewrite("\x1b[", 0), "");
-  EXPECT_EQ(rewriter.rewrite("A", 500), "\x1b[A");  // released as it was, then the letter
-  EXPECT_EQ(rewriter.rewrite("\x1b", 600), "");
-  EXPECT_EQ(rewriter.rewrite("\x1b", 700), "\x1b");  // the first ESC alone; the second waits
-  EXPECT_EQ(rewriter.release(800), "\x1b");
+  EXPECT_EQ(rewriter.rewrite("\x1b[", At(0ms)), "");
+  EXPECT_EQ(rewriter.rewrite("A", At(500ms)), "\x1b[A");  // released as it was, then the letter
+  EXPECT_EQ(rewriter.rewrite("\x1b", At(600ms)), "");
+  EXPECT_EQ(rewriter.rewrite("\x1b", At(700ms)), "\x1b");  // the first ESC alone; the second waits
+  EXPECT_EQ(rewriter.release(At(800ms)), "\x1b");
 }
 
 TEST(KeyDialect, EachByteOfALongReadInItsOwnCall) {
   const std::string typed = "Hi\x1b[D\x1bOA\x1b[3~\x7f!";
   KeyDialectRewriter rewriter(KeyDialect::Xterm);
   std::string door;
-  for (char byte : typed) door += rewriter.rewrite(std::string(1, byte), 0);
+  for (char byte : typed) door += rewriter.rewrite(std::string(1, byte), At(0ms));
   EXPECT_EQ(door, "Hi\x1b[D\x1b[A\x7f\x08!");
 }
 

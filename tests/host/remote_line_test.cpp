@@ -16,9 +16,10 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using namespace std::string_literals;
 
-HostTime At(uint64_t milliseconds) { return HostTime(std::chrono::milliseconds(milliseconds)); }
+constexpr HostTime At(std::chrono::milliseconds since) { return HostTime(since); }
 
 // A caller on one end of a socket pair; the line under test owns the other end.
 class RemoteLineOnSocket : public ::testing::Test {
@@ -80,7 +81,7 @@ TEST_F(RemoteLineOnSocket, TheDialectOfATerminalTelnetNames) {
   CallerSends("\xff\xfa\x18\x00SyncTERM\xff\xf0\x7f"s);
   line.pump(HostTime{});
   EXPECT_EQ(DoorReads(line), "") << "the key waits for the terminal's answer";
-  line.pump(At(TerminalIdentification::AnswerWaitMilliseconds));
+  line.pump(At(TerminalIdentification::AnswerWait));
   EXPECT_EQ(DoorReads(line), "\x7f");
 }
 
@@ -93,9 +94,9 @@ TEST_F(RemoteLineOnSocket, TheTerminalsOwnAnswerDecidesItsKeys) {
   EXPECT_EQ(CallerReceives(), "\x1b[c");
   CallerSends("a\x7f");
   line.pump(HostTime{});
-  EXPECT_EQ(line.heldUntil(), At(TerminalIdentification::AnswerWaitMilliseconds));
+  EXPECT_EQ(line.heldUntil(), At(TerminalIdentification::AnswerWait));
   CallerSends("\x1b[=67;84;101;114;109;49;46;49;48c\x7f");
-  line.pump(At(40));
+  line.pump(At(40ms));
   EXPECT_EQ(DoorReads(line), "a\x7f\x7f") << "SyncTERM: DEL is Delete from the first key";
 }
 
@@ -108,7 +109,7 @@ TEST_F(RemoteLineOnSocket, CtrlHFromATerminalThatAnswersNothingLeavesBackspaceAl
   CallerSends("\x1b[3~\x08\x7f");
   line.pump(HostTime{});
   EXPECT_EQ(DoorReads(line), "");
-  line.pump(At(TerminalIdentification::AnswerWaitMilliseconds));
+  line.pump(At(TerminalIdentification::AnswerWait));
   EXPECT_EQ(DoorReads(line), "\x7f\x08\x08");
 }
 
@@ -118,14 +119,14 @@ TEST_F(RemoteLineOnSocket, AnEscapeThatWaitedForTheAnswerIsDueAfterTheWait) {
   RemoteLine::Settings settings = Settings(false, KeyDialect::Auto);
   settings.identifyTerminal = true;
   RemoteLine line(settings);
-  constexpr uint64_t Wait = TerminalIdentification::AnswerWaitMilliseconds;
+  constexpr std::chrono::milliseconds Wait = TerminalIdentification::AnswerWait;
   CallerSends("\x1b");
   line.pump(HostTime{});
   EXPECT_EQ(line.heldUntil(), At(Wait));
   line.pump(At(Wait));
   EXPECT_EQ(DoorReads(line), "");
-  EXPECT_EQ(line.heldUntil(), At(Wait + KeyDialectRewriter::HoldMilliseconds));
-  line.pump(At(Wait + KeyDialectRewriter::HoldMilliseconds));
+  EXPECT_EQ(line.heldUntil(), At(Wait + KeyDialectRewriter::Hold));
+  line.pump(At(Wait + KeyDialectRewriter::Hold));
   EXPECT_EQ(DoorReads(line), "\x1b");
   EXPECT_EQ(line.heldUntil(), Never);
 }
@@ -162,15 +163,15 @@ TEST_F(RemoteLineOnSocket, XtermKeysReachTheDoorInAnsiBbsForms) {
 TEST_F(RemoteLineOnSocket, ASplitSequenceIsHeldThenALoneEscapeReleased) {
   RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
   CallerSends("\x1b[");
-  line.pump(At(100));
+  line.pump(At(100ms));
   EXPECT_EQ(DoorReads(line), "");
-  EXPECT_EQ(line.heldUntil(), At(100 + KeyDialectRewriter::HoldMilliseconds));
+  EXPECT_EQ(line.heldUntil(), At(100ms + KeyDialectRewriter::Hold));
   CallerSends("A");
-  line.pump(At(110));
+  line.pump(At(110ms));
   EXPECT_EQ(DoorReads(line), "\x1b[A");
   EXPECT_EQ(line.heldUntil(), Never);
   CallerSends("\x1b");
-  line.pump(At(200));
+  line.pump(At(200ms));
   EXPECT_EQ(DoorReads(line), "");
   line.pump(line.heldUntil() - std::chrono::microseconds(1));
   EXPECT_EQ(DoorReads(line), "") << "not before its moment";
@@ -193,8 +194,8 @@ TEST_F(RemoteLineOnSocket, AnEscapeTakenWithNothingBehindItIsALoneOne) {
   for (const Case& c : cases) {
     RemoteLine line(Settings(false, KeyDialect::AnsiBbs));
     CallerSends(c.sent);
-    line.pump(At(0));
-    line.pump(At(1000));  // the hold of a lone ESC is over
+    line.pump(At(0ms));
+    line.pump(At(1000ms));  // the hold of a lone ESC is over
     std::vector<bool> alone;
     while (line.takeByte() >= 0) alone.push_back(line.loneEscapeTaken());
     EXPECT_EQ(alone, c.aloneAfterEachByte) << ::testing::PrintToString(std::string(c.sent));
@@ -344,7 +345,7 @@ TEST(RemoteLineOnPty, TheTerminalIsAskedAgainWhenTypeAheadIsDiscarded) {
               static_cast<ssize_t>(answer.size() + 1));
     pollfd ready{slave, POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 5000), 1);
-    line.pump(At(10));
+    line.pump(At(10ms));
     EXPECT_EQ(DoorReadsFrom(line), "\x7f") << "SyncTERM's DEL is Delete";
   }
   close(slave);

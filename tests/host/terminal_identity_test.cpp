@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 namespace {
 
+using namespace std::chrono_literals;
 using namespace std::string_literals;
 
-constexpr uint64_t Wait = TerminalIdentification::AnswerWaitMilliseconds;
+constexpr std::chrono::milliseconds Wait = TerminalIdentification::AnswerWait;
+
+// A moment of the line, counted from the start of the host's clock.
+constexpr HostTime At(std::chrono::milliseconds since) { return HostTime(since); }
 
 // What real terminals answer: the name their telnet gives (if any) and their answer to ESC[c
 // (if any), and the dialect the door then reads their keys in.
@@ -42,19 +47,19 @@ class TerminalAnswers : public testing::TestWithParam<TerminalCase> {};
 TEST_P(TerminalAnswers, GiveTheDialect) {
   const TerminalCase& terminal = GetParam();
   TerminalIdentification identification;
-  std::string passed = identification.feed("ab\x7f", 0);
+  std::string passed = identification.feed("ab\x7f", At(0ms));
   if (terminal.terminalType) identification.nameTold(*terminal.terminalType);
-  if (terminal.attributes) passed += identification.feed(*terminal.attributes, 30);
-  passed += identification.release(Wait - 1);
+  if (terminal.attributes) passed += identification.feed(*terminal.attributes, At(30ms));
+  passed += identification.release(At(Wait - 1ms));
   if (!terminal.attributes) {
     EXPECT_EQ(passed, "") << "nothing before the wait is over";
     EXPECT_TRUE(identification.waiting());
-    passed += identification.release(Wait);
+    passed += identification.release(At(Wait));
   }
   EXPECT_EQ(passed, "ab\x7f");
   EXPECT_FALSE(identification.waiting());
   EXPECT_EQ(identification.dialect(), terminal.dialect);
-  EXPECT_EQ(identification.feed("c", Wait + 1), "c") << "once settled, bytes pass at once";
+  EXPECT_EQ(identification.feed("c", At(Wait + 1ms)), "c") << "once settled, bytes pass at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalAnswers, testing::ValuesIn(TerminalCases),
@@ -79,36 +84,36 @@ TEST(TerminalIdentification, TheDialectOfATerminalThatTelnetNamed) {
 
 TEST(TerminalIdentification, AnAnswerSplitBetweenReadsAndAmongKeysIsTakenOut) {
   TerminalIdentification identification;
-  EXPECT_EQ(identification.feed("x\x1b[?6", 0), "");
-  EXPECT_EQ(identification.feed("2;1c\x1b[Ay", 20), "x\x1b[Ay");
+  EXPECT_EQ(identification.feed("x\x1b[?6", At(0ms)), "");
+  EXPECT_EQ(identification.feed("2;1c\x1b[Ay", At(20ms)), "x\x1b[Ay");
   EXPECT_EQ(identification.dialect(), KeyDialect::Xterm);
 }
 
 TEST(TerminalIdentification, KeysThatLookLikeNoAnswerWaitForTheDeadline) {
   TerminalIdentification identification;
-  EXPECT_EQ(identification.feed("\x1b[A\x1b[3~\x1b[?", 100), "");
-  EXPECT_EQ(identification.deadline(), 100 + Wait) << "the wait starts with the first bytes";
-  EXPECT_EQ(identification.release(100 + Wait), "\x1b[A\x1b[3~\x1b[?");
+  EXPECT_EQ(identification.feed("\x1b[A\x1b[3~\x1b[?", At(100ms)), "");
+  EXPECT_EQ(identification.deadline(), At(100ms + Wait)) << "the wait starts with the first bytes";
+  EXPECT_EQ(identification.release(At(100ms + Wait)), "\x1b[A\x1b[3~\x1b[?");
   EXPECT_EQ(identification.deadline(), std::nullopt);
 }
 
 // What was typed for the BBS before the door's first screen goes, an answer on its way stays.
 TEST(TerminalIdentification, DiscardingTheTypedKeepsAnAnswerStillArriving) {
   TerminalIdentification identification;
-  EXPECT_EQ(identification.feed("typed\x1b[A\x1b[=67;84", 0), "");
+  EXPECT_EQ(identification.feed("typed\x1b[A\x1b[=67;84", At(0ms)), "");
   identification.discardTyped();
-  EXPECT_EQ(identification.feed(";101;114;109;49c5", 10), "5");
+  EXPECT_EQ(identification.feed(";101;114;109;49c5", At(10ms)), "5");
   EXPECT_EQ(identification.dialect(), KeyDialect::AnsiBbs);
   TerminalIdentification silent;
-  silent.feed("typed\x1b[A", 0);
+  silent.feed("typed\x1b[A", At(0ms));
   silent.discardTyped();
-  EXPECT_EQ(silent.release(Wait), "");
+  EXPECT_EQ(silent.release(At(Wait)), "");
 }
 
 TEST(TerminalIdentification, AFloodEndsTheWait) {
   TerminalIdentification identification;
   const std::string flood(TerminalIdentification::LongestWait + 1, 'x');
-  EXPECT_EQ(identification.feed(flood, 0), flood);
+  EXPECT_EQ(identification.feed(flood, At(0ms)), flood);
   EXPECT_FALSE(identification.waiting());
 }
 

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "host/terminal/cp437.hpp"
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// A moment of the line, counted from the start of the host's clock.
+constexpr HostTime At(std::chrono::milliseconds since) { return HostTime(since); }
 
 struct Utf8Case {
   const char* name;
@@ -102,8 +108,8 @@ class Cp437Line : public testing::TestWithParam<Utf8Case> {};
 TEST_P(Cp437Line, GivesTheCp437Bytes) {
   Cp437LineInput input;
   std::string out;
-  for (const std::string& read : GetParam().reads) out += input.feed(read, 0);
-  out += input.release(Cp437LineInput::WaitMilliseconds);
+  for (const std::string& read : GetParam().reads) out += input.feed(read, At(0ms));
+  out += input.release(At(Cp437LineInput::Wait));
   EXPECT_FALSE(input.holding());
   EXPECT_EQ(out, GetParam().cp437);
 }
@@ -116,12 +122,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Cp437Line, testing::ValuesIn(Cp437LineCases),
 // A CP437 caller's lone box character that could start a sequence shows once the wait is over.
 TEST(Cp437Line, AHeldLeadByteIsReleasedAfterTheWait) {
   Cp437LineInput input;
-  EXPECT_EQ(input.feed("\xC3", 100), "");
+  EXPECT_EQ(input.feed("\xC3", At(100ms)), "");
   EXPECT_TRUE(input.holding());
-  EXPECT_EQ(input.release(100 + Cp437LineInput::WaitMilliseconds - 1), "");
-  EXPECT_EQ(input.release(100 + Cp437LineInput::WaitMilliseconds), "\xC3");
-  EXPECT_EQ(input.feed("\xC3", 200), "");
-  EXPECT_EQ(input.feed("\xA9", 300), "\xC3\xA9") << "a continuation long after is no sequence";
+  EXPECT_EQ(input.release(At(100ms + Cp437LineInput::Wait - 1ms)), "");
+  EXPECT_EQ(input.release(At(100ms + Cp437LineInput::Wait)), "\xC3");
+  EXPECT_EQ(input.feed("\xC3", At(200ms)), "");
+  EXPECT_EQ(input.feed("\xA9", At(300ms)), "\xC3\xA9") << "a continuation long after is no sequence";
 }
 
 TEST(Utf8Input, EveryUpperHalfCharacterComesBackAsItsByte) {
