@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,21 @@ std::vector<std::string> LeftOverFiles(const std::string& directory) {
     if (!messageFile && !testFile) left.push_back(entry->path().string());
   }
   return left;
+}
+
+// What is left over once the FUSE clients have let go of what they hid. A FUSE mount keeps a
+// file removed while still open under a ".fuse_hidden" name until the last handle's release,
+// which reaches the client after close() has returned; it is the client's, and it goes by itself.
+std::vector<std::string> LeftOverFilesOnceFuseLetsGo(const std::string& directory) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::vector<std::string> left = LeftOverFiles(directory);
+    const bool fuseStillHolds = std::any_of(left.begin(), left.end(), [](const std::string& path) {
+      return std::filesystem::path(path).filename().string().rfind(".fuse_hidden", 0) == 0;
+    });
+    if (!fuseStillHolds || std::chrono::steady_clock::now() >= deadline) return left;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 struct Reader {
@@ -256,7 +272,7 @@ TEST_P(ConcurrencySoak, EightSendersTwoReaders) {
     }
     const std::string lastOfLine3 = ReadBytes(*MessageFilePath(root, 3));
     EXPECT_EQ(lastOfLine3, ExchangeMessageBytes(ExchangeMessageId(lastOfLine3)));
-    EXPECT_EQ(LeftOverFiles(root), std::vector<std::string>{});
+    EXPECT_EQ(LeftOverFilesOnceFuseLetsGo(root), std::vector<std::string>{});
     std::printf("soak %s round %d: %d sends by %zu senders, %zu readers, %.1f s\n", filesystem.name, round,
                 sends, std::size(Senders), std::size(Readers), seconds);
   }
@@ -397,7 +413,7 @@ TEST_P(NameDeliverySoak, EightSendersThreeReadersOfTwoCallers) {
     EXPECT_EQ(tally.misdirected, 0u) << "messages shown to someone else";
     EXPECT_EQ(tally.lostUnseen, 0u) << "messages delivered and never shown";
     EXPECT_EQ(tally.shownTwice, 0u) << "messages shown twice";
-    EXPECT_EQ(LeftOverFiles(root), std::vector<std::string>{});
+    EXPECT_EQ(LeftOverFilesOnceFuseLetsGo(root), std::vector<std::string>{});
     std::printf(
         "soak %s by name round %d: %zu delivered, %zu shown; torn %zu, misdirected %zu, lost unseen %zu, "
         "shown twice %zu, %.1f s\n",
