@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The message file on a real disk (or where $VELDRIN_BENCH_DIRECTORY says): a whole-file write renamed into
-// place (flushed to disk first), the same to many lines, and a reader's open and removal.
+// place (flushed to disk first), the same to many lines, a reader's open and removal, and a delivery
+// to a caller's mailbox and its reading there.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "message/mailbox.hpp"
 #include "message/message_store.hpp"
 
 namespace {
@@ -73,6 +75,20 @@ void OpenAndRemove(benchmark::State& state) {
   }
 }
 BENCHMARK(OpenAndRemove)->Unit(benchmark::kMicrosecond);
+
+// One message delivered by name, then claimed, read and removed by its caller.
+void MailboxDeliverAndRead(benchmark::State& state) {
+  BenchSystem system;
+  const std::string bytes = MessageFileBytes("Anna Berg", 1, "Subject", Body(4000).c_str());
+  for (auto _ : state) {
+    if (DeliverToMailbox(system.root, "Carl Dorn", bytes) != Delivery::Delivered)
+      state.SkipWithError("failed");
+    ClaimedMessage message;
+    if (!message.claimOldest(system.root, "Carl Dorn")) state.SkipWithError("nothing to read");
+    message.remove();
+  }
+}
+BENCHMARK(MailboxDeliverAndRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,7 +13,11 @@
 
 namespace {
 
-const ExchangeChanges SystemChanges = {::renameat, ::unlinkat, ::mkdirat};
+int SystemOpenAt(int folder, const char* name, int flags, mode_t mode) {
+  return ::openat(folder, name, flags, mode);
+}
+
+const ExchangeChanges SystemChanges = {::renameat, ::unlinkat, ::mkdirat, SystemOpenAt};
 const ExchangeChanges* activeChanges = &SystemChanges;
 
 // Samba will not remove or replace a file that another client has open (EEXIST for a rename
@@ -42,6 +46,22 @@ Made WhenGone(Look look) {
   return look == Look::Gone ? Made::Yes : Made::No;
 }
 
+// The rounds of a wait up to a moment: a little apart at first, then up to 50 ms apart.
+class BoundedWait {
+ public:
+  explicit BoundedWait(std::chrono::steady_clock::time_point end) : giveUp(end) {}
+  BoundedWait() : BoundedWait(std::chrono::steady_clock::now() + SharingViolationBound) {}
+  bool spent() const { return std::chrono::steady_clock::now() >= giveUp; }
+  void pause() {
+    ExchangePause(next);
+    next = std::min(next * 2, std::chrono::microseconds{50000});
+  }
+
+ private:
+  std::chrono::steady_clock::time_point giveUp;
+  std::chrono::microseconds next{500};
+};
+
 // Calls `change` until it succeeds, fails otherwise than by a sharing violation, or the bound
 // is spent; errno as the last call left it. A client that loses its server's answer fails the
 // call with EIO, whether or not the server made the change: `made` looks which it was (by a
@@ -49,21 +69,18 @@ Made WhenGone(Look look) {
 // look shows that nothing changed. Every other error is the answer.
 template <typename Change, typename Check>
 bool Retried(Change change, Check made) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point giveUp = Clock::now() + SharingViolationBound;
-  std::chrono::microseconds pause{500};
+  BoundedWait wait;
   for (;;) {
     if (change() == 0) return true;
     const int error = errno;
     const Made outcome = error == EIO ? made() : Made::Unknown;
     if (outcome == Made::Yes) return true;
     if ((error == EIO && outcome == Made::Unknown) || (error != EIO && !SharingViolation(error)) ||
-        Clock::now() >= giveUp) {
+        wait.spent()) {
       errno = error;
       return false;
     }
-    ExchangePause(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds{50000});
+    wait.pause();
   }
 }
 
@@ -117,16 +134,38 @@ bool RemoveFile(int folder, const std::string& name) {
 
 bool RemoveFile(const std::string& path) { return RemoveFile(AT_FDCWD, path); }
 
+bool RemovePrivateFile(int folder, const std::string& name, std::chrono::steady_clock::time_point giveUp) {
+  BoundedWait wait(giveUp);
+  for (;;) {
+    if (RemoveFile(folder, name)) return true;
+    if (wait.spent()) return false;
+    wait.pause();
+  }
+}
+
+int CreatePrivateFile(int folder, const std::string& name, mode_t mode) {
+  const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC;
+  BoundedWait wait;
+  for (;;) {
+    const int created = activeChanges->openAt(folder, name.c_str(), flags | O_CREAT | O_EXCL, mode);
+    if (created >= 0 || errno != EIO) return created;
+    const Look look = LookAt(folder, name);
+    if (look == Look::There) return activeChanges->openAt(folder, name.c_str(), flags, 0);
+    if (look == Look::Unknown || wait.spent()) {
+      errno = EIO;
+      return -1;
+    }
+    wait.pause();
+  }
+}
+
 int MakeAndOpenFolder(int folder, const std::string& name, mode_t mode) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point giveUp = Clock::now() + SharingViolationBound;
-  std::chrono::microseconds pause{500};
+  BoundedWait wait;
   for (;;) {
     if (activeChanges->mkdirAt(folder, name.c_str(), mode) != 0 && errno != EEXIST) return -1;
     const int opened = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (opened >= 0 || errno != ENOENT || Clock::now() >= giveUp) return opened;
-    ExchangePause(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds{50000});
+    if (opened >= 0 || errno != ENOENT || wait.spent()) return opened;
+    wait.pause();
   }
 }
 

@@ -37,6 +37,13 @@ bool ClaimUnderPrivateName(int folder, const std::string& name, int privateFolde
                            const std::string& privateName);
 bool ClaimUnderPrivateName(const std::string& path, const std::string& privateName);
 
+// Creates the file that only this process knows under its private name, new (O_EXCL), for
+// writing, never through a symlink; -1 when it cannot (errno tells why). A create that fails
+// with EIO may yet have made the file on the server: where a look finds it under its name, it
+// is opened as made; where the look shows nothing there, the create is made again, within
+// SharingViolationBound. On EIO the name may still hold a file, which the caller removes.
+int CreatePrivateFile(int folder, const std::string& name, mode_t mode);
+
 // Opens the folder `name` below `folder`, never through a symlink, making it first when it is
 // not there; -1 when it can be neither made nor opened (errno tells why). A folder that another
 // machine makes at the same moment may be reported there and yet not be found for a moment
@@ -46,15 +53,21 @@ int MakeAndOpenFolder(int folder, const std::string& name, mode_t mode);
 // Removes a file; true when it is gone, or was not there.
 bool RemoveFile(int folder, const std::string& name);
 bool RemoveFile(const std::string& path);
+// Removes a file that only this process knows, as RemoveFile, tried again over any failure, a
+// little apart, until `giveUp`: a share out of reach for a while answers every call with an
+// error, and the removal of a private name is the same made once or twice.
+bool RemovePrivateFile(int folder, const std::string& name, std::chrono::steady_clock::time_point giveUp);
 // Removes an empty folder; true when it is gone, or was not there.
 bool RemoveEmptyFolder(int folder, const std::string& name);
 
-// The three calls that change the directory, as the system has them unless a test puts in
-// stand-ins (for example ones that fail as a file server may, or do the change and still
-// report it failed); nullptr restores the system's.
+// The calls that change the directory, as the system has them unless a test puts in stand-ins
+// (for example ones that fail as a file server may, or do the change and still report it
+// failed); nullptr restores the system's. openAt makes the private files (and opens one that a
+// failed create made).
 struct ExchangeChanges {
   int (*renameAt)(int fromFolder, const char* from, int toFolder, const char* to);
   int (*unlinkAt)(int folder, const char* name, int flags);
   int (*mkdirAt)(int folder, const char* name, mode_t mode);
+  int (*openAt)(int folder, const char* name, int flags, mode_t mode);
 };
 void SetExchangeChanges(const ExchangeChanges* changes);

@@ -159,13 +159,24 @@ void RecoverAbandonedClaims(const MailboxFolders& folders) {
 
 // ---- delivery -------------------------------------------------------------------------------
 
+// The UniqueSuffix in a delivery's private name "<seconds>.<nanoseconds>.<unique>.<host>".
+std::string UniquePartOf(const std::string& name) {
+  const size_t first = name.find('.');
+  const size_t second = first == std::string::npos ? first : name.find('.', first + 1);
+  const size_t third = second == std::string::npos ? second : name.find('.', second + 1);
+  return third == std::string::npos ? "" : name.substr(second + 1, third - second - 1);
+}
+
+// What a delivery left in tmp/ when it died or its server failed it (a create reported failed
+// that made the file, and its removal failed too): at once where it was a process of this
+// machine that is gone, else once it is a day old.
 void SweepLeftovers(int tmp) {
   const time_t now = time(nullptr);
   for (const std::string& name : NamesIn(tmp)) {
     struct stat status = {};
     Step();
     if (fstatat(tmp, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (now - status.st_mtime <= MailboxLeftoverSeconds) continue;
+    if (now - status.st_mtime <= MailboxLeftoverSeconds && !LeftByDeadProcess(UniquePartOf(name))) continue;
     Step();
     RemoveFile(tmp, name);
   }
@@ -189,8 +200,7 @@ bool HasRoomFor(const MailboxFolders& folders, size_t size) {
 
 bool WriteWhole(int tmp, const std::string& name, const std::string& bytes) {
   Step();
-  FileDescriptor file(
-      openat(tmp, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MailboxFileMode));
+  FileDescriptor file(CreatePrivateFile(tmp, name, MailboxFileMode));
   if (file.get() < 0) return false;
   Step();
   if (!WriteAllBytes(file.get(), bytes)) return false;
@@ -282,10 +292,22 @@ std::vector<std::string> MailboxMessagesSince(const std::string& systemDirectory
 
 // ---- the claimed message --------------------------------------------------------------------
 
-ClaimedMessage::~ClaimedMessage() { putBack(); }
+ClaimedMessage::~ClaimedMessage() {
+  putBack();
+  if (!unremoved.empty()) removeUnremoved(std::chrono::steady_clock::now() + SharingViolationBound);
+}
+
+void ClaimedMessage::removeUnremoved(std::optional<std::chrono::steady_clock::time_point> giveUp) {
+  std::erase_if(unremoved, [&](const Unremoved& shown) {
+    Step();
+    return giveUp ? RemovePrivateFile(shown.folder.get(), shown.name, *giveUp)
+                  : RemoveFile(shown.folder.get(), shown.name);
+  });
+}
 
 bool ClaimedMessage::claimOldest(const std::string& systemDirectory, const std::string& callerName) {
   putBack();
+  removeUnremoved(std::nullopt);
   newFolder.reset();
   claimFolder.reset();
   MailboxFolders folders;
@@ -312,10 +334,14 @@ bool ClaimedMessage::claimOldest(const std::string& systemDirectory, const std::
 void ClaimedMessage::remove() {
   if (!claimed) return;
   Step();
-  if (!RemoveFile(claimFolder.get(), claimName) && errno == EISDIR) {
-    // A directory planted in new/ is no message; an empty one goes as well, any other back.
-    Step();
-    if (!RemoveEmptyFolder(claimFolder.get(), claimName)) return putBack();
+  if (!RemoveFile(claimFolder.get(), claimName)) {
+    if (errno != EISDIR) {
+      unremoved.push_back({std::move(claimFolder), claimName});
+    } else {
+      // A directory planted in new/ is no message; an empty one goes as well, any other back.
+      Step();
+      if (!RemoveEmptyFolder(claimFolder.get(), claimName)) return putBack();
+    }
   }
   claimed = false;
 }

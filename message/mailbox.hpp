@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <optional>
@@ -21,7 +22,8 @@
 // At most this much waits in one mailbox; a send beyond it is refused whole.
 constexpr size_t MailboxMessageLimit = 100;
 constexpr size_t MailboxByteLimit = size_t{1024} * 1024;
-// A file left in tmp/ by a delivery that died is removed by the next delivery after this long.
+// A file left in tmp/ by a delivery that died is removed by the next delivery after this long
+// (at once where the delivery was a process of the same machine).
 constexpr time_t MailboxLeftoverSeconds = time_t{24} * 60 * 60;
 
 // The folder of `callerName`'s mailbox below VELDRIN/ ("MAILBOX.<hex>/"), or nothing when the
@@ -55,6 +57,11 @@ std::vector<std::string> MailboxMessagesSince(const std::string& systemDirectory
 // that died (a process of this machine that is gone, or a claim from another machine older
 // than MailboxLeftoverSeconds) are put back into new/ first. Unless remove() is called, the
 // destructor puts the message back, under its own name, so that it keeps its place.
+//
+// A shown message that the server would not remove (a share out of reach for longer than the
+// calls' retries) stays claimed, and is removed at the next claim, or by the destructor, which
+// tries again for up to SharingViolationBound. Only what still cannot be removed then stays in
+// cur/: once its reader has ended it is put back and shown again, rather than lost.
 class ClaimedMessage {
  public:
   ClaimedMessage() = default;
@@ -75,6 +82,15 @@ class ClaimedMessage {
   void putBack();
 
  private:
+  // A shown message whose removal failed: its claim's name and the folder it is in.
+  struct Unremoved {
+    FileDescriptor folder;
+    std::string name;
+  };
+  // Tries the failed removals again; with `giveUp`, again and again until that moment.
+  void removeUnremoved(std::optional<std::chrono::steady_clock::time_point> giveUp);
+
+  std::vector<Unremoved> unremoved;
   FileDescriptor newFolder;
   FileDescriptor claimFolder;
   std::string name;       // in new/

@@ -36,8 +36,7 @@ constexpr mode_t MessageFileMode = 0660;
 int CreateNewFile(const std::string& path, std::string& newPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     newPath = PrivateName(path, "new");
-    int descriptor =
-        ::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MessageFileMode);
+    int descriptor = CreatePrivateFile(AT_FDCWD, newPath, MessageFileMode);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
   return -1;

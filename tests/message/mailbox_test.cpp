@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "message/exchange_calls.hpp"
+#include "message/exchange_lock.hpp"
 #include "message/mailbox.hpp"
 #include "tests/message/message_test_support.hpp"
 
@@ -156,6 +157,43 @@ TEST_F(Mailbox, FilesAre0660AndOldLeftoversInTmpAreSweptByTheNextDelivery) {
   EXPECT_EQ(namesIn("Carl Dorn", "tmp"), std::vector<std::string>{"recent"});
 }
 
+// A file a delivery left in tmp/ (it died, or its server reported a create failed that it made
+// and then failed the removal) goes with the next delivery once nobody can still be writing it.
+TEST_F(Mailbox, WhatADeadDeliveryOfThisMachineLeftInTmpIsSweptAtOnce) {
+  ASSERT_EQ(DeliverToMailbox(system.directory(), "Carl Dorn", "first"), Delivery::Delivered);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const pid_t delivery = fork();
+  ASSERT_GE(delivery, 0);
+  if (delivery == 0) {
+    const std::string unique = UniqueSuffix();
+    _exit(write(ends[1], unique.data(), unique.size()) == static_cast<ssize_t>(unique.size()) ? 0 : 1);
+  }
+  ::close(ends[1]);
+  char deadUnique[128] = {};
+  ASSERT_GT(read(ends[0], deadUnique, sizeof deadUnique - 1), 0);
+  ::close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(delivery, &status, 0), delivery);
+  const std::string live = UniqueSuffix();  // this very process's
+  const std::string otherMachine = "othermachine" + live.substr(live.find('-'));
+  struct Leftover {
+    std::string unique;
+    bool swept;
+  };
+  const Leftover leftovers[] = {{deadUnique, true}, {live, false}, {otherMachine, false}};
+  std::vector<std::string> kept;
+  for (const Leftover& leftover : leftovers) {
+    const std::string name = "000000000001.000000001." + leftover.unique + ".node.example";
+    ASSERT_TRUE(WriteBytes(folder("Carl Dorn", "tmp/") + name, "a delivery's bytes"));
+    if (!leftover.swept) kept.push_back(name);
+  }
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(DeliverToMailbox(system.directory(), "Carl Dorn", "second"), Delivery::Delivered);
+  EXPECT_EQ(namesIn("Carl Dorn", "tmp"), kept);
+  EXPECT_EQ(readAll("Carl Dorn"), (std::vector<std::string>{"first", "second"}));
+}
+
 TEST_F(Mailbox, ASymlinkedMailboxIsNeverFollowed) {
   ScratchDirectory elsewhere;
   std::string box = *MailboxFolderName("Carl Dorn");
@@ -168,12 +206,13 @@ TEST_F(Mailbox, ASymlinkedMailboxIsNeverFollowed) {
 // ---- over a file server ----------------------------------------------------------------------
 
 // How a file server may answer one of the mailbox's changes: the making of a new mailbox, a
-// delivery's rename into new/, a reader's claim into cur/, or the removal of what it read. Samba
-// refuses for a moment while another client holds the file open (EBUSY, EEXIST); GlusterFS may
-// make a rename and report it failed (ENOENT), and report a folder that another machine is
-// making as there before it can be found (EEXIST); a client that lost the server's answer
-// reports EIO, made or not.
-enum class Change { Making, Delivery, Claim, Removal };
+// delivery's create in tmp/ and its rename into new/, a reader's claim into cur/, or the removal
+// of what it read. Samba refuses for a moment while another client holds the file open (EBUSY,
+// EEXIST); GlusterFS may make a rename and report it failed (ENOENT), and report a folder that
+// another machine is making as there before it can be found (EEXIST); a client that lost the
+// server's answer reports EIO, made or not; a share out of reach answers every call with an
+// error for a while (ETIMEDOUT).
+enum class Change { Making, Create, Delivery, Claim, Removal };
 
 struct ServerCase {
   const char* name;
@@ -202,6 +241,16 @@ const ServerCase ServerCases[] = {
     {"ClaimRefused", Change::Claim, EACCES, 1000000, false, Delivery::Delivered, {}, {"first"}},
     {"RemovalRefusedJustAfterTheClose", Change::Removal, EBUSY, 3, false, Delivery::Delivered, {"first"}, {}},
     {"RemovalMadeButAnswerLost", Change::Removal, EIO, 1, true, Delivery::Delivered, {"first"}, {}},
+    // A shown message that a share out of reach would not remove goes at the reader's next
+    // claim, or as the reader ends (a while after, too), never to be shown again by another.
+    {"RemovedAtTheNextClaim", Change::Removal, ETIMEDOUT, 1, false, Delivery::Delivered, {"first"}, {}},
+    {"RemovedAsTheReaderEnds", Change::Removal, ETIMEDOUT, 2, false, Delivery::Delivered, {"first"}, {}},
+    {"RemovedAWhileAfter", Change::Removal, ETIMEDOUT, 10, false, Delivery::Delivered, {"first"}, {}},
+    // A create whose answer was lost may have made the file: used as made, or made again, and
+    // where it cannot be told, removed by its name.
+    {"CreateMadeButAnswerLost", Change::Create, EIO, 1, true, Delivery::Delivered, {"first"}, {}},
+    {"CreateNotMadeAnswerLost", Change::Create, EIO, 2, false, Delivery::Delivered, {"first"}, {}},
+    {"CreateMadeButReportedFailed", Change::Create, ETIMEDOUT, 1, true, Delivery::Failed, {}, {}},
 };
 
 const ServerCase* serverCase = nullptr;
@@ -237,7 +286,16 @@ int ServerMkdir(int folder, const char* name, mode_t mode) {
   return -1;
 }
 
-const ExchangeChanges Server = {ServerRename, ServerUnlink, ServerMkdir};
+int ServerOpen(int folder, const char* name, int flags, mode_t mode) {
+  if (serverCase->change != Change::Create || (flags & O_CREAT) == 0 || answersLeft == 0)
+    return openat(folder, name, flags, mode);
+  --answersLeft;
+  if (serverCase->made) ::close(openat(folder, name, flags, mode));
+  errno = serverCase->error;
+  return -1;
+}
+
+const ExchangeChanges Server = {ServerRename, ServerUnlink, ServerMkdir, ServerOpen};
 
 class MailboxOnAServer : public Mailbox, public ::testing::WithParamInterface<ServerCase> {
  protected:
@@ -263,6 +321,35 @@ TEST_P(MailboxOnAServer, AChangeCountsAsTheServerMadeIt) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, MailboxOnAServer, ::testing::ValuesIn(ServerCases),
                          [](const ::testing::TestParamInfo<ServerCase>& each) { return each.param.name; });
+
+// Where the share never removes it, the shown message stays claimed while its reader runs, and
+// once that reader has ended it is shown again: twice rather than lost.
+TEST_F(Mailbox, AShownMessageTheServerNeverRemovesIsShownAgainOnceItsReaderHasEnded) {
+  ASSERT_EQ(DeliverToMailbox(system.directory(), "Carl Dorn", "first"), Delivery::Delivered);
+  const ServerCase outage = {"Outage", Change::Removal, ETIMEDOUT, 0, false, Delivery::Delivered, {}, {}};
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    serverCase = &outage;
+    answersLeft = 1000000;
+    SetExchangeChanges(&Server);
+    std::string shown;
+    for (const std::string& message : readAll("Carl Dorn")) shown += message + "\n";
+    _exit(write(ends[1], shown.data(), shown.size()) == static_cast<ssize_t>(shown.size()) ? 0 : 1);
+  }
+  ::close(ends[1]);
+  char shown[64] = {};
+  EXPECT_EQ(read(ends[0], shown, sizeof shown - 1), 6);
+  ::close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(reader, &status, 0), reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_STREQ(shown, "first\n");
+  EXPECT_EQ(readAll("Carl Dorn"), std::vector<std::string>{"first"});
+  for (const char* sub : {"tmp", "new", "cur"}) EXPECT_TRUE(namesIn("Carl Dorn", sub).empty()) << sub;
+}
 
 // ---- many processes at once -----------------------------------------------------------------
 
