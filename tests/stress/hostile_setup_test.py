@@ -716,9 +716,14 @@ def save_reported_then_hang_up(setup):
     return outcome
 
 
+# From the save's key to the door's end: the screen's wipe on the way out takes 0.86 s of it
+# (whatever the load adds on top); a save held up by the lock would wait the lock's 4 s bound more.
+SAVED_AT_ONCE_SECONDS = 2.5
+
+
 def saved_at_once(test, setup, outcome):
     test.assertIsNotNone(outcome.seconds_to_end)
-    test.assertLess(outcome.seconds_to_end, 1.0, "the save took a moment's time and more")
+    test.assertLess(outcome.seconds_to_end, SAVED_AT_ONCE_SECONDS, "the save waited for the lock")
 
 
 def save_reported_within_the_bound(test, setup, outcome):
