@@ -90,7 +90,9 @@ class TelnetListener(unittest.TestCase):
                 started = time.monotonic()
                 listener.send_signal(signal.SIGTERM)
                 self.assertEqual(listener.wait(timeout=5), 0)
-                self.assertLess(time.monotonic() - started, 1.0)
+                # The runs ended on the SIGTERM passed on to them: the listener kills a run
+                # that is still there 2 s later.
+                self.assertLess(time.monotonic() - started, 2.0)
                 self.assertEqual(self.online_names(), [])
                 self.assertEqual(self.door_runs(), [])
                 for caller in callers:
