@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <thread>
 
@@ -125,12 +126,19 @@ bool ExchangeNeedsLock(const std::string& directory) {
 
 // The pause is slept here, not in the host: a test host's delays pass in virtual time, and a
 // wait for another process must not spin. A signal during it is seen within the pause.
+namespace {
+int waitsInDestructors = 0;
+}  // namespace
+
 void ExchangePause(std::chrono::microseconds pause) {
   std::this_thread::sleep_for(pause);
-  if (!HostInstalled()) return;
+  if (!HostInstalled() || waitsInDestructors > 0 || std::uncaught_exceptions() > 0) return;
   HostDelay(0);
   EndDoorIfCarrierLost();
 }
+
+ExchangeWaitsInDestructor::ExchangeWaitsInDestructor() { ++waitsInDestructors; }
+ExchangeWaitsInDestructor::~ExchangeWaitsInDestructor() { --waitsInDestructors; }
 
 // ---- the lock -----------------------------------------------------------------------------
 
@@ -271,6 +279,7 @@ ExchangeLock::ExchangeLock(const std::string& directory)
 
 ExchangeLock::~ExchangeLock() {
   if (!held) return;
+  const ExchangeWaitsInDestructor waits;
   const std::string claimed = path + "." + UniqueSuffix() + ".done";
   if (!ClaimUnderPrivateName(path, claimed)) return;
   LockFile moved;

@@ -55,6 +55,18 @@ bool ExchangeNeedsLock(const std::string& directory);
 // up, or that got a signal to end, ends at once (through the host, where one runs).
 void ExchangePause(std::chrono::microseconds pause);
 
+// While one lives, the exchange's pauses only pause: a destructor that waits (to put a message
+// back, remove a shown one, release the lock) must not end the door, for ending it throws. A
+// hang-up or a signal meanwhile ends the door at its next wait outside. Pauses during the
+// unwinding of an ending do not end it again either.
+class ExchangeWaitsInDestructor {
+ public:
+  ExchangeWaitsInDestructor();
+  ~ExchangeWaitsInDestructor();
+  ExchangeWaitsInDestructor(const ExchangeWaitsInDestructor&) = delete;
+  ExchangeWaitsInDestructor& operator=(const ExchangeWaitsInDestructor&) = delete;
+};
+
 // ---- the lock -----------------------------------------------------------------------------
 
 class ExchangeLock {

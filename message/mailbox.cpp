@@ -293,6 +293,7 @@ std::vector<std::string> MailboxMessagesSince(const std::string& systemDirectory
 // ---- the claimed message --------------------------------------------------------------------
 
 ClaimedMessage::~ClaimedMessage() {
+  const ExchangeWaitsInDestructor waits;
   putBack();
   if (!unremoved.empty()) removeUnremoved(std::chrono::steady_clock::now() + SharingViolationBound);
 }

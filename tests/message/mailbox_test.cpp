@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/testing/test_host.hpp"
 #include "message/exchange_calls.hpp"
 #include "message/exchange_lock.hpp"
 #include "message/mailbox.hpp"
@@ -349,6 +350,30 @@ TEST_F(Mailbox, AShownMessageTheServerNeverRemovesIsShownAgainOnceItsReaderHasEn
   EXPECT_STREQ(shown, "first\n");
   EXPECT_EQ(readAll("Carl Dorn"), std::vector<std::string>{"first"});
   for (const char* sub : {"tmp", "new", "cur"}) EXPECT_TRUE(namesIn("Carl Dorn", sub).empty()) << sub;
+}
+
+// A caller who hangs up while the reader, ending, tries a failed removal again: the door ends
+// at its next wait of its own, not inside the reader's destructor, which must not throw (the
+// run would abort, the terminal left as the door had set it).
+TEST_F(Mailbox, AHangUpWhileAnEndingReaderTriesAgainDoesNotAbortTheRun) {
+  ASSERT_EQ(DeliverToMailbox(system.directory(), "Carl Dorn", "first"), Delivery::Delivered);
+  const ServerCase outage = {"Outage", Change::Removal, ETIMEDOUT, 0, false, Delivery::Delivered, {}, {}};
+  EXPECT_EXIT(
+      {
+        TestHost remote;
+        remote.data().remoteIndicator = 1;
+        remote.setCarrier(false);
+        serverCase = &outage;
+        answersLeft = 1000000;
+        SetExchangeChanges(&Server);
+        const TestHost::Outcome outcome = remote.run([&] {
+          ClaimedMessage message;
+          if (message.claimOldest(system.directory(), "Carl Dorn")) message.remove();
+        });
+        std::_Exit(outcome == TestHost::Outcome::Returned ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readAll("Carl Dorn"), std::vector<std::string>{"first"});
 }
 
 // ---- many processes at once -----------------------------------------------------------------
