@@ -159,6 +159,10 @@ int CreatePrivateFile(int folder, const std::string& name, mode_t mode) {
   }
 }
 
+int OpenToRead(int folder, const std::string& name) {
+  return activeChanges->openAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+}
+
 int MakeAndOpenFolder(int folder, const std::string& name, mode_t mode) {
   BoundedWait wait;
   for (;;) {

@@ -44,6 +44,9 @@ bool ClaimUnderPrivateName(const std::string& path, const std::string& privateNa
 // SharingViolationBound. On EIO the name may still hold a file, which the caller removes.
 int CreatePrivateFile(int folder, const std::string& name, mode_t mode);
 
+// Opens a message file to read, never through a symlink, nor waiting on a FIFO.
+int OpenToRead(int folder, const std::string& name);
+
 // Opens the folder `name` below `folder`, never through a symlink, making it first when it is
 // not there; -1 when it can be neither made nor opened (errno tells why). A folder that another
 // machine makes at the same moment may be reported there and yet not be found for a moment
@@ -63,7 +66,7 @@ bool RemoveEmptyFolder(int folder, const std::string& name);
 // The calls that change the directory, as the system has them unless a test puts in stand-ins
 // (for example ones that fail as a file server may, or do the change and still report it
 // failed); nullptr restores the system's. openAt makes the private files (and opens one that a
-// failed create made).
+// failed create made), and opens the messages to read.
 struct ExchangeChanges {
   int (*renameAt)(int fromFolder, const char* from, int toFolder, const char* to);
   int (*unlinkAt)(int folder, const char* name, int flags);

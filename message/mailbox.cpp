@@ -212,17 +212,23 @@ bool WriteWhole(int tmp, const std::string& name, const std::string& bytes) {
 
 // ---- reading --------------------------------------------------------------------------------
 
-// Up to `limit` bytes of a message file in `folder`; false when it is no regular file or
-// cannot be read.
-bool ReadMessageFile(int folder, const std::string& name, size_t limit, std::string& bytes) {
+enum class MessageRead {
+  Read,
+  NoMessage,  // something else than a regular file: a symlink, a folder, a FIFO
+  Failed,     // the server failed the open or the read (out of reach for a moment, say)
+};
+
+// Up to `limit` bytes of a message file in `folder`.
+MessageRead ReadMessageFile(int folder, const std::string& name, size_t limit, std::string& bytes) {
   Step();
-  FileDescriptor file(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return false;
+  FileDescriptor file(OpenToRead(folder, name));
+  if (file.get() < 0) return errno == ELOOP || errno == ENXIO ? MessageRead::NoMessage : MessageRead::Failed;
   struct stat status = {};
   Step();
-  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (fstat(file.get(), &status) != 0) return MessageRead::Failed;
+  if (!S_ISREG(status.st_mode)) return MessageRead::NoMessage;
   Step();
-  return ReadAtMost(file.get(), limit, bytes);
+  return ReadAtMost(file.get(), limit, bytes) ? MessageRead::Read : MessageRead::Failed;
 }
 
 }  // namespace
@@ -285,7 +291,8 @@ std::vector<std::string> MailboxMessagesSince(const std::string& systemDirectory
   for (const std::string& name : NamesIn(folders.fresh.get())) {
     if (name.compare(0, earliest.size(), earliest) < 0) continue;
     std::string head;
-    if (ReadMessageFile(folders.fresh.get(), name, headBytes, head)) heads.push_back(std::move(head));
+    if (ReadMessageFile(folders.fresh.get(), name, headBytes, head) == MessageRead::Read)
+      heads.push_back(std::move(head));
   }
   return heads;
 }
@@ -324,9 +331,15 @@ bool ClaimedMessage::claimOldest(const std::string& systemDirectory, const std::
     claimName = claim;
     claimed = true;
     content.clear();
-    isReadable = ReadMessageFile(folders.claims.get(), claim, WaitingMessage::MaximumBytes, content);
+    const MessageRead read =
+        ReadMessageFile(folders.claims.get(), claim, WaitingMessage::MaximumBytes, content);
     newFolder = std::move(folders.fresh);
     claimFolder = std::move(folders.claims);
+    if (read == MessageRead::Failed) {
+      putBack();  // nothing of it is shown, and nothing removes it
+      return false;
+    }
+    isReadable = read == MessageRead::Read;
     return true;
   }
   return false;

@@ -69,9 +69,10 @@ class ClaimedMessage {
   ClaimedMessage(const ClaimedMessage&) = delete;
   ClaimedMessage& operator=(const ClaimedMessage&) = delete;
 
-  // Claims the oldest message waiting for `callerName`; false when none is left. Bytes that
-  // cannot be read (something else than a regular file) leave `readable` false: the reader
-  // shows the error text, and removal takes it away.
+  // Claims the oldest message waiting for `callerName`; false when none is left, or when the
+  // server failed the read of the oldest (it waits, unclaimed, for a later reader). Something
+  // else than a regular file leaves `readable` false: the reader shows the error text, and
+  // removal takes it away.
   bool claimOldest(const std::string& systemDirectory, const std::string& callerName);
   const std::string& bytes() const { return content; }
   bool readable() const { return isReadable; }

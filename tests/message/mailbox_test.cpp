@@ -195,6 +195,33 @@ TEST_F(Mailbox, WhatADeadDeliveryOfThisMachineLeftInTmpIsSweptAtOnce) {
   EXPECT_EQ(readAll("Carl Dorn"), (std::vector<std::string>{"first", "second"}));
 }
 
+// Something else than a message file in new/ is shown as unreadable and goes with the show,
+// never followed; what a symlink points at stays.
+TEST_F(Mailbox, WhatWasPlantedInNewIsNoMessageAndGoesWithTheShow) {
+  ScratchDirectory elsewhere;
+  const std::string secret = elsewhere.directory() + "secret";
+  ASSERT_TRUE(WriteBytes(secret, "not for the caller"));
+  const std::pair<const char*, std::function<void(const std::string&)>> plantings[] = {
+      {"symlink", [&](const std::string& path) { fs::create_symlink(secret, path); }},
+      {"dangling symlink", [&](const std::string& path) { fs::create_symlink(secret + ".gone", path); }},
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"empty folder", [](const std::string& path) { fs::create_directory(path); }},
+  };
+  ASSERT_EQ(DeliverToMailbox(system.directory(), "Carl Dorn", "made the mailbox"), Delivery::Delivered);
+  ASSERT_EQ(readAll("Carl Dorn").size(), 1u);
+  for (const auto& [kind, plant] : plantings) {
+    plant(folder("Carl Dorn", "new/") + "000000000001.000000001.planted");
+    ClaimedMessage message;
+    ASSERT_TRUE(message.claimOldest(system.directory(), "Carl Dorn")) << kind;
+    EXPECT_FALSE(message.readable()) << kind;
+    EXPECT_EQ(message.bytes(), "") << kind;
+    message.remove();
+    for (const char* sub : {"new", "cur"})
+      EXPECT_TRUE(namesIn("Carl Dorn", sub).empty()) << kind << " " << sub;
+  }
+  EXPECT_EQ(ReadBytes(secret), "not for the caller");
+}
+
 TEST_F(Mailbox, ASymlinkedMailboxIsNeverFollowed) {
   ScratchDirectory elsewhere;
   std::string box = *MailboxFolderName("Carl Dorn");
@@ -212,8 +239,8 @@ TEST_F(Mailbox, ASymlinkedMailboxIsNeverFollowed) {
 // EEXIST); GlusterFS may make a rename and report it failed (ENOENT), and report a folder that
 // another machine is making as there before it can be found (EEXIST); a client that lost the
 // server's answer reports EIO, made or not; a share out of reach answers every call with an
-// error for a while (ETIMEDOUT).
-enum class Change { Making, Create, Delivery, Claim, Removal };
+// error for a while (ETIMEDOUT), a read as well (EIO).
+enum class Change { Making, Create, Delivery, Claim, Read, Removal };
 
 struct ServerCase {
   const char* name;
@@ -247,6 +274,8 @@ const ServerCase ServerCases[] = {
     {"RemovedAtTheNextClaim", Change::Removal, ETIMEDOUT, 1, false, Delivery::Delivered, {"first"}, {}},
     {"RemovedAsTheReaderEnds", Change::Removal, ETIMEDOUT, 2, false, Delivery::Delivered, {"first"}, {}},
     {"RemovedAWhileAfter", Change::Removal, ETIMEDOUT, 10, false, Delivery::Delivered, {"first"}, {}},
+    // A message the server would not let the reader read is not shown, and waits.
+    {"ReadFailsInAnOutage", Change::Read, EIO, 1, false, Delivery::Delivered, {}, {"first"}},
     // A create whose answer was lost may have made the file: used as made, or made again, and
     // where it cannot be told, removed by its name.
     {"CreateMadeButAnswerLost", Change::Create, EIO, 1, true, Delivery::Delivered, {"first"}, {}},
@@ -288,8 +317,8 @@ int ServerMkdir(int folder, const char* name, mode_t mode) {
 }
 
 int ServerOpen(int folder, const char* name, int flags, mode_t mode) {
-  if (serverCase->change != Change::Create || (flags & O_CREAT) == 0 || answersLeft == 0)
-    return openat(folder, name, flags, mode);
+  const Change change = (flags & O_CREAT) != 0 ? Change::Create : Change::Read;
+  if (serverCase->change != change || answersLeft == 0) return openat(folder, name, flags, mode);
   --answersLeft;
   if (serverCase->made) ::close(openat(folder, name, flags, mode));
   errno = serverCase->error;
