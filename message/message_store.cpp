@@ -101,10 +101,17 @@ Sweep SweepLeftovers(const std::string& directory, const std::string& name) {
 
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// The removal of a message file that was never placed: it runs where nothing may throw (as
+// its owner ends, or on the way out of a failed send), so its waits do not end the door.
+bool RemoveUnplacedFile(const std::string& path) {
+  const ExchangeWaitsInDestructor waits;
+  return RemoveFile(path);
+}
+
 // A message written completely into a new file beside its path, not yet renamed into place,
 // which the exchange's own calls place and remove. One that is never placed is removed with
 // its owner, however the send ends.
-FileReplacement NewMessageFile() { return FileReplacement(RenameIntoPlace, RemoveFile); }
+FileReplacement NewMessageFile() { return FileReplacement(RenameIntoPlace, RemoveUnplacedFile); }
 
 bool StartMessageFile(FileReplacement& pending, const std::string& path, const std::string& bytes) {
   std::string newPath;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,8 @@
 #include <thread>
 
 #include "base/file_bytes.hpp"
+#include "host/testing/test_host.hpp"
+#include "message/exchange_calls.hpp"
 #include "message/exchange_lock.hpp"
 #include "tests/message/message_test_support.hpp"
 
@@ -232,6 +235,45 @@ TEST_F(MessageFileWrite, RemovesOnlyTheMessageThatWasShown) {
   ASSERT_EQ(gone.open(pathOf(2)), WaitingMessage::Found::Message);
   fs::remove(pathOf(2));
   EXPECT_EQ(gone.removeIfShown(), WaitingMessage::Removal::NothingThere);
+}
+
+// A server that refuses a send's rename into place, and the removal of the unplaced file
+// of line 2 (its ".new") as long as another client holds it open.
+static int RefusedRename(int, const char*, int, const char*) {
+  errno = EACCES;
+  return -1;
+}
+static int UnplacedFileHeldOpen(int folder, const char* name, int flags) {
+  const std::string_view file = name;
+  const bool unplaced = file.find("/VELDRIN.2.") != std::string_view::npos && file.size() >= 4 &&
+                        file.substr(file.size() - 4) == ".new";
+  if (!unplaced) return ::unlinkat(folder, name, flags);
+  errno = EBUSY;
+  return -1;
+}
+static int PlainOpen(int folder, const char* name, int flags, mode_t mode) {
+  return ::openat(folder, name, flags, mode);
+}
+static const ExchangeChanges RefusingServer = {RefusedRename, UnplacedFileHeldOpen, ::mkdirat, PlainOpen};
+
+// A caller who hangs up while a failed send removes its unplaced file, which the server
+// refuses for a while: the send reports its failure and the door ends at its next wait of its
+// own, not inside the removal, which runs where nothing may throw (the run would abort, the
+// terminal left as the door had set it).
+TEST_F(MessageFileWrite, AHangUpWhileAFailedSendRemovesItsFileDoesNotAbortTheRun) {
+  EXPECT_EXIT(
+      {
+        TestHost remote;
+        remote.data().remoteIndicator = 1;
+        remote.setCarrier(false);
+        SetExchangeChanges(&RefusingServer);
+        int16_t result = 0;
+        const TestHost::Outcome outcome =
+            remote.run([&] { result = WriteMessageFile(pathOf(2), "message"); });
+        std::_Exit(outcome == TestHost::Outcome::Returned && result == -1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(fs::exists(pathOf(2)));
 }
 
 // ---- putting a newer message back -----------------------------------------------------------
