@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Every editor test process works in a directory of its own: windows create their stream
-// files "_INPUT_.nnn" and "_OUTPUT_.nnn" in the current directory, numbered from 001 in each
-// process, and ctest runs the tests as parallel processes that would delete each other's.
+// A test program that links this works, in every process, in a directory of its own: windows
+// create their stream files "_INPUT_.nnn" and "_OUTPUT_.nnn" in the current directory,
+// numbered from 001 in each process, without replacing a file of that name, and ctest runs the
+// tests as parallel processes that would take or delete each other's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +16,7 @@ class OwnWorkingDirectory : public testing::Environment {
  public:
   void SetUp() override {
     previous = std::filesystem::current_path();
-    own = std::make_unique<ScratchDirectory>("veldrin-editor-tests");
+    own = std::make_unique<ScratchDirectory>("veldrin-test-process");
     std::filesystem::current_path(own->directory());
   }
 
